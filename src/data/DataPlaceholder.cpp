@@ -1,0 +1,2 @@
+// Replaced by the database layer.
+namespace Morva::Common {}
