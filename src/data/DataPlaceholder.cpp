@@ -1,2 +1,0 @@
-// Replaced by the database layer.
-namespace Morva::Common {}

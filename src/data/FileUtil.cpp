@@ -1,0 +1,2 @@
+#include "data/FileUtil.h"
+// Filled in with the packaged-file access.
