@@ -1,0 +1,9 @@
+#include "data/CatalogDirs.h"
+
+namespace Morva::Common {
+
+std::string CatalogDirs::sResourceDir = ".\\";
+std::optional<std::string> CatalogDirs::sCommonResourceDir;
+std::string CatalogDirs::sDlcDir;
+
+} // namespace Morva::Common
