@@ -1,2 +1,404 @@
 #include "data/FileUtil.h"
-// Filled in with the packaged-file access.
+
+#include "data/CatalogDirs.h"
+#include "data/Exceptions.h"
+#include "data/HostUtil.h"
+#include "data/TextCodec.h"
+#include "platform/AssetStore.h"
+#include "platform/Log.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace Morva::Common {
+
+std::vector<AssetEntry> FileUtil::entryList;
+std::optional<std::string> FileUtil::language;
+
+namespace {
+
+using Platform::AssetStore;
+using Platform::Log;
+
+// Lookup tables over entryList, built once with it. Every list keeps entries in index order.
+struct EntryIndex {
+    std::unordered_set<std::string> files; // paths of FILE entries
+    std::unordered_set<std::string> dirs;  // paths of DIRECTORY entries
+    std::unordered_map<std::string, std::size_t> firstByPath;
+    std::unordered_map<std::string, std::vector<std::size_t>> byDir;
+    std::unordered_set<std::string> names;
+    // Entry positions sorted by path (ties in index order): the entries below a folder form
+    // one run of it.
+    std::vector<std::size_t> byPath;
+};
+
+EntryIndex& entryIndex() {
+    static EntryIndex index;
+    return index;
+}
+
+void buildIndex() {
+    EntryIndex index;
+    const auto& list = FileUtil::entryList;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const AssetEntry& e = list[i];
+        (e.t == AssetEntry::EntryType::FILE ? index.files : index.dirs).insert(e.path);
+        index.firstByPath.try_emplace(e.path, i);
+        index.byDir[e.dir].push_back(i);
+        index.names.insert(e.name);
+    }
+    index.byPath.resize(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        index.byPath[i] = i;
+    std::stable_sort(index.byPath.begin(), index.byPath.end(),
+                     [&](std::size_t a, std::size_t b) { return list[a].path < list[b].path; });
+    entryIndex() = std::move(index);
+}
+
+const std::vector<std::size_t>& entriesIn(const std::string& dir) {
+    static const std::vector<std::size_t> none;
+    const auto& byDir = entryIndex().byDir;
+    auto it = byDir.find(dir);
+    return it == byDir.end() ? none : it->second;
+}
+
+// Positions of the entries whose path begins with prefix, in index order.
+std::vector<std::size_t> entriesUnder(const std::string& prefix) {
+    const auto& list = FileUtil::entryList;
+    const auto& order = entryIndex().byPath;
+    auto it = std::lower_bound(order.begin(), order.end(), prefix,
+                               [&](std::size_t i, const std::string& p) { return list[i].path < p; });
+    std::vector<std::size_t> found;
+    for (; it != order.end() && list[*it].path.starts_with(prefix); ++it)
+        found.push_back(*it);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+std::vector<std::string_view> split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = s.find(sep, start);
+        if (end == std::string_view::npos) {
+            parts.push_back(s.substr(start));
+            return parts;
+        }
+        parts.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// A decimal int32 with optional sign and surrounding white space; anything else counts as 0.
+std::int32_t parseExtra(std::string_view f) {
+    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!f.empty() && space(f.front()))
+        f.remove_prefix(1);
+    while (!f.empty() && space(f.back()))
+        f.remove_suffix(1);
+    bool negative = false;
+    if (!f.empty() && (f.front() == '+' || f.front() == '-')) {
+        negative = f.front() == '-';
+        f.remove_prefix(1);
+    }
+    if (f.empty()) return 0;
+    std::int64_t value = 0;
+    for (char c : f) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
+        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) return 0;
+    }
+    if (negative) value = -value;
+    if (value > std::numeric_limits<std::int32_t>::max()) return 0;
+    return static_cast<std::int32_t>(value);
+}
+
+// The text up to and including the last "/" ("" when there is none).
+std::string folderOf(std::string_view path) {
+    std::size_t slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? std::string_view() : path.substr(0, slash + 1));
+}
+
+// "Name" matching of file listings: "?" is any one character, "*" any run of characters,
+// everything else itself; the pattern may match anywhere in the name. Characters are code
+// points, so "?" never splits a multi-byte character.
+std::vector<std::string_view> codePoints(std::string_view s) {
+    std::vector<std::string_view> units;
+    std::size_t pos = 0;
+    while (pos < s.size()) {
+        std::size_t n = std::max<std::size_t>(1, TextCodec::sequenceLength(s, pos));
+        units.push_back(s.substr(pos, n));
+        pos += n;
+    }
+    return units;
+}
+
+class Wildcard {
+public:
+    explicit Wildcard(std::string_view pattern) {
+        // Unanchored search is an anchored match of "*pattern*".
+        pattern_.push_back("*");
+        for (auto u : codePoints(pattern))
+            pattern_.push_back(u);
+        pattern_.push_back("*");
+    }
+
+    bool matches(std::string_view text) const {
+        auto t = codePoints(text);
+        const auto& p = pattern_;
+        std::size_t ti = 0, pi = 0, starP = std::string_view::npos, starT = 0;
+        while (ti < t.size()) {
+            if (pi < p.size() && p[pi] != "*" && (p[pi] == "?" || p[pi] == t[ti])) {
+                ++ti;
+                ++pi;
+            } else if (pi < p.size() && p[pi] == "*") {
+                starP = pi++;
+                starT = ti;
+            } else if (starP != std::string_view::npos) {
+                pi = starP + 1;
+                ti = ++starT;
+            } else {
+                return false;
+            }
+        }
+        while (pi < p.size() && p[pi] == "*")
+            ++pi;
+        return pi == p.size();
+    }
+
+private:
+    std::vector<std::string_view> pattern_;
+};
+
+// Store paths are relative; a leading "/" or a drive letter names something outside it.
+bool isAbsolute(std::string_view normalised) {
+    if (!normalised.empty() && normalised.front() == '/') return true;
+    return normalised.size() >= 2 && normalised[1] == ':' &&
+           ((normalised[0] >= 'a' && normalised[0] <= 'z') || (normalised[0] >= 'A' && normalised[0] <= 'Z'));
+}
+
+std::vector<std::string> pathsOf(const std::vector<std::size_t>& positions, auto&& keep) {
+    std::vector<std::string> paths;
+    for (std::size_t i : positions) {
+        const AssetEntry& e = FileUtil::entryList[i];
+        if (keep(e)) paths.push_back(e.path);
+    }
+    return paths;
+}
+
+bool isFile(const AssetEntry& e) {
+    return e.t == AssetEntry::EntryType::FILE;
+}
+bool isDir(const AssetEntry& e) {
+    return e.t == AssetEntry::EntryType::DIRECTORY;
+}
+
+} // namespace
+
+void FileUtil::initialize() {
+    if (language && !AssetStore::exists(*language + "/assets")) language.reset();
+    auto bytes = AssetStore::read("assets");
+    if (!bytes) {
+        Log::error("file access: the packaged assets hold no \"assets\" index; no file can be found");
+        initializeFromText({});
+        return;
+    }
+    initializeFromText(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+}
+
+void FileUtil::initializeFromText(std::string_view text) {
+    std::vector<AssetEntry> list;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+    const std::string& root = CatalogDirs::sResourceDir;
+    for (std::string_view line : split(text, '\n')) {
+        // An index saved with CR LF line ends would otherwise carry the CR in its last field.
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        auto fields = split(line, '\t');
+        if (fields.size() < 2) continue;
+        AssetEntry e;
+        bool file = fields[0] == "F";
+        e.t = file ? AssetEntry::EntryType::FILE : AssetEntry::EntryType::DIRECTORY;
+        e.path = toLower(removeRelativePathElement(root + std::string(fields[1])));
+        std::size_t extrasFrom = 2;
+        if (file && fields.size() >= 3) {
+            e.dir = toLower(removeRelativePathElement(root + std::string(fields[2])));
+            extrasFrom = 3;
+        } else {
+            // A folder never ends with "/" (its own dir would be itself); a file line without
+            // a folder field is taken to sit in the folder its path names.
+            if (!file)
+                while (e.path.ends_with('/'))
+                    e.path.pop_back();
+            e.dir = folderOf(e.path);
+        }
+        e.name = e.path.substr(std::min(e.dir.size(), e.path.size()));
+        if (fields.size() > extrasFrom) {
+            std::vector<std::int32_t> extras;
+            extras.reserve(fields.size() - extrasFrom);
+            for (std::size_t i = extrasFrom; i < fields.size(); ++i)
+                extras.push_back(parseExtra(fields[i]));
+            e.extras = std::move(extras);
+        }
+        list.push_back(std::move(e));
+    }
+    entryList = std::move(list);
+    buildIndex();
+}
+
+std::string FileUtil::toLower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
+std::string FileUtil::removeRelativePathElement(std::string_view path) {
+    std::string p(path);
+    std::replace(p.begin(), p.end(), '\\', '/');
+    std::vector<std::string_view> elements = split(p, '/');
+    std::vector<std::string_view> kept;
+    kept.reserve(elements.size());
+    for (std::string_view el : elements) {
+        if (el == ".") continue;
+        if (el == "..") {
+            // A ".." with nothing before it would climb out of the store: it is dropped.
+            if (!kept.empty()) kept.pop_back();
+            continue;
+        }
+        kept.push_back(el);
+    }
+    std::string out;
+    out.reserve(p.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i) out.push_back('/');
+        out.append(kept[i]);
+    }
+    return out;
+}
+
+std::string FileUtil::removeRelativePathElementForDir(std::string_view path) {
+    std::string dir = toLower(removeRelativePathElement(path));
+    if (!dir.ends_with('/')) dir.push_back('/');
+    return dir;
+}
+
+std::string FileUtil::getFileName(std::string_view path) {
+    std::string p = removeRelativePathElement(path);
+    std::size_t slash = p.rfind('/');
+    return slash == std::string::npos ? p : p.substr(slash + 1);
+}
+
+std::string FileUtil::getFileNameWithoutExtension(std::string_view path) {
+    std::string name = getFileName(path);
+    std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string FileUtil::GetFullPath(std::string_view path) {
+    const std::string& root = CatalogDirs::sResourceDir;
+    if (toLower(path).starts_with(toLower(root))) return removeRelativePathElement(path);
+    return removeRelativePathElement(root + std::string(path));
+}
+
+bool FileUtil::exists(std::string_view path) {
+    return entryIndex().files.contains(toLower(removeRelativePathElement(path)));
+}
+
+bool FileUtil::dirExists(std::string_view path) {
+    return entryIndex().dirs.contains(toLower(removeRelativePathElement(path)));
+}
+
+std::vector<std::string> FileUtil::getDirectories(std::string_view path) {
+    return pathsOf(entriesIn(removeRelativePathElementForDir(path)), isDir);
+}
+
+std::vector<std::string> FileUtil::getDirectories(std::string_view path, std::string_view pattern,
+                                                  SearchOption option) {
+    std::string folder = removeRelativePathElementForDir(path);
+    std::string tail = "/" + std::string(pattern);
+    auto keep = [&](const AssetEntry& e) { return isDir(e) && e.path.ends_with(tail); };
+    if (option == SearchOption::TopDirectoryOnly) return pathsOf(entriesIn(folder), keep);
+    return pathsOf(entriesUnder(folder), keep);
+}
+
+std::string FileUtil::getDirName(std::string_view path) {
+    std::string full = toLower(GetFullPath(path));
+    std::size_t slash = full.rfind('/');
+    return slash == std::string::npos ? std::string() : full.substr(0, slash);
+}
+
+std::vector<std::string> FileUtil::getFiles(std::string_view path) {
+    return pathsOf(entriesIn(toLower(removeRelativePathElement(path))), isFile);
+}
+
+std::vector<std::string> FileUtil::getFiles(std::string_view path, std::string_view pattern,
+                                            SearchOption option) {
+    std::string folder = removeRelativePathElementForDir(path);
+    Wildcard wildcard(pattern);
+    auto keep = [&](const AssetEntry& e) { return isFile(e) && wildcard.matches(e.name); };
+    if (option == SearchOption::TopDirectoryOnly) return pathsOf(entriesIn(folder), keep);
+    return pathsOf(entriesUnder(folder), keep);
+}
+
+std::optional<std::vector<std::int32_t>> FileUtil::getExtras(std::string_view path) {
+    const auto& first = entryIndex().firstByPath;
+    auto it = first.find(toLower(removeRelativePathElement(path)));
+    if (it == first.end()) return std::nullopt;
+    return entryList[it->second].extras;
+}
+
+bool FileUtil::isContainsFileName(std::string_view name) {
+    return entryIndex().names.contains(std::string(name));
+}
+
+std::vector<std::string> FileUtil::getFileSystemEntries(std::string_view path) {
+    // Only what lies inside the folder: "res/a" must not list "res/ab/...".
+    std::string folder = removeRelativePathElement(path);
+    if (!folder.empty() && !folder.ends_with('/')) folder.push_back('/');
+    return pathsOf(entriesUnder(folder), [](const AssetEntry&) { return true; });
+}
+
+std::string FileUtil::packagedResource(std::string_view path, bool removeExtension) {
+    std::string normalised = toLower(removeRelativePathElement(path));
+    if (isAbsolute(normalised)) {
+        Log::error("file access: refused the absolute path \"" + std::string(path) + "\"");
+        throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
+    }
+    // Only files the index lists are opened, whether or not the caller gave the root.
+    std::string full = toLower(GetFullPath(normalised));
+    if (!entryIndex().files.contains(full))
+        throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
+    return HostUtil::pathConvertToHostResource(full, removeExtension);
+}
+
+std::vector<std::uint8_t> FileUtil::readPackaged(const std::string& resource, std::string_view path) {
+    auto bytes = AssetStore::read(resource);
+    if (!bytes)
+        throw FileNotFound("the packaged assets hold no \"" + resource + "\" (for \"" + std::string(path) +
+                           "\")");
+    return std::move(*bytes);
+}
+
+std::string FileUtil::getStreamReader(std::string_view path, TextEncoding encoding) {
+    auto bytes = readPackaged(packagedResource(path, false), path);
+    return TextCodec::decode(bytes, encoding);
+}
+
+MemoryStream FileUtil::getFileStream(std::string_view path) {
+    std::string resource = packagedResource(path, false);
+    // A per-language copy replaces a whole database file; nothing else is substituted.
+    if (language && resource.ends_with(".lmr")) {
+        std::string localised = *language + "/" + resource;
+        if (AssetStore::exists(localised)) resource = std::move(localised);
+    }
+    return MemoryStream(readPackaged(resource, path));
+}
+
+std::unique_ptr<XmlReader> FileUtil::getXmlReader(std::string_view path) {
+    std::string resource = packagedResource(path, true);
+    return XmlReader::fromBytes(readPackaged(resource, path));
+}
+
+} // namespace Morva::Common

@@ -50,8 +50,11 @@ public:
     // Throws FileNotFound when the file is not packaged.
     virtual MemoryStream getFileStream(std::string_view path);
 
-    // Builds entryList from the "assets" index of the asset store.
+    // Builds entryList from the "assets" index of the asset store. Clears language first when
+    // the store holds no "<language>/assets".
     static void initialize();
+    // Builds entryList (and the lookup tables every query uses) from the given index text.
+    static void initializeFromText(std::string_view text);
     static std::string toLower(std::string_view s);
     static std::string removeRelativePathElement(std::string_view path);
     std::string removeRelativePathElementForDir(std::string_view path);
@@ -61,8 +64,14 @@ public:
     std::optional<std::vector<std::int32_t>> getExtras(std::string_view path);
     bool isContainsFileName(std::string_view name);
     std::vector<std::string> getFileSystemEntries(std::string_view path);
-    // Throws FileNotFound when the file is not packaged.
+    // Throws FileNotFound when the file is not packaged. Null when the bytes are no XML
+    // document at all (logged).
     std::unique_ptr<XmlReader> getXmlReader(std::string_view path);
+
+private:
+    // The store name of an indexed file; throws FileNotFound for anything else.
+    static std::string packagedResource(std::string_view path, bool removeExtension);
+    static std::vector<std::uint8_t> readPackaged(const std::string& resource, std::string_view path);
 };
 
 } // namespace Morva::Common

@@ -12,7 +12,7 @@ class XmlReader {
 public:
     enum class NodeType { None, Element, EndElement, Text, Other };
 
-    // Null when the bytes cannot even be opened as a document.
+    // Null when the bytes cannot even be opened as a document, or are too large to be one (logged).
     static std::unique_ptr<XmlReader> fromBytes(std::vector<std::uint8_t> bytes);
     ~XmlReader();
     XmlReader(const XmlReader&) = delete;
@@ -21,8 +21,10 @@ public:
     // Moves to the next node; false at the end of the document or on malformed XML (logged).
     bool read();
     NodeType nodeType() const;
-    // The node's local name ("" for text nodes).
+    // The element's local name ("" for text and other nodes).
     std::string name() const;
+    // True on an element written as <name/>, which has no end element.
+    bool isEmptyElement() const;
     // The text content of the current node (for an element: all its descendant text).
     std::string readString();
 

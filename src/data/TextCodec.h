@@ -1,0 +1,27 @@
+#pragma once
+// Decoding the bytes of packaged text files into UTF-8, and walking UTF-8 by code point.
+#include "data/FileUtil.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace Morva::Common::TextCodec {
+
+// The byte length of the well-formed UTF-8 sequence at pos, or 0 when the bytes there are
+// not one (stray continuation byte, overlong form, surrogate, beyond U+10FFFF, cut short).
+std::size_t sequenceLength(std::string_view s, std::size_t pos);
+
+// The code point at pos, advancing pos past it; an ill-formed byte gives U+FFFD and advances
+// by one.
+char32_t next(std::string_view s, std::size_t& pos);
+
+void append(std::string& out, char32_t cp);
+
+// The text of a file's bytes. A byte-order mark (UTF-8, UTF-16 LE or BE) wins over the given
+// encoding; Default is UTF-8. Ill-formed input becomes U+FFFD; ASCII turns bytes above 127
+// into "?".
+std::string decode(std::span<const std::uint8_t> bytes, TextEncoding encoding);
+
+} // namespace Morva::Common::TextCodec
