@@ -32,9 +32,12 @@ struct EntryIndex {
     // Entry positions sorted by path (ties in index order): the entries below a folder form
     // one run of it.
     std::vector<std::size_t> byPath;
+    // The list the tables were built from, so that a list replaced from outside is noticed.
+    const AssetEntry* builtFrom = nullptr;
+    std::size_t builtSize = 0;
 };
 
-EntryIndex& entryIndex() {
+EntryIndex& storedIndex() {
     static EntryIndex index;
     return index;
 }
@@ -54,7 +57,16 @@ void buildIndex() {
         index.byPath[i] = i;
     std::stable_sort(index.byPath.begin(), index.byPath.end(),
                      [&](std::size_t a, std::size_t b) { return list[a].path < list[b].path; });
-    entryIndex() = std::move(index);
+    index.builtFrom = list.data();
+    index.builtSize = list.size();
+    storedIndex() = std::move(index);
+}
+
+const EntryIndex& entryIndex() {
+    const EntryIndex& index = storedIndex();
+    if (index.builtFrom != FileUtil::entryList.data() || index.builtSize != FileUtil::entryList.size())
+        buildIndex();
+    return storedIndex();
 }
 
 const std::vector<std::size_t>& entriesIn(const std::string& dir) {
@@ -172,11 +184,11 @@ private:
     std::vector<std::string_view> pattern_;
 };
 
-// Store paths are relative; a leading "/" or a drive letter names something outside it.
-bool isAbsolute(std::string_view normalised) {
-    if (!normalised.empty() && normalised.front() == '/') return true;
-    return normalised.size() >= 2 && normalised[1] == ':' &&
-           ((normalised[0] >= 'a' && normalised[0] <= 'z') || (normalised[0] >= 'A' && normalised[0] <= 'Z'));
+// Store paths are relative; a leading separator or a drive letter names something outside it.
+bool isAbsolute(std::string_view path) {
+    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return true;
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }
 
 std::vector<std::string> pathsOf(const std::vector<std::size_t>& positions, auto&& keep) {
@@ -361,13 +373,12 @@ std::vector<std::string> FileUtil::getFileSystemEntries(std::string_view path) {
 }
 
 std::string FileUtil::packagedResource(std::string_view path, bool removeExtension) {
-    std::string normalised = toLower(removeRelativePathElement(path));
-    if (isAbsolute(normalised)) {
+    if (isAbsolute(path)) {
         Log::error("file access: refused the absolute path \"" + std::string(path) + "\"");
         throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
     }
     // Only files the index lists are opened, whether or not the caller gave the root.
-    std::string full = toLower(GetFullPath(normalised));
+    std::string full = toLower(GetFullPath(toLower(removeRelativePathElement(path))));
     if (!entryIndex().files.contains(full))
         throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
     return HostUtil::pathConvertToHostResource(full, removeExtension);
