@@ -136,52 +136,46 @@ std::string folderOf(std::string_view path) {
 // "Name" matching of file listings: "?" is any one character, "*" any run of characters,
 // everything else itself; the pattern may match anywhere in the name. Characters are code
 // points, so "?" never splits a multi-byte character.
-std::vector<std::string_view> codePoints(std::string_view s) {
-    std::vector<std::string_view> units;
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        std::size_t n = std::max<std::size_t>(1, TextCodec::sequenceLength(s, pos));
-        units.push_back(s.substr(pos, n));
-        pos += n;
-    }
-    return units;
-}
-
 class Wildcard {
 public:
-    explicit Wildcard(std::string_view pattern) {
-        // Unanchored search is an anchored match of "*pattern*".
-        pattern_.push_back("*");
-        for (auto u : codePoints(pattern))
-            pattern_.push_back(u);
-        pattern_.push_back("*");
-    }
+    // Unanchored search is an anchored match of "*pattern*".
+    explicit Wildcard(std::string_view pattern) : pattern_("*" + std::string(pattern) + "*") {}
 
-    bool matches(std::string_view text) const {
-        auto t = codePoints(text);
-        const auto& p = pattern_;
+    bool matches(std::string_view t) const {
+        std::string_view p = pattern_;
         std::size_t ti = 0, pi = 0, starP = std::string_view::npos, starT = 0;
         while (ti < t.size()) {
-            if (pi < p.size() && p[pi] != "*" && (p[pi] == "?" || p[pi] == t[ti])) {
-                ++ti;
-                ++pi;
-            } else if (pi < p.size() && p[pi] == "*") {
-                starP = pi++;
+            std::size_t tn = charLength(t, ti);
+            std::size_t pn = pi < p.size() ? charLength(p, pi) : 0;
+            if (pn && p[pi] == '?') {
+                ti += tn;
+                pi += pn;
+            } else if (pn && p[pi] == '*') {
+                starP = pi;
+                pi += pn;
                 starT = ti;
+            } else if (pn && pn == tn && p.compare(pi, pn, t, ti, tn) == 0) {
+                ti += tn;
+                pi += pn;
             } else if (starP != std::string_view::npos) {
                 pi = starP + 1;
-                ti = ++starT;
+                starT += charLength(t, starT);
+                ti = starT;
             } else {
                 return false;
             }
         }
-        while (pi < p.size() && p[pi] == "*")
+        while (pi < p.size() && p[pi] == '*')
             ++pi;
         return pi == p.size();
     }
 
 private:
-    std::vector<std::string_view> pattern_;
+    static std::size_t charLength(std::string_view s, std::size_t pos) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) return 1;
+        return std::max<std::size_t>(1, TextCodec::sequenceLength(s, pos));
+    }
+    std::string pattern_;
 };
 
 // Store paths are relative; a leading separator or a drive letter names something outside it.

@@ -128,6 +128,8 @@ TEST(Util, IsNullOrWhiteSpace) {
     EXPECT_TRUE(Util::IsNullOrWhiteSpace(" \t\r\n"));
     EXPECT_TRUE(Util::IsNullOrWhiteSpace("\xE3\x80\x80")); // the ideographic space
     EXPECT_FALSE(Util::IsNullOrWhiteSpace(" a "));
+    EXPECT_TRUE(Util::IsNullOrWhiteSpace(std::string("\u00a0 ")));
+    EXPECT_FALSE(Util::IsNullOrWhiteSpace(std::string_view("x")));
     EXPECT_FALSE(Util::IsNullOrWhiteSpace(std::optional<std::string>("\xE3\x81\x82")));
     EXPECT_FALSE(Util::IsNullOrWhiteSpace("\xFF"));
 }
