@@ -86,7 +86,9 @@ bool Routine::ChildAwaiter::await_suspend(Handle waiter) {
     if (!h) return false;
     auto self = w->shared_from_this();
     auto c = w->scheduler->launch(h, self, nullptr);
-    if (w->stopped) return true; // stopped while the child ran: never continue
+    // Stopped while the child ran, or its owner went meanwhile: never continue.
+    if (w->ownerGone()) w->scheduler->stopState(self);
+    if (w->stopped) return true;
     if (c->ended()) return false;
     c->waiters.push_back(self);
     w->wait = Wait::Routine;
@@ -110,7 +112,11 @@ bool RoutineHandle::Awaiter::await_suspend(Routine::Handle waiter) {
     RoutineState* w = waiter.promise().state;
     if (!w || w->stopped) return true;
     auto t = target.lock();
-    if (!t || t->ended()) return false;
+    if (!t || t->ended()) {
+        if (!w->ownerGone()) return false;
+        w->scheduler->stopState(w->shared_from_this());
+        return true;
+    }
     if (t.get() == w) {
         Log::error("routine: a routine cannot wait for itself; it continues");
         return false;

@@ -4,6 +4,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace Morva::Platform {
 namespace {
@@ -318,12 +319,19 @@ void SceneManager::update(float realElapsed) {
         }
     for (Component* c : run) {
         if (c->removed_ || !c->object_->activeInHierarchy()) continue;
-        if (!c->started_) {
-            c->started_ = true;
-            c->start();
-            if (c->removed_ || !c->object_->activeInHierarchy()) continue;
+        // A failing component is logged and the frame goes on with the others.
+        try {
+            if (!c->started_) {
+                c->started_ = true;
+                c->start();
+                if (c->removed_ || !c->object_->activeInHierarchy()) continue;
+            }
+            c->update(elapsed);
+        } catch (const std::exception& e) {
+            Log::error("component on \"" + c->object_->name() + "\" failed: " + e.what());
+        } catch (...) {
+            Log::error("component on \"" + c->object_->name() + "\" failed");
         }
-        c->update(elapsed);
     }
 }
 

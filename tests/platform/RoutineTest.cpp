@@ -316,6 +316,29 @@ TEST_F(RoutineTest, RoutineOfADestroyedOwnerStops) {
     scenes.endFrame();
 }
 
+TEST_F(RoutineTest, ARoutineThatDestroysItsOwnerGoesNoFurtherThanItsNextWait) {
+    SceneManager scenes;
+    SceneObject* owner = scenes.createObject("owner");
+    std::vector<std::string> steps;
+    auto quick = [&]() -> Routine {
+        steps.push_back("child");
+        co_return;
+    };
+    auto r = [&]() -> Routine {
+        co_await nextFrame();
+        owner->destroy();
+        steps.push_back("destroyed owner");
+        co_await quick(); // the owner is gone: this is the last step
+        steps.push_back("after child");
+    };
+    scheduler.start(r(), owner);
+    frame();
+    frame();
+    scenes.endFrame();
+    EXPECT_EQ(steps, (std::vector<std::string>{"destroyed owner"}));
+    EXPECT_EQ(scheduler.runningCount(), 0u);
+}
+
 TEST_F(RoutineTest, AnExceptionEndsOnlyThatRoutineAndIsLogged) {
     LogCapture capture;
     bool waiterContinued = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,19 @@ TEST_F(SceneGraphTest, ComponentsAddedDuringTheRunWaitForTheNextFrame) {
     EXPECT_EQ(log, (std::vector<std::string>{"spawner start", "spawner"}));
     scenes.update(kFrame);
     EXPECT_EQ(log, (std::vector<std::string>{"spawner start", "spawner", "spawner", "late start", "late"}));
+}
+
+TEST_F(SceneGraphTest, AFailingComponentIsLoggedAndTheOthersStillRun) {
+    std::vector<std::string> log;
+    auto* broken = map->addComponent<Counter>(&log, "broken");
+    broken->onUpdate = [](Counter&) { throw std::runtime_error("bad state"); };
+    auto* after = map->findChild("Terrain")->addComponent<Counter>(&log, "after");
+    LogCapture capture;
+    scenes.update(kFrame);
+    scenes.update(kFrame);
+    EXPECT_TRUE(capture.contains("component on \"MapScene\" failed: bad state"));
+    EXPECT_EQ(after->updates, 2);
+    EXPECT_EQ(broken->starts, 1);
 }
 
 TEST_F(SceneGraphTest, DestroyDuringUpdateIsDeferredToTheEndOfTheFrame) {
