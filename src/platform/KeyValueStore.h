@@ -1,0 +1,52 @@
+#pragma once
+// A persistent store of string keys and string values with an explicit save.
+//
+// Writes go into one open transaction: reads see them at once, save() makes them durable, and
+// closing (or a killed process) without a save drops them. A file that cannot be opened or is not a
+// store gives a logged error and an empty store that lives in memory only; the file is left as it is,
+// and save() reports false.
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace Morva::Platform {
+
+class KeyValueStore {
+public:
+    KeyValueStore() = default;
+    ~KeyValueStore();
+    KeyValueStore(const KeyValueStore&) = delete;
+    KeyValueStore& operator=(const KeyValueStore&) = delete;
+
+    // Opens (creating when missing) the store file; any store already open is closed first, without a
+    // save. False when the file cannot serve: the store is then empty and in memory only.
+    bool open(const std::string& path);
+    // Drops the unsaved writes and closes the file.
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    // True while backed by a file (false for the in-memory fallback and when closed).
+    bool isPersistent() const { return persistent_; }
+
+    std::optional<std::string> get(std::string_view key) const;
+    std::string get(std::string_view key, std::string_view defaultValue) const;
+    bool has(std::string_view key) const;
+    // False (logged) when the store is closed or the write fails.
+    bool set(std::string_view key, std::string_view value);
+    bool remove(std::string_view key);
+
+    // Commits the writes since the last save and opens the next transaction.
+    bool save();
+
+private:
+    bool prepare(const std::string& where);
+    bool exec(const char* sql, const std::string& where);
+    void fallBackToMemory();
+
+    sqlite3* db_ = nullptr;
+    bool persistent_ = false;
+    std::string path_;
+};
+
+} // namespace Morva::Platform
