@@ -23,7 +23,9 @@ bool ensureInit() {
     return true;
 }
 
-std::string lastError() { return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()); }
+std::string lastError() {
+    return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode());
+}
 
 // PhysicsFS names never start with "/" and never hold "." or ".." elements; anything else
 // is refused here rather than guessed at.
@@ -59,9 +61,13 @@ void AssetStore::unmount() {
     mounted().clear();
 }
 
-bool AssetStore::isMounted() { return !mounted().empty(); }
+bool AssetStore::isMounted() {
+    return !mounted().empty();
+}
 
-const std::string& AssetStore::mountedPath() { return mounted(); }
+const std::string& AssetStore::mountedPath() {
+    return mounted();
+}
 
 bool AssetStore::exists(std::string_view name) {
     if (!isMounted() || !validName(name)) return false;
@@ -89,7 +95,8 @@ std::optional<std::vector<std::uint8_t>> AssetStore::read(std::string_view name)
         // Length unknown: read in blocks.
         std::uint8_t block[65536];
         PHYSFS_sint64 got;
-        while ((got = PHYSFS_readBytes(f, block, sizeof block)) > 0) bytes.insert(bytes.end(), block, block + got);
+        while ((got = PHYSFS_readBytes(f, block, sizeof block)) > 0)
+            bytes.insert(bytes.end(), block, block + got);
     }
     PHYSFS_close(f);
     return bytes;

@@ -51,7 +51,9 @@ LogCapture::LogCapture() {
     Log::setSink([this](LogLevel, std::string_view m) { messages_.emplace_back(m); });
 }
 
-LogCapture::~LogCapture() { Log::setSink({}); }
+LogCapture::~LogCapture() {
+    Log::setSink({});
+}
 
 bool LogCapture::contains(std::string_view text) const {
     for (const auto& m : messages_)
