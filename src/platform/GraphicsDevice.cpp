@@ -129,6 +129,8 @@ void GraphicsDevice::beginFrame() {
 }
 
 void GraphicsDevice::present() {
+    // Off-screen there is nobody to show the frame to; the frame target holds it.
+    if (headless_) return;
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -145,6 +147,9 @@ void GraphicsDevice::present() {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         glBlitFramebuffer(0, 0, width(), height(), dx, dy, dx + dw, dy + dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     }
+    // Mesa's software rasteriser can otherwise let the next frame's drawing into the frame target
+    // overtake this read of it, so that the window (and later read-backs) show a mix of frames.
+    glFinish();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     SDL_GL_SwapWindow(window_);
 }

@@ -136,8 +136,10 @@ void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
     batches_.clear();
     for (const OverlayCall& call : queue.calls())
         std::visit([this](const auto& c) { addCall(c); }, call);
-    queue.clear();
-    if (vertices_.empty()) return;
+    if (vertices_.empty()) {
+        queue.clear();
+        return;
+    }
 
     target.bind();
     GLint previousArray = 0;
@@ -165,6 +167,8 @@ void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
     glBindVertexArray(static_cast<GLuint>(previousArray));
     glUseProgram(0);
     glDisable(GL_BLEND);
+    // Only now may the calls let go of their textures: the draws above still read them.
+    queue.clear();
 }
 
 } // namespace Morva::Platform
