@@ -5,7 +5,20 @@
 #include <SDL.h>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <epoxy/gl.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MORVA_PIN_GL_DRIVER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVA_PIN_GL_DRIVER 1
+#endif
+#endif
+#ifdef MORVA_PIN_GL_DRIVER
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 namespace Morva::Platform {
 namespace {
@@ -31,6 +44,23 @@ void setAttributes() {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     SDL_GL_SetAttribute(SDL_GL_FRAMEBUFFER_SRGB_CAPABLE, 0);
 }
+
+#ifdef MORVA_PIN_GL_DRIVER
+// Mesa's driver keeps memory in its own globals and is unloaded when the context goes. Its
+// allocations then look leaked to LeakSanitizer, with no module left to name them by in a
+// suppression. Under the sanitizer the loaded driver is kept until the process ends.
+void pinGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void pinGlDriver() {}
+#endif
 
 } // namespace
 
@@ -85,6 +115,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(const GraphicsOptions& op
         return nullptr;
     }
     SDL_GL_MakeCurrent(device->window_, device->context_);
+    pinGlDriver();
     // Vertical sync paces a window; a headless run goes as fast as it can.
     SDL_GL_SetSwapInterval(headless ? 0 : 1);
     liveDevice = device.get();
