@@ -186,6 +186,10 @@ FontFace::~FontFace() {
     if (ftFace_) FT_Done_Face(ft(ftFace_));
 }
 
+float FontFace::usablePixelSize(float pixelSize) {
+    return std::isnan(pixelSize) ? 1.0f : std::clamp(pixelSize, 1.0f, 4096.0f);
+}
+
 bool FontFace::hasGlyph(char32_t codePoint) const {
     return FT_Get_Char_Index(ft(ftFace_), codePoint) != 0;
 }
@@ -263,7 +267,7 @@ float Font::lineHeight(float pixelSize) const {
 
 TextLayout Font::layout(std::string_view text, float pixelSize) const {
     TextLayout result;
-    const float size = std::clamp(pixelSize, 1.0f, 4096.0f);
+    const float size = FontFace::usablePixelSize(pixelSize);
     result.ascent = ascent(size);
     result.lineHeight = lineHeight(size);
     const int scale = size26_6(size);

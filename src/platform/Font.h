@@ -40,6 +40,8 @@ public:
     float ascent(float pixelSize) const;
     float lineHeight(float pixelSize) const;
     GlyphBitmap rasterize(std::uint32_t glyph, float pixelSize) const;
+    // Sizes are kept within 1..4096 px; a size that is not a number counts as 1.
+    static float usablePixelSize(float pixelSize);
 
 private:
     friend class Font;

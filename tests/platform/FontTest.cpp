@@ -1,6 +1,7 @@
 #include "platform/Font.h"
 #include "platform/Log.h"
 
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -86,6 +87,9 @@ TEST(FontTest, BadInputFailsQuietly) {
         EXPECT_LT(g.cluster, broken.size());
     EXPECT_GT(font->measure(broken, 16).width, 0);
     EXPECT_FLOAT_EQ(font->measure("", 16).width, 0);
+    // Sizes out of range are held in range rather than trusted.
+    EXPECT_FLOAT_EQ(font->measure("x", std::nanf("")).width, font->measure("x", 1).width);
+    EXPECT_FLOAT_EQ(font->measure("x", -5).width, font->measure("x", 1).width);
 }
 
 } // namespace

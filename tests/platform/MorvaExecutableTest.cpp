@@ -9,8 +9,8 @@
 namespace Morva::Platform {
 namespace {
 
-int runMorva(const std::string& args) {
-    const std::string command = std::string("\"") + MORVA_EXECUTABLE + "\" " + args + " >/dev/null 2>&1";
+int runMorva(const std::string& args, const std::string& prefix = "") {
+    const std::string command = prefix + "\"" + MORVA_EXECUTABLE + "\" " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -39,6 +39,20 @@ TEST(MorvaExecutableTest, HeadlessScreenshotShowsTheStartScreen) {
             lightBelow += image->pixel(x, y).r > 150;
     EXPECT_GT(light, 2000);
     EXPECT_EQ(lightBelow, 0);
+}
+
+TEST(MorvaExecutableTest, RendersOffScreenWithoutADisplayAndMountsAGame) {
+    const auto dir = std::filesystem::temp_directory_path() / ("morva-game-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir / "game");
+    const auto png = dir / "out.png";
+    ASSERT_EQ(runMorva("\"" + (dir / "game").string() + "\" --frames 2 --screenshot \"" + png.string() + "\"",
+                       "env -u DISPLAY -u WAYLAND_DISPLAY "),
+              0);
+    auto image = Image::loadFile(png.string());
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width(), 960);
+    EXPECT_EQ(image->pixel(480, 388), (Rgba8{32, 178, 170, 255}));
 }
 
 TEST(MorvaExecutableTest, BadArgumentsExitWithUsage) {
