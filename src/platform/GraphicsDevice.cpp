@@ -94,6 +94,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(const GraphicsOptions& op
         Log::error(std::string("graphics: cannot start SDL video: ") + SDL_GetError());
         return nullptr;
     }
+    // From here on the destructor undoes whatever was set up.
     std::unique_ptr<GraphicsDevice> device(new GraphicsDevice);
     device->headless_ = headless;
     setAttributes();
@@ -103,15 +104,11 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(const GraphicsOptions& op
                                        options.width, options.height, flags);
     if (!device->window_) {
         Log::error(std::string("graphics: cannot open a window: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
         return nullptr;
     }
     device->context_ = SDL_GL_CreateContext(device->window_);
     if (!device->context_) {
         Log::error(std::string("graphics: cannot create an OpenGL 3.3 core context: ") + SDL_GetError());
-        SDL_DestroyWindow(device->window_);
-        device->window_ = nullptr;
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
         return nullptr;
     }
     SDL_GL_MakeCurrent(device->window_, device->context_);
