@@ -130,7 +130,7 @@ std::uint64_t nextSerial() {
 }
 
 int size26_6(float pixelSize) {
-    return static_cast<int>(std::lround(std::clamp(pixelSize, 1.0f, 4096.0f) * 64.0f));
+    return static_cast<int>(std::lround(FontFace::usablePixelSize(pixelSize) * 64.0f));
 }
 
 } // namespace
