@@ -1,6 +1,49 @@
+#include "app/CommandLine.h"
+#include "app/StartScreen.h"
+#include "platform/AssetStore.h"
+#include "platform/FrameLoop.h"
+#include "platform/GraphicsDevice.h"
 #include "platform/Log.h"
 
-int main() {
-    Morva::Platform::Log::info("morva");
-    return 0;
+#include <cstdio>
+#include <filesystem>
+
+using namespace Morva;
+
+int main(int argc, char** argv) {
+    std::string error;
+    const std::optional<App::CommandLine> options =
+        App::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
+    if (!options) {
+        std::fprintf(stderr, "morva: %s\n%s", error.c_str(), App::usage());
+        return 2;
+    }
+
+    if (!options->game.empty() && !Platform::AssetStore::mount(options->game)) return 1;
+    // The random generator takes options->seed here once it exists; without a seed it is seeded
+    // from the clock.
+
+    Platform::GraphicsOptions graphics;
+    graphics.headless = options->headless;
+    std::unique_ptr<Platform::GraphicsDevice> device = Platform::GraphicsDevice::create(graphics);
+    if (!device) return 1;
+
+    int status = 0;
+    {
+        App::StartScreen start(
+            options->game.empty() ? "" : std::filesystem::path(options->game).filename().string());
+        start.prepare(*device);
+        Platform::FrameLoop loop(*device);
+        Platform::FrameHooks hooks;
+        hooks.update = [&](float elapsed) { start.update(elapsed); };
+        hooks.overlay = [&](Platform::OverlayQueue& queue) { start.overlay(queue); };
+        loop.run(hooks, options->frames);
+        // The frame target still holds the last frame after it was shown.
+        if (!options->screenshot.empty() && loop.frameCount() > 0 &&
+            !device->readFrame().savePng(options->screenshot))
+            status = 1;
+    }
+    device.reset();
+    Platform::AssetStore::unmount();
+    return status;
 }

@@ -1,0 +1,75 @@
+#include "app/CommandLine.h"
+
+#include <charconv>
+
+namespace Morva::App {
+namespace {
+
+bool parseNumber(const std::string& text, std::uint64_t& value) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+} // namespace
+
+const char* usage() {
+    return "usage: morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S]\n"
+           "  GAME             a game folder or zip\n"
+           "  --headless       render off-screen (also chosen when there is no display)\n"
+           "  --frames N       stop after N frames (headless runs step 1/60 s per frame)\n"
+           "  --screenshot PNG save the last frame as a PNG file\n"
+           "  --seed S         seed the random generator, so that a run repeats\n";
+}
+
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
+    CommandLine options;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](const char* name) -> const std::string* {
+            if (i + 1 >= args.size()) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return &args[++i];
+        };
+        if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--frames") {
+            const std::string* v = value("--frames");
+            if (!v) return std::nullopt;
+            if (!parseNumber(*v, options.frames) || options.frames == 0) {
+                error = "--frames needs a whole number above 0, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+        } else if (arg == "--screenshot") {
+            const std::string* v = value("--screenshot");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--screenshot needs a file name";
+                return std::nullopt;
+            }
+            options.screenshot = *v;
+        } else if (arg == "--seed") {
+            const std::string* v = value("--seed");
+            if (!v) return std::nullopt;
+            std::uint64_t seed = 0;
+            if (!parseNumber(*v, seed)) {
+                error = "--seed needs a whole number, not \"" + *v + "\"";
+                return std::nullopt;
+            }
+            options.seed = seed;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option \"" + arg + "\"";
+            return std::nullopt;
+        } else if (options.game.empty() && !arg.empty()) {
+            options.game = arg;
+        } else {
+            error = "more than one game given";
+            return std::nullopt;
+        }
+    }
+    return options;
+}
+
+} // namespace Morva::App

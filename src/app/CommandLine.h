@@ -1,0 +1,23 @@
+#pragma once
+// The options of the morva executable:
+//   morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S]
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Morva::App {
+
+struct CommandLine {
+    std::string game;                  // a game folder or zip; empty: none given
+    bool headless = false;             // render off-screen even with a display
+    std::uint64_t frames = 0;          // stop after this many frames; 0: run until the window closes
+    std::string screenshot;            // save the last frame here as PNG
+    std::optional<std::uint64_t> seed; // seeds the random generator, so that a run repeats
+};
+
+// Nothing, with a message in `error`, for arguments that are not understood.
+std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error);
+const char* usage();
+
+} // namespace Morva::App

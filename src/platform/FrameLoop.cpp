@@ -1,0 +1,47 @@
+#include "platform/FrameLoop.h"
+
+#include <SDL.h>
+
+namespace Morva::Platform {
+
+FrameLoop::FrameLoop(GraphicsDevice& device) : device_(device) {}
+
+void FrameLoop::frame(const FrameHooks& hooks, float elapsed) {
+    time_ += elapsed;
+    if (hooks.update) hooks.update(elapsed);
+    device_.beginFrame();
+    if (hooks.draw) hooks.draw();
+    if (hooks.overlay) hooks.overlay(queue_);
+    renderer_.draw(queue_, device_.frame());
+    device_.frame().bind();
+    if (hooks.endOfFrame) hooks.endOfFrame();
+    device_.present();
+    ++frames_;
+}
+
+std::uint64_t FrameLoop::run(const FrameHooks& hooks, std::uint64_t maxFrames) {
+    quit_ = false;
+    const std::uint64_t start = frames_;
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!quit_ && (maxFrames == 0 || frames_ - start < maxFrames)) {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
+                quit_ = true;
+            if (hooks.event) hooks.event(event);
+        }
+        if (quit_) break;
+        float elapsed = headlessStep;
+        if (!device_.headless()) {
+            const Uint64 now = SDL_GetPerformanceCounter();
+            elapsed = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
+            last = now;
+        }
+        frame(hooks, elapsed);
+    }
+    return frames_ - start;
+}
+
+} // namespace Morva::Platform

@@ -1,0 +1,83 @@
+#include "platform/GlyphAtlas.h"
+
+#include "platform/GraphicsDevice.h"
+#include "platform/Log.h"
+
+#include <cmath>
+#include <epoxy/gl.h>
+#include <vector>
+
+namespace Morva::Platform {
+namespace {
+constexpr int padding = 1; // a clear texel between glyphs, so that bilinear sampling never bleeds
+}
+
+GlyphAtlas::GlyphAtlas(int pageSize) : pageSize_(pageSize), context_(GraphicsDevice::contextId()) {}
+
+GlyphAtlas::~GlyphAtlas() {
+    if (GraphicsDevice::isCurrentContext(context_) && !pages_.empty())
+        glDeleteTextures(static_cast<GLsizei>(pages_.size()), pages_.data());
+}
+
+void GlyphAtlas::addPage() {
+    GLuint id = 0;
+    glGenTextures(1, &id);
+    glBindTexture(GL_TEXTURE_2D, id);
+    std::vector<std::uint8_t> clear(static_cast<size_t>(pageSize_) * pageSize_, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, pageSize_, pageSize_, 0, GL_RED, GL_UNSIGNED_BYTE, clear.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    pages_.push_back(id);
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
+}
+
+bool GlyphAtlas::place(int width, int height, int& x, int& y) {
+    const int w = width + padding, h = height + padding;
+    if (w > pageSize_ || h > pageSize_) return false;
+    if (pages_.empty()) addPage();
+    if (shelfX_ + w > pageSize_) { // next shelf
+        shelfY_ += shelfHeight_;
+        shelfX_ = 0;
+        shelfHeight_ = 0;
+    }
+    if (shelfY_ + h > pageSize_) addPage();
+    x = shelfX_;
+    y = shelfY_;
+    shelfX_ += w;
+    shelfHeight_ = std::max(shelfHeight_, h);
+    return true;
+}
+
+const GlyphAtlas::Entry& GlyphAtlas::glyph(const FontFace& face, std::uint32_t glyph, float pixelSize) {
+    const Key key{face.serial(), glyph,
+                  static_cast<int>(std::lround(FontFace::usablePixelSize(pixelSize) * 64.0f))};
+    auto found = entries_.find(key);
+    if (found != entries_.end()) return found->second;
+
+    Entry entry;
+    GlyphBitmap bitmap = face.rasterize(glyph, pixelSize);
+    entry.width = bitmap.width;
+    entry.height = bitmap.height;
+    entry.left = bitmap.left;
+    entry.top = bitmap.top;
+    if (bitmap.width > 0 && bitmap.height > 0 && GraphicsDevice::isCurrentContext(context_)) {
+        if (place(bitmap.width, bitmap.height, entry.x, entry.y)) {
+            entry.page = static_cast<int>(pages_.size()) - 1;
+            glBindTexture(GL_TEXTURE_2D, pages_.back());
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, entry.x, entry.y, bitmap.width, bitmap.height, GL_RED,
+                            GL_UNSIGNED_BYTE, bitmap.coverage.data());
+            glBindTexture(GL_TEXTURE_2D, 0);
+        } else {
+            Log::warning("text: a glyph of " + std::to_string(pixelSize) +
+                         " px does not fit the glyph atlas");
+        }
+    }
+    return entries_.emplace(key, entry).first->second;
+}
+
+} // namespace Morva::Platform

@@ -1,0 +1,174 @@
+#include "platform/OverlayRenderer.h"
+
+#include "platform/GraphicsDevice.h"
+#include "platform/Log.h"
+
+#include <cmath>
+#include <cstddef>
+#include <epoxy/gl.h>
+
+namespace Morva::Platform {
+namespace {
+
+const char* vertexShader = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aTexCoord;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uViewport;
+out vec2 vTexCoord;
+out vec4 vColor;
+void main() {
+    gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
+    vTexCoord = aTexCoord;
+    vColor = aColor;
+}
+)";
+
+const char* fragmentShader = R"(#version 330 core
+in vec2 vTexCoord;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uCoverage;
+out vec4 fragColor;
+void main() {
+    vec4 texel = texture(uTexture, vTexCoord);
+    fragColor = uCoverage != 0 ? vec4(vColor.rgb, vColor.a * texel.r) : texel * vColor;
+}
+)";
+
+} // namespace
+
+OverlayRenderer::OverlayRenderer() : context_(GraphicsDevice::contextId()) {
+    if (!GraphicsDevice::current()) {
+        Log::error("overlay: no graphics device");
+        return;
+    }
+    program_ = ShaderProgram("overlay", vertexShader, fragmentShader);
+    viewportUniform_ = program_.uniform("uViewport");
+    coverageUniform_ = program_.uniform("uCoverage");
+    textureUniform_ = program_.uniform("uTexture");
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    white_ = Texture::fromPixels(1, 1, white);
+
+    GLint previous = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
+    glGenVertexArrays(1, &vertexArray_);
+    glGenBuffers(1, &vertexBuffer_);
+    glBindVertexArray(vertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glBindVertexArray(static_cast<GLuint>(previous));
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+OverlayRenderer::~OverlayRenderer() {
+    if (!GraphicsDevice::isCurrentContext(context_)) return;
+    if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
+    if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+}
+
+void OverlayRenderer::addQuad(const PointF corners[4], const float uv[4], const Color& color,
+                              unsigned texture, int coverage) {
+    // corners: top-left, top-right, bottom-right, bottom-left; uv: left, top, right, bottom
+    const Vertex v[4] = {
+        {corners[0].x, corners[0].y, uv[0], uv[1], color.r, color.g, color.b, color.a},
+        {corners[1].x, corners[1].y, uv[2], uv[1], color.r, color.g, color.b, color.a},
+        {corners[2].x, corners[2].y, uv[2], uv[3], color.r, color.g, color.b, color.a},
+        {corners[3].x, corners[3].y, uv[0], uv[3], color.r, color.g, color.b, color.a},
+    };
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().coverage != coverage)
+        batches_.push_back({texture, coverage, static_cast<int>(vertices_.size()), 0});
+    for (int index : {0, 1, 2, 0, 2, 3})
+        vertices_.push_back(v[index]);
+    batches_.back().count += 6;
+}
+
+void OverlayRenderer::addCall(const QuadCall& call) {
+    const Texture* texture = call.texture ? call.texture.get() : white_.get();
+    if (!texture) return;
+    const RectF& d = call.destination;
+    PointF corners[4] = {{d.x, d.y}, {d.right(), d.y}, {d.right(), d.bottom()}, {d.x, d.bottom()}};
+    if (call.rotation != 0) {
+        const float c = std::cos(call.rotation), s = std::sin(call.rotation);
+        for (PointF& p : corners) {
+            const float dx = p.x - call.pivot.x, dy = p.y - call.pivot.y;
+            p = {call.pivot.x + dx * c - dy * s, call.pivot.y + dx * s + dy * c};
+        }
+    }
+    float uv[4] = {call.source.x, call.source.y, call.source.right(), call.source.bottom()};
+    if (texture->rowsBottomUp()) {
+        uv[1] = 1 - uv[1];
+        uv[3] = 1 - uv[3];
+    }
+    addQuad(corners, uv, call.color, texture->glId(), 0);
+}
+
+void OverlayRenderer::addCall(const TextCall& call) {
+    if (!call.font || call.text.empty()) return;
+    const TextLayout layout = call.font->layout(call.text, call.pixelSize);
+    const float page = static_cast<float>(atlas_.pageSize());
+    for (const ShapedGlyph& g : layout.glyphs) {
+        const GlyphAtlas::Entry& e = atlas_.glyph(*g.face, g.glyph, call.pixelSize);
+        if (e.page < 0) continue;
+        // Whole pixels: the glyph's texels land on the frame's pixels one to one, unblurred.
+        const float x = std::round(call.position.x + g.x) + e.left;
+        const float y = std::round(call.position.y + g.baseline) - e.top;
+        const PointF corners[4] = {{x, y}, {x + e.width, y}, {x + e.width, y + e.height}, {x, y + e.height}};
+        const float uv[4] = {e.x / page, e.y / page, (e.x + e.width) / page, (e.y + e.height) / page};
+        addQuad(corners, uv, call.color, atlas_.pageTexture(e.page), 1);
+    }
+}
+
+void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
+    if (!program_.valid() || !GraphicsDevice::isCurrentContext(context_)) {
+        queue.clear();
+        return;
+    }
+    vertices_.clear();
+    batches_.clear();
+    for (const OverlayCall& call : queue.calls())
+        std::visit([this](const auto& c) { addCall(c); }, call);
+    if (vertices_.empty()) {
+        queue.clear();
+        return;
+    }
+
+    target.bind();
+    GLint previousArray = 0;
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    program_.use();
+    glUniform2f(viewportUniform_, static_cast<float>(target.width()), static_cast<float>(target.height()));
+    glUniform1i(textureUniform_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(vertexArray_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                 vertices_.data(), GL_STREAM_DRAW);
+    for (const Batch& batch : batches_) {
+        glBindTexture(GL_TEXTURE_2D, batch.texture);
+        glUniform1i(coverageUniform_, batch.coverage);
+        glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindVertexArray(static_cast<GLuint>(previousArray));
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    // Only now may the calls let go of their textures: the draws above still read them.
+    queue.clear();
+}
+
+} // namespace Morva::Platform

@@ -1,0 +1,49 @@
+#pragma once
+// A 2D RGBA texture on the GPU. Textures are shared: every holder keeps a std::shared_ptr, and
+// the GL texture is released when the last one lets go. Creating one needs the GraphicsDevice;
+// a texture that outlives the device releases nothing (the context took it along).
+#include "platform/Image.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace Morva::Platform {
+
+class Texture {
+public:
+    // PNG or JPEG bytes; null (and a logged error) when they do not decode.
+    static std::shared_ptr<Texture> fromEncoded(std::span<const std::uint8_t> encoded);
+    static std::shared_ptr<Texture> fromImage(const Image& image);
+    // width * height * 4 bytes of top-down RGBA; null when the size does not match.
+    static std::shared_ptr<Texture> fromPixels(int width, int height, std::span<const std::uint8_t> rgba);
+
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    unsigned glId() const { return id_; }
+
+    // Smooth (bilinear, the default) or blocky (nearest texel) sampling when scaled.
+    void setSmooth(bool smooth);
+    bool smooth() const { return smooth_; }
+
+    // Textures that a render target drew into hold their rows bottom-up, as GL draws them;
+    // the overlay flips them so that they show upright.
+    bool rowsBottomUp() const { return bottomUp_; }
+
+private:
+    friend class RenderTarget;
+    Texture(unsigned id, int width, int height, bool bottomUp);
+    static std::shared_ptr<Texture> create(int width, int height, const void* rgba, bool bottomUp);
+
+    unsigned id_ = 0;
+    int width_ = 0, height_ = 0;
+    bool bottomUp_ = false;
+    bool smooth_ = true;
+    std::uint64_t context_ = 0;
+};
+
+} // namespace Morva::Platform

@@ -1,0 +1,255 @@
+#include "RenderTestSupport.h"
+#include "platform/Font.h"
+#include "platform/Log.h"
+#include "platform/OverlayRenderer.h"
+#include "platform/Texture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <epoxy/gl.h>
+#include <numbers>
+#include <tuple>
+
+namespace Morva::Platform {
+namespace {
+
+using Testing::HeadlessTest;
+
+const Rgba8 red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255}, white{255, 255, 255, 255},
+    black{0, 0, 0, 255};
+
+std::shared_ptr<Texture> fourColours() {
+    // top-left red, top-right green, bottom-left blue, bottom-right white
+    const std::uint8_t pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    return Texture::fromPixels(2, 2, pixels);
+}
+
+bool inked(const Image& frame, int x, int y) {
+    Rgba8 p = frame.pixel(x, y);
+    return p.r + p.g + p.b > 3 * 40;
+}
+
+int inkIn(const Image& frame, const RectF& box) {
+    int count = 0;
+    for (int y = static_cast<int>(std::floor(box.y)); y < static_cast<int>(std::ceil(box.bottom())); ++y)
+        for (int x = static_cast<int>(std::floor(box.x)); x < static_cast<int>(std::ceil(box.right())); ++x)
+            count += inked(frame, x, y);
+    return count;
+}
+
+TEST_F(HeadlessTest, TexturedQuadAndTwoLinesOfText) {
+    auto texture = fourColours();
+    ASSERT_NE(texture, nullptr);
+    auto font = Font::fromFamily("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    const std::string ascii = "Hello, Morva!";
+    const std::string japanese = "ゲームがありません";
+    const PointF asciiAt{60, 300}, japaneseAt{60, 380};
+    const float size = 32;
+
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    queue.drawQuad(texture, {100, 40, 200, 200});
+    queue.drawText(font, ascii, size, {1, 1, 1, 1}, asciiAt);
+    queue.drawText(font, japanese, size, {1, 1, 1, 1}, japaneseAt);
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+    ASSERT_EQ(frame.width(), 960);
+    ASSERT_EQ(frame.height(), 540);
+
+    // Each quarter of the quad shows its texel; outside it the background stays.
+    EXPECT_PIXEL(frame, 150, 90, red);
+    EXPECT_PIXEL(frame, 250, 90, green);
+    EXPECT_PIXEL(frame, 150, 190, blue);
+    EXPECT_PIXEL(frame, 250, 190, white);
+    EXPECT_PIXEL(frame, 99, 90, black);
+    EXPECT_PIXEL(frame, 300, 190, black);
+    EXPECT_PIXEL(frame, 150, 39, black);
+    EXPECT_PIXEL(frame, 150, 240, black);
+
+    // Every glyph is a real glyph of a face that has it (no empty boxes) and has ink in its box.
+    const TextLayout asciiLayout = font->layout(ascii, size);
+    const TextLayout japaneseLayout = font->layout(japanese, size);
+    float asciiInkBottom = 0, japaneseInkTop = 1e9f;
+    for (const auto& [layout, at, family] : {std::tuple{&asciiLayout, asciiAt, "DejaVu Sans"},
+                                             std::tuple{&japaneseLayout, japaneseAt, "Noto Sans CJK JP"}}) {
+        for (const ShapedGlyph& g : layout->glyphs) {
+            EXPECT_NE(g.glyph, 0u) << "missing glyph at byte " << g.cluster;
+            EXPECT_EQ(g.face->familyName(), family);
+            if (g.box.width <= 0) continue; // the space
+            const RectF box{at.x + g.box.x - 1, at.y + g.box.y - 1, g.box.width + 2, g.box.height + 2};
+            EXPECT_GT(inkIn(frame, box), 4) << family << " glyph at byte " << g.cluster;
+            if (layout == &asciiLayout)
+                asciiInkBottom = std::max(asciiInkBottom, box.bottom());
+            else
+                japaneseInkTop = std::min(japaneseInkTop, box.y);
+        }
+    }
+    ASSERT_EQ(japaneseLayout.glyphs.size(), 9u);
+    // Between the lines, and right of them, the background is clear.
+    ASSERT_LT(asciiInkBottom + 2, japaneseInkTop);
+    EXPECT_EQ(inkIn(frame, {0, asciiInkBottom + 1, 960, japaneseInkTop - asciiInkBottom - 2}), 0);
+    const float textRight = std::max(asciiLayout.width, japaneseLayout.width) + asciiAt.x;
+    EXPECT_EQ(inkIn(frame, {textRight + 2, asciiAt.y, 960 - textRight - 2, 120}), 0);
+}
+
+TEST_F(HeadlessTest, RotatedQuadTurnsClockwiseAboutItsPivot) {
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    // A 100x20 bar pointing right from (400, 200), turned a quarter clockwise about that corner:
+    // it then points down, covering x 380..400, y 200..300.
+    queue.drawQuad(nullptr, {400, 200, 100, 20}, {0, 0, 1, 1}, {1, 0, 0, 1}, std::numbers::pi_v<float> / 2,
+                   {400, 200});
+    // A square turned half a turn about its own centre stays where it was.
+    queue.drawQuad(nullptr, {600, 100, 40, 40}, {0, 0, 1, 1}, {0, 1, 0, 1}, std::numbers::pi_v<float>,
+                   {620, 120});
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+
+    EXPECT_PIXEL(frame, 390, 210, red);
+    EXPECT_PIXEL(frame, 390, 290, red);
+    EXPECT_PIXEL(frame, 382, 250, red);
+    EXPECT_PIXEL(frame, 450, 210, black); // where it was before turning
+    EXPECT_PIXEL(frame, 410, 250, black);
+    EXPECT_PIXEL(frame, 390, 305, black);
+    EXPECT_PIXEL(frame, 605, 105, green);
+    EXPECT_PIXEL(frame, 635, 135, green);
+    EXPECT_PIXEL(frame, 645, 120, black);
+}
+
+TEST_F(HeadlessTest, OverlayDrawsInQueueOrderWithBlendingAndEmpties) {
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    queue.drawRect({10, 10, 100, 100}, {1, 0, 0, 1});
+    queue.drawRect({50, 50, 100, 100}, {0, 1, 0, 1}); // over the red one
+    queue.drawRect({200, 10, 100, 100}, {0, 1, 0, 1});
+    queue.drawRect({240, 50, 100, 100}, {1, 0, 0, 1});    // here red is last
+    queue.drawRect({400, 10, 100, 100}, {1, 1, 1, 0.5f}); // half white over black
+
+    ASSERT_EQ(queue.size(), 5u);
+    const auto& call = std::get<QuadCall>(queue.calls()[4]);
+    EXPECT_EQ(call.destination, (RectF{400, 10, 100, 100}));
+    EXPECT_EQ(call.color, (Color{1, 1, 1, 0.5f}));
+    EXPECT_EQ(call.texture, nullptr);
+
+    renderer.draw(queue, device->frame());
+    EXPECT_TRUE(queue.empty());
+    const Image frame = device->readFrame();
+    EXPECT_PIXEL(frame, 80, 80, green);
+    EXPECT_PIXEL(frame, 20, 20, red);
+    EXPECT_PIXEL(frame, 280, 80, red);
+    EXPECT_PIXEL(frame, 210, 20, green);
+    EXPECT_PIXEL(frame, 450, 50, (Rgba8{128, 128, 128, 255}));
+
+    // A second pass draws nothing that was queued before.
+    device->beginFrame();
+    renderer.draw(queue, device->frame());
+    EXPECT_PIXEL(device->readFrame(), 80, 80, black);
+}
+
+TEST_F(HeadlessTest, SourceRectangleAndColourSelectAndTintTexels) {
+    auto texture = fourColours();
+    texture->setSmooth(false);
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    // The right half of the texture (green over white), tinted half-bright.
+    queue.drawQuad(texture, {0, 0, 40, 80}, {0.5f, 0, 0.5f, 1}, {0.5f, 0.5f, 0.5f, 1});
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+    EXPECT_PIXEL(frame, 20, 10, (Rgba8{0, 128, 0, 255}));
+    EXPECT_PIXEL(frame, 20, 70, (Rgba8{128, 128, 128, 255}));
+}
+
+TEST_F(HeadlessTest, RenderTargetReadsBackTopDownAndDrawsUpright) {
+    auto target = RenderTarget::create(8, 6);
+    ASSERT_NE(target, nullptr);
+    target->clear(0, 0, 1, 1);
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    queue.drawRect({0, 0, 8, 2}, {1, 0, 0, 1});
+    queue.drawRect({0, 4, 8, 2}, {0, 1, 0, 1});
+    renderer.draw(queue, *target);
+
+    const Image image = target->readPixels();
+    ASSERT_EQ(image.width(), 8);
+    ASSERT_EQ(image.height(), 6);
+    for (int x : {0, 7}) {
+        EXPECT_PIXEL(image, x, 0, red);
+        EXPECT_PIXEL(image, x, 1, red);
+        EXPECT_PIXEL(image, x, 2, blue);
+        EXPECT_PIXEL(image, x, 3, blue);
+        EXPECT_PIXEL(image, x, 5, green);
+    }
+
+    // The target's texture drawn into the frame shows the same way up.
+    target->texture()->setSmooth(false);
+    queue.drawQuad(target->texture(), {0, 0, 80, 60});
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+    EXPECT_PIXEL(frame, 40, 5, red);
+    EXPECT_PIXEL(frame, 40, 30, blue);
+    EXPECT_PIXEL(frame, 40, 55, green);
+}
+
+TEST_F(HeadlessTest, TexturesComeFromEncodedBytesAndAreReleasedWithTheirLastHolder) {
+    Image image(3, 2, {10, 20, 30, 255});
+    image.setPixel(2, 1, {200, 100, 50, 255});
+    auto texture = Texture::fromEncoded(image.encodePng());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->width(), 3);
+    EXPECT_EQ(texture->height(), 2);
+
+    texture->setSmooth(false);
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    queue.drawQuad(texture, {0, 0, 30, 20});
+    const unsigned id = texture->glId();
+    std::weak_ptr<Texture> watch = texture;
+    texture.reset();
+    EXPECT_FALSE(watch.expired()) << "the queued call holds it";
+    renderer.draw(queue, device->frame());
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(glIsTexture(id));
+    const Image frame = device->readFrame();
+    EXPECT_PIXEL(frame, 5, 5, (Rgba8{10, 20, 30, 255}));
+    EXPECT_PIXEL(frame, 25, 15, (Rgba8{200, 100, 50, 255}));
+
+    LogCapture log;
+    const std::uint8_t garbage[] = {1, 2, 3, 4, 5};
+    EXPECT_EQ(Texture::fromEncoded(garbage), nullptr);
+    EXPECT_EQ(Texture::fromPixels(2, 2, std::span<const std::uint8_t>(garbage)), nullptr);
+    EXPECT_TRUE(log.contains("cannot decode"));
+}
+
+TEST_F(HeadlessTest, GlyphAtlasStartsANewPageWhenFull) {
+    auto font = Font::fromFamily("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    GlyphAtlas atlas(64);
+    const TextLayout layout = font->layout("ABCDEFGHIJKLMNOP", 30);
+    std::vector<GlyphAtlas::Entry> entries;
+    for (const ShapedGlyph& g : layout.glyphs)
+        entries.push_back(atlas.glyph(*g.face, g.glyph, 30));
+    EXPECT_GT(atlas.pageCount(), 1);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        EXPECT_GE(entries[i].page, 0);
+        EXPECT_LE(entries[i].x + entries[i].width, 64);
+        EXPECT_LE(entries[i].y + entries[i].height, 64);
+        for (size_t j = 0; j < i; ++j) { // glyphs on one page never overlap
+            if (entries[i].page != entries[j].page) continue;
+            const auto& a = entries[i];
+            const auto& b = entries[j];
+            EXPECT_TRUE(a.x >= b.x + b.width || b.x >= a.x + a.width || a.y >= b.y + b.height ||
+                        b.y >= a.y + a.height);
+        }
+    }
+    // Asked again, a glyph comes from the cache.
+    const auto& again = atlas.glyph(*layout.glyphs[0].face, layout.glyphs[0].glyph, 30);
+    EXPECT_EQ(again.page, entries[0].page);
+    EXPECT_EQ(again.x, entries[0].x);
+    // A glyph larger than a page is skipped, not drawn out of bounds.
+    LogCapture log;
+    EXPECT_EQ(atlas.glyph(*layout.glyphs[0].face, layout.glyphs[0].glyph, 200).page, -1);
+}
+
+} // namespace
+} // namespace Morva::Platform
