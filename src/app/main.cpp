@@ -4,6 +4,9 @@
 #include "platform/FrameLoop.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/Log.h"
+#include "platform/Random.h"
+#include "platform/Routine.h"
+#include "platform/SceneManager.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -20,8 +23,8 @@ int main(int argc, char** argv) {
     }
 
     if (!options->game.empty() && !Platform::AssetStore::mount(options->game)) return 1;
-    // The random generator takes options->seed here once it exists; without a seed it is seeded
-    // from the clock.
+    // Without a seed the generator is seeded from the clock.
+    if (options->seed) Platform::Random::setDefaultSeed(*options->seed);
 
     Platform::GraphicsOptions graphics;
     graphics.headless = options->headless;
@@ -35,8 +38,18 @@ int main(int argc, char** argv) {
         start.prepare(*device);
         Platform::FrameLoop loop(*device);
         Platform::FrameHooks hooks;
-        hooks.update = [&](float elapsed) { start.update(elapsed); };
+        auto& scenes = Platform::SceneManager::main();
+        auto& routines = Platform::Scheduler::main();
+        hooks.update = [&](float elapsed) {
+            scenes.update(elapsed);
+            routines.tickFrame(elapsed);
+            start.update(elapsed);
+        };
         hooks.overlay = [&](Platform::OverlayQueue& queue) { start.overlay(queue); };
+        hooks.endOfFrame = [&] {
+            routines.tickEndOfFrame();
+            scenes.endFrame();
+        };
         loop.run(hooks, options->frames);
         // The frame target still holds the last frame after it was shown.
         if (!options->screenshot.empty() && loop.frameCount() > 0 &&
