@@ -128,7 +128,7 @@ public:
         trigger = r.ReadInt32();
         std::int32_t n = r.ReadInt32();
         // Every command takes at least its chunk's count: never reserve beyond the data.
-        if (n > 0) commands.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), r.remaining() / 4));
+        commands.reserve(r.countBound(n, 4));
         for (std::int32_t i = 0; i < n; ++i) {
             CommandChunk chunk(commands.emplace_back());
             readChunk(r, chunk);

@@ -58,6 +58,14 @@ public:
         return s;
     }
 
+    // How many entries of at least minEntryBytes each a stored count can really stand for:
+    // what a reader may reserve before reading them (0 for a negative count).
+    std::size_t countBound(std::int32_t count, std::size_t minEntryBytes) const noexcept {
+        if (count <= 0) return 0;
+        return std::min(static_cast<std::size_t>(count),
+                        remaining() / std::max<std::size_t>(minEntryBytes, 1));
+    }
+
     std::size_t position() const noexcept { return static_cast<std::size_t>(cur_ - begin_); }
     // Clamped to the end of the data.
     void setPosition(std::size_t pos) noexcept { cur_ = begin_ + std::min(pos, length()); }

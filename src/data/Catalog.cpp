@@ -438,14 +438,27 @@ std::vector<DlcInfo> Catalog::getUsingDlcInfoList() {
 // ---- Adding and removing ----
 
 void Catalog::append(std::unique_ptr<RomItem> item) {
+    auto [slot, inserted] = itemDic.try_emplace(item->guId);
+    place(slot->second, std::move(item));
+}
+
+void Catalog::place(Owned& slot, std::unique_ptr<RomItem> item) {
     RomItem* raw = item.get();
     std::uint64_t seq = nextSeq_++;
+    slot = Owned{std::move(item), seq};
     itemList.push_back(raw);
-    kinds_[RomType(typeid(*raw))].entries.push_back({seq, raw});
+    kindBucket(RomType(typeid(*raw))).entries.push_back({seq, raw});
     if (namesIndexed_) nameIndex_[raw->name].push_back({seq, raw});
     if (pathsIndexed_) indexPaths(raw);
-    Guid guid = raw->guId;
-    itemDic.insert_or_assign(guid, Owned{std::move(item), seq});
+}
+
+Catalog::KindBucket& Catalog::kindBucket(RomType type) {
+    // Files hold runs of one kind; nodes of the map never move.
+    if (!lastBucket_ || lastKind_ != type) {
+        lastBucket_ = &kinds_[type];
+        lastKind_ = type;
+    }
+    return *lastBucket_;
 }
 
 std::unique_ptr<RomItem> Catalog::remove(const Guid& guid) {
@@ -456,7 +469,7 @@ std::unique_ptr<RomItem> Catalog::remove(const Guid& guid) {
     RomItem* raw = owned.item.get();
 
     itemList.erase(std::find(itemList.begin(), itemList.end(), raw));
-    auto& entries = kinds_[RomType(typeid(*raw))].entries;
+    auto& entries = kindBucket(RomType(typeid(*raw))).entries;
     auto pos = std::lower_bound(entries.begin(), entries.end(), owned.seq,
                                 [](const Entry& e, std::uint64_t s) { return e.seq < s; });
     if (pos != entries.end() && pos->item == raw) entries.erase(pos);
@@ -470,9 +483,9 @@ std::unique_ptr<RomItem> Catalog::remove(const Guid& guid) {
 
 void Catalog::addItem(std::unique_ptr<RomItem> item, OVERWRITE_RULES overwrite) {
     if (!item || item->guId.isEmpty()) return;
-    auto it = itemDic.find(item->guId);
-    if (it == itemDic.end()) {
-        append(std::move(item));
+    auto [it, inserted] = itemDic.try_emplace(item->guId);
+    if (inserted) {
+        place(it->second, std::move(item));
         return;
     }
     bool existingIsIgnore = dynamic_cast<IgnoreItem*>(it->second.item.get()) != nullptr;
@@ -521,6 +534,7 @@ void Catalog::rebuild(std::vector<std::unique_ptr<RomItem>> ordered) {
     itemList.clear();
     itemDic.clear();
     kinds_.clear();
+    lastBucket_ = nullptr;
     namesIndexed_ = false;
     nameIndex_.clear();
     pathsIndexed_ = false;

@@ -245,6 +245,7 @@ private:
 
     void loadFile(const std::string& path, OVERWRITE_RULES overwrite);
     void append(std::unique_ptr<Rom::RomItem> item);
+    void place(Owned& slot, std::unique_ptr<Rom::RomItem> item);
     std::unique_ptr<Rom::RomItem> remove(const Guid& guid);
     void rebuild(std::vector<std::unique_ptr<Rom::RomItem>> ordered);
     void sortMatching(Match match);
@@ -262,6 +263,9 @@ private:
 
     std::uint64_t nextSeq_ = 0;
     std::unordered_map<RomType, KindBucket> kinds_;
+    KindBucket& kindBucket(RomType type);
+    KindBucket* lastBucket_ = nullptr;
+    RomType lastKind_ = typeid(void);
     // Built on the first query that needs them, then kept up to date as records are added;
     // dropped when a record is removed.
     mutable bool namesIndexed_ = false;

@@ -152,6 +152,15 @@ TEST(Encodings, ValuesPastTheEndRaiseEndOfDataAndRawBytesReturnWhatRemains) {
     }
 }
 
+TEST(Encodings, CountBoundNeverExceedsWhatTheDataCanHold) {
+    Bytes b(100);
+    BinaryReader r(b);
+    EXPECT_EQ(r.countBound(10, 4), 10u);
+    EXPECT_EQ(r.countBound(0x7FFFFFFF, 4), 25u);
+    EXPECT_EQ(r.countBound(-3, 4), 0u);
+    EXPECT_EQ(r.countBound(5, 0), 5u);
+}
+
 TEST(Encodings, ReaderOverAStreamStartsAtItsPosition) {
     MemoryStream s(Bytes{1, 0, 0, 0, 2, 0, 0, 0});
     s.setPosition(4);
