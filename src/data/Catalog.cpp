@@ -705,6 +705,10 @@ ResourceItem* Catalog::getRemovedRomInfo(const Guid& guid) const {
 // ---- Writing ----
 
 int Catalog::save(const std::vector<RomItem*>& romList, MemoryStream& stream, bool writeMissingRomList) {
+    if (!stream.canWrite()) {
+        Log::error("A database file cannot be written into a read-only stream.");
+        return RESULT_ERROR;
+    }
     BinaryWriter writer(stream);
     writer.WriteBytes(ROM_HEADER, 5);
 

@@ -199,6 +199,7 @@ public:
 
     // Writes a container file of the given records (null entries and kinds without a signature
     // are left out, logged); with writeMissingRomList the system chunk carries missingItemDic.
+    // RESULT_ERROR (nothing written) for a stream that cannot be written.
     int save(const std::vector<Rom::RomItem*>& romList, MemoryStream& stream, bool writeMissingRomList);
     // Every record of the catalog, without the missing-resource list.
     int save(MemoryStream& stream) { return save(itemList, stream, false); }
@@ -267,7 +268,8 @@ private:
     KindBucket* lastBucket_ = nullptr;
     RomType lastKind_ = typeid(void);
     // Built on the first query that needs them, then kept up to date as records are added;
-    // dropped when a record is removed.
+    // dropped when a record is removed. A record's name and paths are taken as it is added
+    // (records are not renamed once in the catalog).
     mutable bool namesIndexed_ = false;
     mutable std::unordered_map<std::string, std::vector<Entry>> nameIndex_;
     mutable bool pathsIndexed_ = false;

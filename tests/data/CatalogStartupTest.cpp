@@ -145,6 +145,21 @@ TEST_F(CatalogStartup, AGameWithoutFilesGetsADefaultSettingsRecord) {
     EXPECT_EQ(c.getFullList().size(), 1u);
 }
 
+TEST_F(CatalogStartup, VerifyAllResourceKeepsPackagedPathsAndOtherRecords) {
+    GameFolder game;
+    game.file("res/a.png", std::string_view("png"));
+    game.folder("res/faces");
+    game.mount();
+    Catalog c;
+    c.addItem(makeRecord("record"), Catalog::NEVER);
+    c.addItem(makeResource("file", "assets/resources/res/a.png"), Catalog::NEVER);
+    c.addItem(makeResource("folder", "assets/resources/res/faces"), Catalog::NEVER);
+    c.addItem(makeResource("gone", "assets/resources/res/b.png"), Catalog::NEVER);
+    c.verifyAllResource();
+    EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"record", "file", "folder"}));
+    EXPECT_EQ(c.getItemFromPath("res/b.png"), nullptr);
+}
+
 std::string dlcInfo(const std::string& guid, const std::optional<std::string>& title) {
     std::string xml = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<dlcinfo>\n  <guid>" + guid + "</guid>\n";
     if (title) xml += "  <title>" + *title + "</title>\n";

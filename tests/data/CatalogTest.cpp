@@ -129,6 +129,15 @@ TEST_F(CatalogTest, WriterSkipsNullEntriesAndKindsWithoutSignature) {
     EXPECT_EQ(names(back.getFullList()), (std::vector<std::string>{"kept"}));
 }
 
+TEST_F(CatalogTest, WritingIntoAReadOnlyStreamIsAnError) {
+    Catalog c;
+    c.addItem(makeRecord("r"), Catalog::NEVER);
+    MemoryStream readOnly;
+    LogCapture log;
+    EXPECT_EQ(c.save(readOnly), Catalog::RESULT_ERROR);
+    EXPECT_EQ(readOnly.length(), 0u);
+}
+
 TEST_F(CatalogTest, MissingResourceListIsWrittenAndSkippedOnReading) {
     Catalog c;
     auto present = makeResource("present", "res/a.png");
