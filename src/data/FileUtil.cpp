@@ -32,9 +32,12 @@ struct EntryIndex {
     // Entry positions sorted by path (ties in index order): the entries below a folder form
     // one run of it.
     std::vector<std::size_t> byPath;
+    // The list the tables were built from, so that a list replaced from outside is noticed.
+    const AssetEntry* builtFrom = nullptr;
+    std::size_t builtSize = 0;
 };
 
-EntryIndex& entryIndex() {
+EntryIndex& storedIndex() {
     static EntryIndex index;
     return index;
 }
@@ -54,7 +57,16 @@ void buildIndex() {
         index.byPath[i] = i;
     std::stable_sort(index.byPath.begin(), index.byPath.end(),
                      [&](std::size_t a, std::size_t b) { return list[a].path < list[b].path; });
-    entryIndex() = std::move(index);
+    index.builtFrom = list.data();
+    index.builtSize = list.size();
+    storedIndex() = std::move(index);
+}
+
+const EntryIndex& entryIndex() {
+    const EntryIndex& index = storedIndex();
+    if (index.builtFrom != FileUtil::entryList.data() || index.builtSize != FileUtil::entryList.size())
+        buildIndex();
+    return storedIndex();
 }
 
 const std::vector<std::size_t>& entriesIn(const std::string& dir) {
@@ -124,59 +136,53 @@ std::string folderOf(std::string_view path) {
 // "Name" matching of file listings: "?" is any one character, "*" any run of characters,
 // everything else itself; the pattern may match anywhere in the name. Characters are code
 // points, so "?" never splits a multi-byte character.
-std::vector<std::string_view> codePoints(std::string_view s) {
-    std::vector<std::string_view> units;
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        std::size_t n = std::max<std::size_t>(1, TextCodec::sequenceLength(s, pos));
-        units.push_back(s.substr(pos, n));
-        pos += n;
-    }
-    return units;
-}
-
 class Wildcard {
 public:
-    explicit Wildcard(std::string_view pattern) {
-        // Unanchored search is an anchored match of "*pattern*".
-        pattern_.push_back("*");
-        for (auto u : codePoints(pattern))
-            pattern_.push_back(u);
-        pattern_.push_back("*");
-    }
+    // Unanchored search is an anchored match of "*pattern*".
+    explicit Wildcard(std::string_view pattern) : pattern_("*" + std::string(pattern) + "*") {}
 
-    bool matches(std::string_view text) const {
-        auto t = codePoints(text);
-        const auto& p = pattern_;
+    bool matches(std::string_view t) const {
+        std::string_view p = pattern_;
         std::size_t ti = 0, pi = 0, starP = std::string_view::npos, starT = 0;
         while (ti < t.size()) {
-            if (pi < p.size() && p[pi] != "*" && (p[pi] == "?" || p[pi] == t[ti])) {
-                ++ti;
-                ++pi;
-            } else if (pi < p.size() && p[pi] == "*") {
-                starP = pi++;
+            std::size_t tn = charLength(t, ti);
+            std::size_t pn = pi < p.size() ? charLength(p, pi) : 0;
+            if (pn && p[pi] == '?') {
+                ti += tn;
+                pi += pn;
+            } else if (pn && p[pi] == '*') {
+                starP = pi;
+                pi += pn;
                 starT = ti;
+            } else if (pn && pn == tn && p.compare(pi, pn, t, ti, tn) == 0) {
+                ti += tn;
+                pi += pn;
             } else if (starP != std::string_view::npos) {
                 pi = starP + 1;
-                ti = ++starT;
+                starT += charLength(t, starT);
+                ti = starT;
             } else {
                 return false;
             }
         }
-        while (pi < p.size() && p[pi] == "*")
+        while (pi < p.size() && p[pi] == '*')
             ++pi;
         return pi == p.size();
     }
 
 private:
-    std::vector<std::string_view> pattern_;
+    static std::size_t charLength(std::string_view s, std::size_t pos) {
+        if (static_cast<unsigned char>(s[pos]) < 0x80) return 1;
+        return std::max<std::size_t>(1, TextCodec::sequenceLength(s, pos));
+    }
+    std::string pattern_;
 };
 
-// Store paths are relative; a leading "/" or a drive letter names something outside it.
-bool isAbsolute(std::string_view normalised) {
-    if (!normalised.empty() && normalised.front() == '/') return true;
-    return normalised.size() >= 2 && normalised[1] == ':' &&
-           ((normalised[0] >= 'a' && normalised[0] <= 'z') || (normalised[0] >= 'A' && normalised[0] <= 'Z'));
+// Store paths are relative; a leading separator or a drive letter names something outside it.
+bool isAbsolute(std::string_view path) {
+    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return true;
+    return path.size() >= 2 && path[1] == ':' &&
+           ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }
 
 std::vector<std::string> pathsOf(const std::vector<std::size_t>& positions, auto&& keep) {
@@ -361,13 +367,12 @@ std::vector<std::string> FileUtil::getFileSystemEntries(std::string_view path) {
 }
 
 std::string FileUtil::packagedResource(std::string_view path, bool removeExtension) {
-    std::string normalised = toLower(removeRelativePathElement(path));
-    if (isAbsolute(normalised)) {
+    if (isAbsolute(path)) {
         Log::error("file access: refused the absolute path \"" + std::string(path) + "\"");
         throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
     }
     // Only files the index lists are opened, whether or not the caller gave the root.
-    std::string full = toLower(GetFullPath(normalised));
+    std::string full = toLower(GetFullPath(toLower(removeRelativePathElement(path))));
     if (!entryIndex().files.contains(full))
         throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
     return HostUtil::pathConvertToHostResource(full, removeExtension);

@@ -65,6 +65,7 @@ public:
     static bool IsNullOrWhiteSpace(const std::optional<std::string>& s) {
         return !s || IsNullOrWhiteSpace(std::string_view(*s));
     }
+    static bool IsNullOrWhiteSpace(const std::string& s) { return IsNullOrWhiteSpace(std::string_view(s)); }
     static bool IsNullOrWhiteSpace(const char* s) { return !s || IsNullOrWhiteSpace(std::string_view(s)); }
 
     // The opposite serial direction (up and down, left and right); -1 for anything else.

@@ -47,7 +47,13 @@ std::unique_ptr<XmlReader> XmlReader::fromBytes(std::vector<std::uint8_t> bytes)
                    std::to_string(kMaxXmlBytes) + ")");
         return nullptr;
     }
-    xmlInitParser();
+    static const bool ready = [] {
+        xmlInitParser();
+        // Errors raised outside a reader's own handler (encoding, I/O) go to the log too.
+        xmlSetStructuredErrorFunc(nullptr, logXmlError);
+        return true;
+    }();
+    (void)ready;
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
     static const char empty = 0;
