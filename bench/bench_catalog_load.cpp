@@ -24,11 +24,13 @@
 // ---- Heap accounting: live bytes and their peak ----
 
 namespace {
+// Counting costs time, so only the one pass that measures memory counts.
+std::atomic<bool> gCounting{false};
 std::atomic<std::size_t> gLive{0};
 std::atomic<std::size_t> gPeak{0};
 
 void noteAlloc(void* p) {
-    if (!p) return;
+    if (!p || !gCounting.load(std::memory_order_relaxed)) return;
     std::size_t now =
         gLive.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
     std::size_t peak = gPeak.load(std::memory_order_relaxed);
@@ -36,7 +38,8 @@ void noteAlloc(void* p) {
     }
 }
 void noteFree(void* p) {
-    if (p) gLive.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+    if (p && gCounting.load(std::memory_order_relaxed))
+        gLive.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
 }
 void* allocate(std::size_t n) {
     void* p = std::malloc(n ? n : 1);
@@ -117,8 +120,9 @@ public:
         RomItem::save(w);
         w.WriteInt32(trigger);
         w.WriteInt32(static_cast<std::int32_t>(commands.size()));
+        CommandChunk chunk;
         for (Command& c : commands) {
-            CommandChunk chunk(c);
+            chunk.c_ = &c;
             writeChunk(w, chunk);
         }
     }
@@ -129,22 +133,24 @@ public:
         std::int32_t n = r.ReadInt32();
         // Every command takes at least its chunk's count: never reserve beyond the data.
         commands.reserve(r.countBound(n, 4));
+        CommandChunk chunk;
         for (std::int32_t i = 0; i < n; ++i) {
-            CommandChunk chunk(commands.emplace_back());
+            chunk.c_ = &commands.emplace_back();
             readChunk(r, chunk);
         }
     }
 
 private:
-    // One command as a chunk: kind, indent, then the tagged attributes.
+    // One command as a chunk: kind, indent, then the tagged attributes. One instance reads
+    // or writes every command of a script in turn.
     class CommandChunk : public Rom::RomItem {
     public:
-        explicit CommandChunk(Command& c) : c_(c) {}
+        Command* c_ = nullptr;
         void save(BinaryWriter& w) override {
-            w.WriteInt32(c_.type);
-            w.WriteInt32(c_.indent);
-            w.WriteInt32(static_cast<std::int32_t>(c_.attrList.size()));
-            for (const Attr& a : c_.attrList) {
+            w.WriteInt32(c_->type);
+            w.WriteInt32(c_->indent);
+            w.WriteInt32(static_cast<std::int32_t>(c_->attrList.size()));
+            for (const Attr& a : c_->attrList) {
                 w.WriteByte(static_cast<std::uint8_t>(a.index() + 1));
                 if (auto* i = std::get_if<std::int32_t>(&a))
                     w.WriteInt32(*i);
@@ -155,28 +161,25 @@ private:
             }
         }
         void load(BinaryReader& r) override {
-            c_.type = r.ReadInt32();
-            c_.indent = r.ReadInt32();
+            c_->type = r.ReadInt32();
+            c_->indent = r.ReadInt32();
             std::int32_t n = r.ReadInt32();
             if (n > 0)
-                c_.attrList.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), r.remaining() / 2));
+                c_->attrList.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), r.remaining() / 2));
             for (std::int32_t i = 0; i < n; ++i) {
                 switch (r.ReadByte()) {
                 case 1:
-                    c_.attrList.emplace_back(r.ReadInt32());
+                    c_->attrList.emplace_back(r.ReadInt32());
                     break;
                 case 2:
-                    c_.attrList.emplace_back(Util::readGuid(r));
+                    c_->attrList.emplace_back(Util::readGuid(r));
                     break;
                 default:
-                    c_.attrList.emplace_back(r.ReadString());
+                    c_->attrList.emplace_back(r.ReadString());
                     break;
                 }
             }
         }
-
-    private:
-        Command& c_;
     };
 };
 
@@ -260,22 +263,35 @@ void BM_CatalogLoad(benchmark::State& state) {
     std::vector<std::uint8_t> db = generate(records);
     const double mb = static_cast<double>(db.size()) / 1e6;
 
-    double peakOverStart = 0, retained = 0, peakTotal = 0;
+    // One pass that counts the heap: the peak during the load (the database's bytes are
+    // already held), and what the loaded records keep.
+    double peakAdded = 0, retained = 0;
+    {
+        MemoryStream stream(std::move(db));
+        gLive = 0;
+        gPeak = 0;
+        gCounting = true;
+        {
+            Catalog catalog;
+            catalog.load(stream, Catalog::NEVER);
+            peakAdded = static_cast<double>(gPeak.load());
+            retained = static_cast<double>(gLive.load());
+        }
+        gCounting = false;
+        db = stream.takeBuffer();
+    }
+    const double dbBytes = static_cast<double>(db.size());
+
     for (auto _ : state) {
         state.PauseTiming();
         MemoryStream stream(std::move(db));
         auto catalog = std::make_unique<Catalog>();
-        std::size_t before = gLive.load();
-        gPeak.store(before);
         state.ResumeTiming();
 
         catalog->load(stream, Catalog::NEVER);
 
         state.PauseTiming();
         if (catalog->getFullList().size() != records) state.SkipWithError("records lost");
-        peakTotal = static_cast<double>(gPeak.load());
-        peakOverStart = static_cast<double>(gPeak.load() - before);
-        retained = static_cast<double>(gLive.load() - before);
         catalog.reset();
         db = stream.takeBuffer();
         state.ResumeTiming();
@@ -284,11 +300,11 @@ void BM_CatalogLoad(benchmark::State& state) {
     state.counters["MB/s"] = benchmark::Counter(mb, benchmark::Counter::kIsIterationInvariantRate);
     state.counters["records/s"] =
         benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
-    // The whole live heap at its peak during the load, the database's own bytes included.
-    state.counters["peak_MB"] = peakTotal / 1e6;
-    state.counters["peak_x_db"] = peakTotal / static_cast<double>(db.size());
-    // What the load added at its peak, and what the loaded records keep.
-    state.counters["added_peak_MB"] = peakOverStart / 1e6;
+    // The whole heap at its peak during the load, the database's own bytes included.
+    state.counters["peak_MB"] = (dbBytes + peakAdded) / 1e6;
+    state.counters["peak_x_db"] = (dbBytes + peakAdded) / dbBytes;
+    // What the load added at its peak, and what the loaded records keep of it.
+    state.counters["added_peak_MB"] = peakAdded / 1e6;
     state.counters["records_MB"] = retained / 1e6;
 }
 

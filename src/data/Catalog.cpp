@@ -247,6 +247,8 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
     if (sRomVersion > ROM_VERSION) return RESULT_ERROR;
 
     const auto& kinds = signatureTable().romSignatureToTypeDic;
+    // Room for the records a file of this size usually holds, bounded by its size.
+    itemDic.reserve(itemDic.size() + reader.remaining() / 512);
     while (!reader.atEnd()) {
         if (reader.remaining() < 6) {
             Log::warning("A database file ends inside a chunk header (" + std::to_string(reader.remaining()) +
