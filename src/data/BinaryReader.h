@@ -26,6 +26,8 @@ public:
     // and is not moved by it.
     explicit BinaryReader(const MemoryStream& stream) noexcept
         : BinaryReader(stream.bytes().subspan(std::min(stream.position(), stream.length()))) {}
+    // A reader never owns its bytes: a temporary stream would be gone before the first read.
+    explicit BinaryReader(MemoryStream&&) = delete;
     virtual ~BinaryReader() = default;
 
     BinaryReader(const BinaryReader&) = delete;
