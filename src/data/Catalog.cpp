@@ -52,10 +52,13 @@ struct SignatureTable {
     template <class T> void addRecord(std::int16_t signature) {
         add(signature, RomType(typeid(T)), [] { return std::unique_ptr<RomItem>(new T()); });
     }
+    // A signed part of another record (its chunks at the top level of a file are skipped).
+    template <class T> void addPart(std::int16_t signature) { add(signature, RomType(typeid(T)), nullptr); }
 };
 
-// The kinds built into the program. Each record kind adds its line here as it is built;
-// until then its chunks are skipped like those of an unknown signature.
+// The kinds built into the program. Each record kind adds its line here as it is built
+// (t.addRecord<Rom::Hero>(Catalog::SIGNATURE_HERO), t.addPart<...>(...) for map parts); until
+// then its chunks are skipped like those of an unknown signature.
 SignatureTable& signatureTable() {
     static SignatureTable table = [] {
         SignatureTable t;
