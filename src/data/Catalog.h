@@ -132,7 +132,8 @@ public:
 
     // ---- Loading ----
 
-    // The start-up load of the whole database; returns 0.
+    // The start-up load of the whole database; returns 0. (autoAddNewResource asks for the
+    // editor's scan for new resource files, which the game never uses: it is not offered.)
     int load(bool autoAddNewResource);
     // Reads one container file from the stream's position; RESULT_NOERROR when read,
     // RESULT_ERROR when refused (bad tag, or a version above ROM_VERSION).
