@@ -1,0 +1,315 @@
+// Loads a generated database of about 50 MB and 50,000 records, shaped like a real game's:
+// mostly scripts with many commands (texts, references, numbers, each command a chunk),
+// plus some IgnoreItems. Reports MB/s, records/s and the peak heap during the load.
+#include "data/BinaryReader.h"
+#include "data/BinaryWriter.h"
+#include "data/Catalog.h"
+#include "data/IgnoreItem.h"
+#include "data/RomItem.h"
+#include "data/Util.h"
+#include "platform/Log.h"
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <malloc.h>
+#include <memory>
+#include <new>
+#include <random>
+#include <string>
+#include <variant>
+#include <vector>
+
+// ---- Heap accounting: live bytes and their peak ----
+
+namespace {
+// Counting costs time, so only the one pass that measures memory counts.
+std::atomic<bool> gCounting{false};
+std::atomic<std::size_t> gLive{0};
+std::atomic<std::size_t> gPeak{0};
+
+void noteAlloc(void* p) {
+    if (!p || !gCounting.load(std::memory_order_relaxed)) return;
+    std::size_t now =
+        gLive.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
+    std::size_t peak = gPeak.load(std::memory_order_relaxed);
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+void noteFree(void* p) {
+    if (p && gCounting.load(std::memory_order_relaxed))
+        gLive.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+}
+void* allocate(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    noteAlloc(p);
+    return p;
+}
+void* allocateAligned(std::size_t n, std::align_val_t a) {
+    void* p = std::aligned_alloc(static_cast<std::size_t>(a),
+                                 (n + static_cast<std::size_t>(a) - 1) & ~(static_cast<std::size_t>(a) - 1));
+    if (!p) throw std::bad_alloc();
+    noteAlloc(p);
+    return p;
+}
+void release(void* p) noexcept {
+    noteFree(p);
+    std::free(p);
+}
+} // namespace
+
+void* operator new(std::size_t n) {
+    return allocate(n);
+}
+void* operator new[](std::size_t n) {
+    return allocate(n);
+}
+void* operator new(std::size_t n, std::align_val_t a) {
+    return allocateAligned(n, a);
+}
+void* operator new[](std::size_t n, std::align_val_t a) {
+    return allocateAligned(n, a);
+}
+void operator delete(void* p) noexcept {
+    release(p);
+}
+void operator delete[](void* p) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+    release(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+    release(p);
+}
+
+namespace {
+
+using namespace Morva::Common;
+
+// ---- A stand-in for script records, until the real ones exist ----
+
+using Attr = std::variant<std::int32_t, Guid, std::string>;
+
+struct Command {
+    std::int32_t type = 0;
+    std::int32_t indent = 0;
+    std::vector<Attr> attrList;
+};
+
+class BenchScript : public Rom::RomItem {
+public:
+    std::int32_t trigger = 0;
+    std::vector<Command> commands;
+
+    void save(BinaryWriter& w) override {
+        RomItem::save(w);
+        w.WriteInt32(trigger);
+        w.WriteInt32(static_cast<std::int32_t>(commands.size()));
+        CommandChunk chunk;
+        for (Command& c : commands) {
+            chunk.c_ = &c;
+            writeChunk(w, chunk);
+        }
+    }
+
+    void load(BinaryReader& r) override {
+        RomItem::load(r);
+        trigger = r.ReadInt32();
+        std::int32_t n = r.ReadInt32();
+        // Every command takes at least its chunk's count: never reserve beyond the data.
+        commands.reserve(r.countBound(n, 4));
+        CommandChunk chunk;
+        for (std::int32_t i = 0; i < n; ++i) {
+            chunk.c_ = &commands.emplace_back();
+            readChunk(r, chunk);
+        }
+    }
+
+private:
+    // One command as a chunk: kind, indent, then the tagged attributes. One instance reads
+    // or writes every command of a script in turn.
+    class CommandChunk : public Rom::RomItem {
+    public:
+        Command* c_ = nullptr;
+        void save(BinaryWriter& w) override {
+            w.WriteInt32(c_->type);
+            w.WriteInt32(c_->indent);
+            w.WriteInt32(static_cast<std::int32_t>(c_->attrList.size()));
+            for (const Attr& a : c_->attrList) {
+                w.WriteByte(static_cast<std::uint8_t>(a.index() + 1));
+                if (auto* i = std::get_if<std::int32_t>(&a))
+                    w.WriteInt32(*i);
+                else if (auto* g = std::get_if<Guid>(&a))
+                    w.WriteGuid(*g);
+                else
+                    w.WriteString(std::get<std::string>(a));
+            }
+        }
+        void load(BinaryReader& r) override {
+            c_->type = r.ReadInt32();
+            c_->indent = r.ReadInt32();
+            std::int32_t n = r.ReadInt32();
+            if (n > 0)
+                c_->attrList.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), r.remaining() / 2));
+            for (std::int32_t i = 0; i < n; ++i) {
+                switch (r.ReadByte()) {
+                case 1:
+                    c_->attrList.emplace_back(r.ReadInt32());
+                    break;
+                case 2:
+                    c_->attrList.emplace_back(Util::readGuid(r));
+                    break;
+                default:
+                    c_->attrList.emplace_back(r.ReadString());
+                    break;
+                }
+            }
+        }
+    };
+};
+
+constexpr std::int16_t SIG_BENCH_SCRIPT = 0x7D10;
+constexpr int kRecords = 50'000;
+
+std::string text(std::mt19937& rng, int chars) {
+    // Dialogue in Japanese: three UTF-8 bytes a character.
+    static const char* syllables[] = {"あ", "か", "さ", "た", "な", "は", "ま", "や", "ら", "わ", "ん", "。"};
+    std::string s;
+    for (int i = 0; i < chars; ++i)
+        s += syllables[rng() % 12];
+    return s;
+}
+
+Command command(std::mt19937& rng, int indent) {
+    Command c;
+    c.indent = indent;
+    switch (rng() % 8) {
+    case 0:
+    case 1:
+    case 2: // MESSAGE: face, text
+        c.type = 29;
+        c.attrList = {std::int32_t(rng() % 4), text(rng, 40 + static_cast<int>(rng() % 40))};
+        break;
+    case 3: // VARIABLE: destination, operator, source, value
+        c.type = 31;
+        c.attrList = {std::int32_t(rng() % 100), std::int32_t(1), std::int32_t(0),
+                      std::int32_t(rng() % 1000)};
+        break;
+    case 4: // IFSWITCH: switch, value, reference
+        c.type = 46;
+        c.attrList = {std::int32_t(rng() % 100), std::int32_t(1), Guid::NewGuid()};
+        break;
+    case 5: // PLAYSE: sound, volume, pitch
+        c.type = 22;
+        c.attrList = {Guid::NewGuid(), std::int32_t(100), std::int32_t(100)};
+        break;
+    case 6: // CHOICES: three short texts
+        c.type = 30;
+        c.attrList = {std::int32_t(3), text(rng, 6), text(rng, 6), text(rng, 8)};
+        break;
+    default: // ENDIF
+        c.type = 72;
+        break;
+    }
+    return c;
+}
+
+std::vector<std::uint8_t> generate(std::size_t& records) {
+    std::mt19937 rng(12345);
+    std::vector<std::unique_ptr<Rom::RomItem>> owned;
+    owned.reserve(kRecords);
+    for (int i = 0; i < kRecords; ++i) {
+        if (i % 20 == 19) {
+            owned.push_back(std::make_unique<Rom::IgnoreItem>("deleted " + std::to_string(i)));
+            continue;
+        }
+        auto s = std::make_unique<BenchScript>();
+        s->name = "EV" + std::to_string(i) + " page 1";
+        s->trigger = static_cast<std::int32_t>(rng() % 7);
+        int n = 6 + static_cast<int>(rng() % 9);
+        for (int k = 0; k < n; ++k)
+            s->commands.push_back(command(rng, static_cast<int>(k % 3)));
+        owned.push_back(std::move(s));
+    }
+    std::vector<Rom::RomItem*> list;
+    for (auto& r : owned)
+        list.push_back(r.get());
+    records = list.size();
+    Catalog writer;
+    MemoryStream out = MemoryStream::forWriting();
+    writer.save(list, out, false);
+    return out.takeBuffer();
+}
+
+void BM_CatalogLoad(benchmark::State& state) {
+    Morva::Platform::Log::setEnabled(false);
+    Catalog::registerRomKind<BenchScript>(SIG_BENCH_SCRIPT);
+    std::size_t records = 0;
+    std::vector<std::uint8_t> db = generate(records);
+    const double mb = static_cast<double>(db.size()) / 1e6;
+
+    // One pass that counts the heap: the peak during the load (the database's bytes are
+    // already held), and what the loaded records keep.
+    double peakAdded = 0, retained = 0;
+    {
+        MemoryStream stream(std::move(db));
+        gLive = 0;
+        gPeak = 0;
+        gCounting = true;
+        {
+            Catalog catalog;
+            catalog.load(stream, Catalog::NEVER);
+            peakAdded = static_cast<double>(gPeak.load());
+            retained = static_cast<double>(gLive.load());
+        }
+        gCounting = false;
+        db = stream.takeBuffer();
+    }
+    const double dbBytes = static_cast<double>(db.size());
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        MemoryStream stream(std::move(db));
+        auto catalog = std::make_unique<Catalog>();
+        state.ResumeTiming();
+
+        catalog->load(stream, Catalog::NEVER);
+
+        state.PauseTiming();
+        if (catalog->getFullList().size() != records) state.SkipWithError("records lost");
+        catalog.reset();
+        db = stream.takeBuffer();
+        state.ResumeTiming();
+    }
+    state.counters["db_MB"] = mb;
+    state.counters["MB/s"] = benchmark::Counter(mb, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+    // The whole heap at its peak during the load, the database's own bytes included.
+    state.counters["peak_MB"] = (dbBytes + peakAdded) / 1e6;
+    state.counters["peak_x_db"] = (dbBytes + peakAdded) / dbBytes;
+    // What the load added at its peak, and what the loaded records keep of it.
+    state.counters["added_peak_MB"] = peakAdded / 1e6;
+    state.counters["records_MB"] = retained / 1e6;
+}
+
+BENCHMARK(BM_CatalogLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();

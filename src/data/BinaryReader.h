@@ -1,0 +1,101 @@
+#pragma once
+// The little-endian reader of stored data (database files and save slots). It reads values
+// straight out of a span of bytes and never past its end: a value that runs past the end
+// raises EndOfData (after consuming what remained), a length that cannot be valid raises
+// FormatError.
+#include "data/Exceptions.h"
+#include "data/Guid.h"
+#include "data/MemoryStream.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace Morva::Common {
+
+static_assert(std::endian::native == std::endian::little, "stored data is read as native little-endian");
+
+class BinaryReader {
+public:
+    explicit BinaryReader(std::span<const std::uint8_t> data) noexcept
+        : begin_(data.data()), cur_(data.data()), end_(data.data() + data.size()) {}
+    // Over the stream's bytes from its current position; the stream must outlive the reader
+    // and is not moved by it.
+    explicit BinaryReader(const MemoryStream& stream) noexcept
+        : BinaryReader(stream.bytes().subspan(std::min(stream.position(), stream.length()))) {}
+    // A reader never owns its bytes: a temporary stream would be gone before the first read.
+    explicit BinaryReader(MemoryStream&&) = delete;
+    virtual ~BinaryReader() = default;
+
+    BinaryReader(const BinaryReader&) = delete;
+    BinaryReader& operator=(const BinaryReader&) = delete;
+
+    // Any non-zero byte is true.
+    bool ReadBoolean() { return ReadByte() != 0; }
+    std::uint8_t ReadByte() {
+        need(1);
+        return *cur_++;
+    }
+    std::int16_t ReadInt16() { return readValue<std::int16_t>(); }
+    std::int32_t ReadInt32() { return readValue<std::int32_t>(); }
+    std::uint32_t ReadUInt32() { return readValue<std::uint32_t>(); }
+    std::int64_t ReadInt64() { return readValue<std::int64_t>(); }
+    float ReadSingle() { return readValue<float>(); }
+    // A 7-bit-length-prefixed UTF-8 string, its bytes kept as stored.
+    virtual std::string ReadString() { return readStoredString(); }
+    // Up to count bytes: fewer when fewer remain. A negative count is a FormatError.
+    std::vector<std::uint8_t> ReadBytes(std::int32_t count);
+    // The length prefix of strings: 7 bits per byte, least significant group first, at most
+    // five bytes.
+    std::int32_t Read7BitEncodedInt();
+
+    // The next count bytes as a view into the same buffer (no copy); fewer when fewer remain.
+    std::span<const std::uint8_t> readSpan(std::size_t count) noexcept {
+        std::size_t n = std::min(count, remaining());
+        std::span<const std::uint8_t> s(cur_, n);
+        cur_ += n;
+        return s;
+    }
+
+    // How many entries of at least minEntryBytes each a stored count can really stand for:
+    // what a reader may reserve before reading them (0 for a negative count).
+    std::size_t countBound(std::int32_t count, std::size_t minEntryBytes) const noexcept {
+        if (count <= 0) return 0;
+        return std::min(static_cast<std::size_t>(count),
+                        remaining() / std::max<std::size_t>(minEntryBytes, 1));
+    }
+
+    std::size_t position() const noexcept { return static_cast<std::size_t>(cur_ - begin_); }
+    // Clamped to the end of the data.
+    void setPosition(std::size_t pos) noexcept { cur_ = begin_ + std::min(pos, length()); }
+    std::size_t length() const noexcept { return static_cast<std::size_t>(end_ - begin_); }
+    std::size_t remaining() const noexcept { return static_cast<std::size_t>(end_ - cur_); }
+    bool atEnd() const noexcept { return cur_ == end_; }
+    std::span<const std::uint8_t> data() const noexcept { return {begin_, length()}; }
+
+protected:
+    std::string readStoredString();
+
+private:
+    void need(std::size_t n) {
+        if (remaining() < n) overrun();
+    }
+    [[noreturn]] void overrun();
+
+    template <class T> T readValue() {
+        need(sizeof(T));
+        T v;
+        std::memcpy(&v, cur_, sizeof(T));
+        cur_ += sizeof(T);
+        return v;
+    }
+
+    const std::uint8_t* begin_;
+    const std::uint8_t* cur_;
+    const std::uint8_t* end_;
+};
+
+} // namespace Morva::Common

@@ -1,0 +1,281 @@
+#pragma once
+// The game database in memory: every record in load order and by GUID, filled from the
+// ".lmr" container files. One catalog is created at start-up and lives for the whole run;
+// it owns its records, everyone else holds plain pointers.
+//
+// Container file: "MORVA", then the system chunk (int32 length, int16 signature 1, payload:
+// int16 version, int32 lastUsedSwitch, optionally the missing-resource list), then record
+// chunks up to the end (int32 length, int16 signature, the record as its save writes it).
+//
+// Record kinds join the signature table through registerRomKind<T>(signature); a chunk of a
+// signature that no kind holds is skipped. Queries over kinds are templates: a record
+// answers for T when it is a T or derives from it.
+#include "data/BinaryReader.h"
+#include "data/BinaryWriter.h"
+#include "data/CatalogDirs.h"
+#include "data/DlcInfo.h"
+#include "data/Guid.h"
+#include "data/MemoryStream.h"
+#include "data/OrderedMap.h"
+#include "data/RomItem.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace Morva::Common {
+
+namespace Rom {
+class GameSettings;
+}
+namespace Resource {
+class ResourceItem;
+}
+
+// A record kind: the exact class of a record.
+using RomType = std::type_index;
+
+class Catalog : public CatalogDirs {
+public:
+    enum class OVERWRITE_RULES : std::int32_t { NEVER = 0, ALWAYS = 1, EQUAL_TO_IGNOREITEM = 2 };
+    static constexpr OVERWRITE_RULES NEVER = OVERWRITE_RULES::NEVER;
+    static constexpr OVERWRITE_RULES ALWAYS = OVERWRITE_RULES::ALWAYS;
+    static constexpr OVERWRITE_RULES EQUAL_TO_IGNOREITEM = OVERWRITE_RULES::EQUAL_TO_IGNOREITEM;
+
+    static constexpr std::int16_t ROM_VERSION = 9;
+    static constexpr const char* ROM_HEADER = "MORVA";
+    static constexpr const char* ROM_EXTENSION = ".lmr";
+    static constexpr int RESULT_ERROR = -1;
+    static constexpr int RESULT_NOERROR = 0;
+    static constexpr int GUID_SIZE = 16;
+    static constexpr int GUID_STR_SIZE = 36;
+
+    static constexpr std::int16_t SIGNATURE_ROOT = 0x0001;
+    static constexpr std::int16_t SIGNATURE_SETTINGS = 0x0100;
+    static constexpr std::int16_t SIGNATURE_HERO = 0x0200;
+    static constexpr std::int16_t SIGNATURE_MAP = 0x0300;
+    static constexpr std::int16_t SIGNATURE_FIELD = 0x0310;
+    static constexpr std::int16_t SIGNATURE_MAPOBJECT_REF = 0x0320;
+    static constexpr std::int16_t SIGNATURE_STAIR_REF = 0x0330;
+    static constexpr std::int16_t SIGNATURE_ITEM = 0x0400;
+    static constexpr std::int16_t SIGNATURE_SKILL = 0x0500;
+    static constexpr std::int16_t SIGNATURE_BATTLE_COMMAND = 0x0600;
+    static constexpr std::int16_t SIGNATURE_EVENT = 0x0700;
+    static constexpr std::int16_t SIGNATURE_SCRIPT = 0x0710;
+    static constexpr std::int16_t SIGNATURE_MONSTER = 0x0800;
+    static constexpr std::int16_t SIGNATURE_EFFECT = 0x0900;
+    static constexpr std::int16_t SIGNATURE_RESOURCE = 0x1100;
+    static constexpr std::int16_t SIGNATURE_BGM = 0x1101;
+    static constexpr std::int16_t SIGNATURE_SE = 0x1102;
+    static constexpr std::int16_t SIGNATURE_MAPCHIP_OLD = 0x1103;
+    static constexpr std::int16_t SIGNATURE_CHARACTER = 0x1104;
+    static constexpr std::int16_t SIGNATURE_ICON = 0x1105;
+    static constexpr std::int16_t SIGNATURE_MONSTER_IMG = 0x1106;
+    static constexpr std::int16_t SIGNATURE_SPRITE = 0x1107;
+    static constexpr std::int16_t SIGNATURE_WINDOW = 0x1108;
+    static constexpr std::int16_t SIGNATURE_EFFECT_SOURCE = 0x1109;
+    static constexpr std::int16_t SIGNATURE_SYSTEM_IMG = 0x1110;
+    static constexpr std::int16_t SIGNATURE_BUILDING = 0x1111;
+    static constexpr std::int16_t SIGNATURE_MAPITEM = 0x1112;
+    static constexpr std::int16_t SIGNATURE_FACE = 0x1113;
+    static constexpr std::int16_t SIGNATURE_BGS = 0x1114;
+    static constexpr std::int16_t SIGNATURE_BATTLE_BG = 0x1115;
+    static constexpr std::int16_t SIGNATURE_MAPCHIP = 0x1116;
+    static constexpr std::int16_t SIGNATURE_ITEM_MODEL = 0x1117;
+    static constexpr std::int16_t SIGNATURE_MAP_BG = 0x1118;
+    static constexpr std::int16_t SIGNATURE_IGNORE = 0x1200;
+
+    // Told (current, maximum, text) about load progress; its answer is ignored.
+    using ProgressListener = std::function<bool(int, int, const std::string&)>;
+
+    Catalog();
+    ~Catalog();
+    Catalog(const Catalog&) = delete;
+    Catalog& operator=(const Catalog&) = delete;
+
+    // ---- The signature table ----
+
+    // Makes T a record kind stored under signature: its chunks are read into a new T. Called
+    // once per kind (again with the same pair is harmless); a signature held by another kind
+    // is a programming error (std::logic_error).
+    template <class T> static void registerRomKind(std::int16_t signature) {
+        static_assert(std::is_base_of_v<Rom::RomItem, T> && std::is_default_constructible_v<T>);
+        registerKind(signature, RomType(typeid(T)), [] { return std::unique_ptr<Rom::RomItem>(new T()); });
+    }
+    // A kind that has a signature but is not a record on its own (parts stored inside other
+    // records): its chunks at the top level of a file are skipped.
+    template <class T> static void registerPartKind(std::int16_t signature) {
+        registerKind(signature, RomType(typeid(T)), nullptr);
+    }
+    static std::int16_t getSignatureFromType(RomType type);      // throws std::out_of_range when none
+    static RomType getTypeFromSignature(std::int16_t signature); // throws std::out_of_range when none
+    // Reads an int16 signature; none when the table has no such signature.
+    static std::optional<RomType> getType(BinaryReader& reader);
+    static void writeType(BinaryWriter& writer, RomType type);
+    // The kind's short class name followed by ".lmr".
+    static std::string getRomFileName(RomType type);
+    // "Morva.Common.Rom.IgnoreItem" for the class Morva::Common::Rom::IgnoreItem.
+    static std::string getTypeFullName(RomType type);
+
+    // A new, empty record of the kind; none when the kind is none (logged) or is not a record kind.
+    static std::unique_ptr<Rom::RomItem> createItem(std::optional<RomType> kind);
+    template <class T> static std::unique_ptr<Rom::RomItem> createItem() {
+        return createItem(RomType(typeid(T)));
+    }
+
+    // ---- Loading ----
+
+    // The start-up load of the whole database; returns 0. (autoAddNewResource asks for the
+    // editor's scan for new resource files, which the game never uses: it is not offered.)
+    int load(bool autoAddNewResource);
+    // Reads one container file from the stream's position; RESULT_NOERROR when read,
+    // RESULT_ERROR when refused (bad tag, or a version above ROM_VERSION).
+    int load(MemoryStream& stream, OVERWRITE_RULES overwrite);
+    // Lists the downloaded-content folders of sDlcDir into sDlcDictionary.
+    static void createDlcList(bool jpPreferred);
+    void reportProgress(const std::string& path);
+    static void resetCurrentRomVersion() { sRomVersion = ROM_VERSION; }
+    // Reads the common folder's file of that name again, letting its records replace IgnoreItems.
+    void restoreSystemResources(const std::string& fileName);
+    [[noreturn]] static void SetCurrentDirectory(const std::string& dir);
+
+    // ---- Adding and removing ----
+
+    void addItem(std::unique_ptr<Rom::RomItem> item, OVERWRITE_RULES overwrite);
+    int addNewItem(std::unique_ptr<Resource::ResourceItem> item, bool overwrite);
+    // A removed record stays alive (unreachable) until the catalog goes, so that plain
+    // pointers handed out earlier never dangle.
+    void deleteItem(Rom::RomItem* item);
+    void deleteItem(const Guid& guid);
+    void appendItem(Rom::RomItem* oldItem, std::unique_ptr<Rom::RomItem> newItem);
+    void deleteAndIgnoreItem(Rom::RomItem* rom);
+    void clear(bool userResOnly);
+    // Keeps the records that are not resources and the resources whose path is packaged.
+    void verifyAllResource();
+    // Moves the records of kind T (or derived) to the end, by descending signature, then name.
+    template <class T> void sort() { sortMatching(&isKind<T>); }
+
+    // ---- Queries ----
+
+    // None when no record has the GUID, or when it is an IgnoreItem (unless includeIgnoreItem).
+    Rom::RomItem* getItemFromGuid(const Guid& guId, bool includeIgnoreItem = false) const;
+    // The record as a T; none when it is absent or of another kind.
+    template <class T> T* getItemFromGuid(const Guid& guId) const {
+        return dynamic_cast<T*>(getItemFromGuid(guId));
+    }
+    // The first record in load order with exactly this name and of kind T (or derived).
+    template <class T> T* getItemFromName(std::string_view name) const {
+        return static_cast<T*>(firstNamed(name, &isKind<T>));
+    }
+    // The first resource record one of whose paths, made absolute and upper-cased, equals path's.
+    Resource::ResourceItem* getItemFromPath(const std::string& path) const;
+    // Every record of kind T (or derived), in load order. (A Map-only filter, should one be
+    // wanted, takes its own name: a bool overload here would capture string literals.)
+    template <class T> std::vector<T*> getFilteredItemList() const {
+        return castAll<T>(matching(&isKind<T>, nullptr));
+    }
+    // Every record of kind T (or derived) whose isOptionMatched(option) is true.
+    template <class T> std::vector<T*> getFilteredItemList(const std::string& option) const {
+        return castAll<T>(matching(&isKind<T>, &option));
+    }
+    template <class T> T* findFirstItem() const { return static_cast<T*>(firstMatching(&isKind<T>)); }
+    // The catalog's own load-ordered list.
+    const std::vector<Rom::RomItem*>& getFullList() const { return itemList; }
+    // The record at that position of the load order; none outside the list.
+    Rom::RomItem* getItemFromIndex(int idx) const;
+    // The cached settings; else the first in load order; else a new default one, added.
+    Rom::GameSettings* getGameSettings();
+    std::vector<DlcInfo> getUsingDlcInfoList();
+    // A resource record that was read but whose file is not packaged; none otherwise.
+    Resource::ResourceItem* getRemovedRomInfo(const Guid& guid) const;
+
+    // ---- Writing ----
+
+    // Writes a container file of the given records (null entries and kinds without a signature
+    // are left out, logged); with writeMissingRomList the system chunk carries missingItemDic.
+    // RESULT_ERROR (nothing written) for a stream that cannot be written.
+    int save(const std::vector<Rom::RomItem*>& romList, MemoryStream& stream, bool writeMissingRomList);
+    // Every record of the catalog, without the missing-resource list.
+    int save(MemoryStream& stream) { return save(itemList, stream, false); }
+
+    // ---- State ----
+
+    std::int32_t romVersion = ROM_VERSION;
+    std::int32_t lastUsedSwitch = 0;
+    std::int32_t currentProgress = 0;
+    std::int32_t maxProgress = 0;
+
+    static inline Catalog* sInstance = nullptr;
+    // The version of the file being read; ROM_VERSION whenever no file is being read.
+    static inline std::int32_t sRomVersion = ROM_VERSION;
+    static inline OrderedMap<Guid, DlcInfo> sDlcDictionary;
+    static inline ProgressListener sProgressListener;
+    static inline bool sEngineMode = false;
+
+private:
+    using Match = bool (*)(Rom::RomItem*);
+    template <class T> static bool isKind(Rom::RomItem* item) { return dynamic_cast<T*>(item) != nullptr; }
+    template <class T> static std::vector<T*> castAll(const std::vector<Rom::RomItem*>& items) {
+        std::vector<T*> out;
+        out.reserve(items.size());
+        for (Rom::RomItem* item : items)
+            out.push_back(static_cast<T*>(item));
+        return out;
+    }
+
+    struct Entry {
+        std::uint64_t seq;
+        Rom::RomItem* item;
+    };
+    struct Owned {
+        std::unique_ptr<Rom::RomItem> item;
+        std::uint64_t seq;
+    };
+    struct KindBucket {
+        std::vector<Entry> entries; // load order
+    };
+
+    static void registerKind(std::int16_t signature, RomType type, std::unique_ptr<Rom::RomItem> (*create)());
+    static std::optional<std::int16_t> findSignature(RomType type);
+
+    void loadFile(const std::string& path, OVERWRITE_RULES overwrite);
+    void append(std::unique_ptr<Rom::RomItem> item);
+    void place(Owned& slot, std::unique_ptr<Rom::RomItem> item);
+    std::unique_ptr<Rom::RomItem> remove(const Guid& guid);
+    void rebuild(std::vector<std::unique_ptr<Rom::RomItem>> ordered);
+    void sortMatching(Match match);
+    std::vector<Rom::RomItem*> matching(Match match, const std::string* option) const;
+    Rom::RomItem* firstMatching(Match match) const;
+    Rom::RomItem* firstNamed(std::string_view name, Match match) const;
+    void buildNameIndex() const;
+    void buildPathIndex() const;
+    void indexPaths(Rom::RomItem* item) const;
+
+    std::vector<Rom::RomItem*> itemList;
+    std::unordered_map<Guid, Owned> itemDic;
+    OrderedMap<Guid, std::unique_ptr<Resource::ResourceItem>> missingItemDic;
+    Rom::GameSettings* gameSettings = nullptr;
+
+    std::uint64_t nextSeq_ = 0;
+    std::unordered_map<RomType, KindBucket> kinds_;
+    KindBucket& kindBucket(RomType type);
+    KindBucket* lastBucket_ = nullptr;
+    RomType lastKind_ = typeid(void);
+    // Built on the first query that needs them, then kept up to date as records are added;
+    // dropped when a record is removed. A record's name and paths are taken as it is added
+    // (records are not renamed once in the catalog).
+    mutable bool namesIndexed_ = false;
+    mutable std::unordered_map<std::string, std::vector<Entry>> nameIndex_;
+    mutable bool pathsIndexed_ = false;
+    mutable std::unordered_map<std::string, Resource::ResourceItem*> pathIndex_;
+    std::vector<std::unique_ptr<Rom::RomItem>> retired_;
+};
+
+} // namespace Morva::Common
