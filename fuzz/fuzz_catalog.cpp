@@ -10,9 +10,25 @@
 #include "platform/Log.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sanitizer/allocator_interface.h>
 #include <string>
 #include <vector>
+
+// While one input is read, no single allocation may exceed a small multiple of its size:
+// a count or length taken from the data must never size a buffer on its own.
+static thread_local std::size_t gAllocationLimit = 0;
+
+static void ignoreFree(const volatile void*) {}
+
+static void checkAllocation(const volatile void*, std::size_t n) {
+    if (gAllocationLimit && n > gAllocationLimit) {
+        std::fprintf(stderr, "allocation of %zu bytes over the limit %zu\n", n, gAllocationLimit);
+        __builtin_trap();
+    }
+}
 
 namespace {
 
@@ -98,6 +114,7 @@ std::vector<std::uint8_t> written(Catalog& c) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    __sanitizer_install_malloc_and_free_hooks(checkAllocation, ignoreFree);
     Catalog::registerRomKind<FuzzRecord>(SIG_FUZZ_RECORD);
     Catalog::registerRomKind<FuzzSettings>(SIG_FUZZ_SETTINGS);
     Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
@@ -107,7 +124,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Catalog catalog;
     MemoryStream input(std::vector<std::uint8_t>(data, data + size));
+    gAllocationLimit = 64 * size + 64 * 1024;
     catalog.load(input, Catalog::NEVER);
+    gAllocationLimit = 0;
     if (Catalog::sRomVersion != Catalog::ROM_VERSION) __builtin_trap();
     if (input.position() != input.length() && catalog.getFullList().size() > 0) __builtin_trap();
 
