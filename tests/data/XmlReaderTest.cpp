@@ -94,7 +94,9 @@ TEST(XmlReader, MalformedAndOversizedInput) {
     {
         LogCapture log;
         auto r = open("");
-        if (r) EXPECT_FALSE(r->read());
+        if (r) {
+            EXPECT_FALSE(r->read());
+        }
     }
     {
         LogCapture log;
