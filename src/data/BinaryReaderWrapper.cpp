@@ -1,4 +1,5 @@
 #include "data/BinaryReaderWrapper.h"
+#include "data/TextCodec.h"
 
 #include "data/Exceptions.h"
 #include "data/Util.h"
@@ -9,18 +10,11 @@
 namespace Morva::Common {
 namespace {
 
-std::vector<std::string> split(const std::string& s, char sep) {
+std::vector<std::string> split(std::string_view s, char sep) {
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = s.find(sep, start);
-        if (end == std::string::npos) {
-            parts.push_back(s.substr(start));
-            return parts;
-        }
-        parts.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
+    for (std::string_view part : TextCodec::split(s, sep))
+        parts.emplace_back(part);
+    return parts;
 }
 
 std::string join(const std::vector<std::string>& parts, char sep) {

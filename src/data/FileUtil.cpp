@@ -89,20 +89,6 @@ std::vector<std::size_t> entriesUnder(const std::string& prefix) {
     return found;
 }
 
-std::vector<std::string_view> split(std::string_view s, char sep) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t end = s.find(sep, start);
-        if (end == std::string_view::npos) {
-            parts.push_back(s.substr(start));
-            return parts;
-        }
-        parts.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
 // A decimal int32 with optional sign and surrounding white space; anything else counts as 0.
 std::int32_t parseExtra(std::string_view f) {
     auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
@@ -218,10 +204,10 @@ void FileUtil::initializeFromText(std::string_view text) {
     std::vector<AssetEntry> list;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const std::string& root = CatalogDirs::sResourceDir;
-    for (std::string_view line : split(text, '\n')) {
+    for (std::string_view line : TextCodec::split(text, '\n')) {
         // An index saved with CR LF line ends would otherwise carry the CR in its last field.
         if (line.ends_with('\r')) line.remove_suffix(1);
-        auto fields = split(line, '\t');
+        auto fields = TextCodec::split(line, '\t');
         if (fields.size() < 2) continue;
         AssetEntry e;
         bool file = fields[0] == "F";
@@ -263,7 +249,7 @@ std::string FileUtil::toLower(std::string_view s) {
 std::string FileUtil::removeRelativePathElement(std::string_view path) {
     std::string p(path);
     std::replace(p.begin(), p.end(), '\\', '/');
-    std::vector<std::string_view> elements = split(p, '/');
+    std::vector<std::string_view> elements = TextCodec::split(p, '/');
     std::vector<std::string_view> kept;
     kept.reserve(elements.size());
     for (std::string_view el : elements) {

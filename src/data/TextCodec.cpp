@@ -148,4 +148,18 @@ std::string decode(std::span<const std::uint8_t> bytes, TextEncoding encoding) {
     return decodeUtf8(asText(bytes));
 }
 
+std::vector<std::string_view> split(std::string_view s, char sep) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = s.find(sep, start);
+        if (end == std::string_view::npos) {
+            parts.push_back(s.substr(start));
+            return parts;
+        }
+        parts.push_back(s.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
 } // namespace Morva::Common::TextCodec

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Morva::Common::TextCodec {
 
@@ -18,6 +19,9 @@ std::size_t sequenceLength(std::string_view s, std::size_t pos);
 char32_t next(std::string_view s, std::size_t& pos);
 
 void append(std::string& out, char32_t cp);
+
+// The parts of s between each sep; empty parts stay (so "a||b" gives three parts).
+std::vector<std::string_view> split(std::string_view s, char sep);
 
 // The text of a file's bytes. A byte-order mark (UTF-8, UTF-16 LE or BE) wins over the given
 // encoding; Default is UTF-8. Ill-formed input becomes U+FFFD; ASCII turns bytes above 127

@@ -2,6 +2,7 @@
 // Small record kinds and helpers for the database tests: a record with a nested list of
 // sub-records stored as chunks and a field added "later", a resource whose file may be
 // missing, and a settings record with the fields the catalog reads.
+#include "PackagedFolder.h"
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
 #include "data/Catalog.h"
@@ -245,9 +246,6 @@ private:
 class GameFolder {
 public:
     GameFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "morva-catalog-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder";
-        root_ = pattern;
         savedRoot_ = Catalog::sResourceDir;
         savedCommon_ = Catalog::sCommonResourceDir;
         savedDlc_ = Catalog::sDlcDir;
@@ -261,8 +259,6 @@ public:
         Catalog::sResourceDir = savedRoot_;
         Catalog::sCommonResourceDir = savedCommon_;
         Catalog::sDlcDir = savedDlc_;
-        std::error_code ignored;
-        std::filesystem::remove_all(root_, ignored);
     }
     GameFolder(const GameFolder&) = delete;
     GameFolder& operator=(const GameFolder&) = delete;
@@ -272,7 +268,7 @@ public:
     void file(const std::string& path, const std::vector<std::uint8_t>& bytes) {
         std::string stored = path;
         if (stored.ends_with(".xml")) stored.resize(stored.size() - 4);
-        write(stored, std::string(bytes.begin(), bytes.end()));
+        folder_.add(stored, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
         auto slash = path.rfind('/');
         index_ += "F\t" + path + "\t" + (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + "\n";
     }
@@ -283,20 +279,13 @@ public:
 
     // Writes the index, mounts the folder and builds the file index.
     void mount() {
-        write("assets", index_);
-        ASSERT_TRUE(Platform::AssetStore::mount(root_.string()));
+        folder_.add("assets", index_);
+        folder_.mount();
         Common::FileUtil::initialize();
     }
 
 private:
-    void write(const std::string& name, std::string_view bytes) {
-        auto f = root_ / name;
-        std::filesystem::create_directories(f.parent_path());
-        std::ofstream out(f, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    std::filesystem::path root_;
+    PackagedFolder folder_;
     std::string index_;
     std::string savedRoot_;
     std::optional<std::string> savedCommon_;
