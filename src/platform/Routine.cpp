@@ -204,6 +204,12 @@ Scheduler::launch(Routine::Handle h, const std::shared_ptr<RoutineState>& parent
     s->handle = h;
     h.promise().state = s.get();
     if (parent) {
+        // Only running children need stopping with the parent. Without this a routine that awaits one
+        // routine after another for as long as it lives keeps a trail of every one of them.
+        std::erase_if(parent->children, [](const std::weak_ptr<RoutineState>& weak) {
+            auto c = weak.lock();
+            return !c || c->ended();
+        });
         s->parent = parent;
         s->hasOwner = parent->hasOwner;
         s->owner = parent->owner;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
+#include <malloc.h>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +41,20 @@ struct Released {
     bool* flag;
     ~Released() { *flag = true; }
 };
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+// Bytes the allocator has handed out and not had back.
+size_t heapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+#endif
+}
 
 TEST_F(RoutineTest, WaitsResumeAtTheFramesTheyAskFor) {
     auto a = [this]() -> Routine {
@@ -190,6 +206,35 @@ TEST_F(RoutineTest, AwaitedRoutineRunsAtOnceAndTheCallerContinuesWhenItEnds) {
                                              "outer after 2-frame inner 2", "inner start", "inner done 2",
                                              "outer after instant inner 2", "draw2", "outer next 3", "draw3",
                                              "draw4"}));
+}
+
+TEST_F(RoutineTest, ARoutineAwaitingOneRoutineAfterAnotherKeepsNoTrailOfThem) {
+    auto step = []() -> Routine { co_await nextFrame(); };
+    int rounds = 0;
+    auto loop = [&]() -> Routine {
+        for (;;) {
+            co_await step();
+            co_await step();
+            ++rounds;
+        }
+    };
+    RoutineHandle h = scheduler.start(loop());
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            scheduler.tickFrame(kStep);
+            scheduler.tickEndOfFrame();
+        }
+    };
+    frames(200);
+    const size_t before = heapInUse();
+    frames(20000);
+    const size_t after = heapInUse();
+    EXPECT_EQ(rounds, 10100);
+    EXPECT_EQ(scheduler.runningCount(), 2u);
+    // Each ended child would otherwise leave about 200 bytes behind: 4 MB over these frames.
+    EXPECT_LT(after, before + 512 * 1024);
+    scheduler.stop(h);
+    EXPECT_EQ(scheduler.runningCount(), 0u);
 }
 
 TEST_F(RoutineTest, WaitingForAHandleContinuesWhenThatRoutineEndsOrIsStopped) {
