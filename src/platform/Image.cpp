@@ -107,6 +107,8 @@ bool Image::savePng(const std::string& path) const {
     }
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    // A small file sits in the stream's buffer until it is closed, so a full disk only shows then.
+    out.close();
     if (!out) {
         Log::error("image: cannot write \"" + path + "\"");
         return false;

@@ -59,7 +59,8 @@ TEST(ImageTest, BadInputGivesNothing) {
     EXPECT_TRUE(Image::fromPixels(2, 2, std::vector<std::uint8_t>(15)).empty());
     EXPECT_FALSE(Image().savePng("/tmp/never-written.png"));
     EXPECT_FALSE(Image(1, 1).savePng("/nonexistent/folder/out.png"));
-    EXPECT_GE(log.messages().size(), 5u);
+    EXPECT_FALSE(Image(1, 1).savePng("/dev/full")); // opens, but no byte fits
+    EXPECT_GE(log.messages().size(), 6u);
 }
 
 } // namespace
