@@ -33,8 +33,10 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        App::StartScreen start(
-            options->game.empty() ? "" : std::filesystem::path(options->game).filename().string());
+        // "games/forest/" names the folder "forest" just as "games/forest" does.
+        std::filesystem::path game = std::filesystem::path(options->game).lexically_normal();
+        if (!game.has_filename()) game = game.parent_path();
+        App::StartScreen start(game.filename().string());
         start.prepare(*device);
         Platform::FrameLoop loop(*device);
         Platform::FrameHooks hooks;

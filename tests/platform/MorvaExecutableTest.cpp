@@ -45,14 +45,24 @@ TEST(MorvaExecutableTest, RendersOffScreenWithoutADisplayAndMountsAGame) {
     const auto dir = std::filesystem::temp_directory_path() / ("morva-game-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir / "game");
     const auto png = dir / "out.png";
-    ASSERT_EQ(runMorva("\"" + (dir / "game").string() + "\" --frames 2 --screenshot \"" + png.string() + "\"",
-                       "env -u DISPLAY -u WAYLAND_DISPLAY "),
-              0);
-    auto image = Image::loadFile(png.string());
+    // A folder given with a trailing slash is the same game.
+    for (const std::string& game : {(dir / "game").string(), (dir / "game").string() + "/"}) {
+        ASSERT_EQ(runMorva("\"" + game + "\" --frames 2 --screenshot \"" + png.string() + "\"",
+                           "env -u DISPLAY -u WAYLAND_DISPLAY "),
+                  0)
+            << game;
+        auto image = Image::loadFile(png.string());
+        ASSERT_TRUE(image) << game;
+        EXPECT_EQ(image->width(), 960);
+        EXPECT_EQ(image->pixel(480, 388), (Rgba8{32, 178, 170, 255}));
+        // The line about the game reaches well past where "No game loaded" ends.
+        int grey = 0;
+        for (int y = 240; y < 275; ++y)
+            for (int x = 340; x < 600; ++x)
+                grey += image->pixel(x, y).r > 120;
+        EXPECT_GT(grey, 300) << game;
+    }
     std::filesystem::remove_all(dir);
-    ASSERT_TRUE(image);
-    EXPECT_EQ(image->width(), 960);
-    EXPECT_EQ(image->pixel(480, 388), (Rgba8{32, 178, 170, 255}));
 }
 
 TEST(MorvaExecutableTest, BadArgumentsExitWithUsage) {
