@@ -305,18 +305,14 @@ void SceneManager::update(float realElapsed) {
     const float elapsed = GameTime::scaled(realElapsed);
 
     // Gather first, run second: components may add, remove or destroy anything while they run, and
-    // nothing is released before endFrame, so the gathered pointers stay valid.
+    // nothing is released before endFrame, so the gathered pointers stay valid. The list's storage is
+    // kept from frame to frame.
     std::vector<Component*> run;
+    run.swap(runBuffer_);
+    run.clear();
     for (const auto& s : loaded_)
-        for (SceneObject* root : s->rootObjects()) {
-            if (!root->activeSelf()) continue;
-            std::vector<SceneObject*> objects{root};
-            std::vector<SceneObject*> below = root->descendants(false);
-            objects.insert(objects.end(), below.begin(), below.end());
-            for (SceneObject* o : objects)
-                for (const auto& c : o->components_)
-                    if (!c->removed_) run.push_back(c.get());
-        }
+        for (const auto& root : s->roots_)
+            gatherComponents(*root, run);
     for (Component* c : run) {
         if (c->removed_ || !c->object_->activeInHierarchy()) continue;
         // A failing component is logged and the frame goes on with the others.
@@ -333,6 +329,17 @@ void SceneManager::update(float realElapsed) {
             Log::error("component on \"" + c->object_->name() + "\" failed");
         }
     }
+    run.clear();
+    runBuffer_.swap(run);
+}
+
+void SceneManager::gatherComponents(const SceneObject& object, std::vector<Component*>& run) {
+    // Depth-first, the object before its children; an inactive object hides everything below it.
+    if (object.destroyed_ || !object.active_) return;
+    for (const auto& c : object.components_)
+        if (!c->removed_) run.push_back(c.get());
+    for (const auto& child : object.children_)
+        gatherComponents(*child, run);
 }
 
 void SceneManager::endFrame() {

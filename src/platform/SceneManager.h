@@ -129,6 +129,7 @@ private:
     void changeActive(Scene* next);
     void advanceLoads();
     void unloadAll();
+    static void gatherComponents(const SceneObject& object, std::vector<Component*>& run);
 
     std::vector<BuildEntry> build_;
     std::vector<std::unique_ptr<Scene>> loaded_;
@@ -137,6 +138,7 @@ private:
     std::vector<std::shared_ptr<SceneLoadOperation>> loads_;
     std::vector<SceneObject*> destroyed_;
     std::vector<SceneObject*> componentSweep_;
+    std::vector<Component*> runBuffer_;
     std::vector<Notice<LoadedNotice>> loadedNotices_;
     std::vector<Notice<UnloadedNotice>> unloadedNotices_;
     std::vector<Notice<ActiveChangedNotice>> activeNotices_;
