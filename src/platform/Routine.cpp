@@ -299,9 +299,8 @@ void Scheduler::collect() {
     --depth_;
 }
 
-void Scheduler::tickFrame(float realElapsed) {
-    ++frameTick_;
-    const double elapsed = GameTime::scaled(realElapsed);
+template <class Ready> void Scheduler::resumeReady(Ready ready) {
+    // A copy: resumed routines may start others.
     std::vector<std::shared_ptr<RoutineState>> order = routines_;
     for (auto& s : order) {
         if (s->ended() || s->running) continue;
@@ -309,30 +308,27 @@ void Scheduler::tickFrame(float realElapsed) {
             stopState(s);
             continue;
         }
-        if (s->waitTick >= frameTick_) continue; // began waiting during this tick
-        if (s->wait == Wait::NextFrame) {
-            resume(s);
-        } else if (s->wait == Wait::Seconds) {
-            s->waited += elapsed;
-            // A little slack so that n steps of 1/n second add up to one second.
-            if (s->waited + 1e-6 >= s->waitSeconds) resume(s);
-        }
+        if (ready(*s)) resume(s);
     }
     collect();
 }
 
+void Scheduler::tickFrame(float realElapsed) {
+    ++frameTick_;
+    const double elapsed = GameTime::scaled(realElapsed);
+    resumeReady([&](RoutineState& s) {
+        if (s.waitTick >= frameTick_) return false; // began waiting during this tick
+        if (s.wait == Wait::NextFrame) return true;
+        if (s.wait != Wait::Seconds) return false;
+        s.waited += elapsed;
+        // A little slack so that n steps of 1/n second add up to one second.
+        return s.waited + 1e-6 >= s.waitSeconds;
+    });
+}
+
 void Scheduler::tickEndOfFrame() {
     ++endTick_;
-    std::vector<std::shared_ptr<RoutineState>> order = routines_;
-    for (auto& s : order) {
-        if (s->ended() || s->running) continue;
-        if (s->ownerGone()) {
-            stopState(s);
-            continue;
-        }
-        if (s->wait == Wait::EndOfFrame && s->waitTick < endTick_) resume(s);
-    }
-    collect();
+    resumeReady([&](const RoutineState& s) { return s.wait == Wait::EndOfFrame && s.waitTick < endTick_; });
 }
 
 size_t Scheduler::runningCount() const {

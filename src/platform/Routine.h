@@ -163,6 +163,9 @@ private:
     void stopState(const std::shared_ptr<detail::RoutineState>& s);
     void finished(const std::shared_ptr<detail::RoutineState>& s);
     void collect();
+    // Resumes, in start order, the routines for which ready(state) is true; stops those whose owner
+    // went.
+    template <class Ready> void resumeReady(Ready ready);
 
     std::vector<std::shared_ptr<detail::RoutineState>> routines_;
     std::uint64_t frameTick_ = 0;
