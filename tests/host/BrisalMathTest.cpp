@@ -169,6 +169,13 @@ TEST(BrisalMathTest, VectorOperations) {
     EXPECT_EQ(v.y, 5);
     EXPECT_EQ(v.z, 3);
     EXPECT_EQ(Vector3(2).y, 2);
+    Vector3 w(7, 8, 9);
+    v[2] = w[0];
+    w[0] = w[3]; // reads NaN, and writes it
+    v[3] = w[1];
+    EXPECT_EQ(v.x, 1);
+    EXPECT_EQ(v.z, 7);
+    EXPECT_TRUE(std::isnan(w.x));
 
     Vector3 n = Vector3::normalize(Vector3(0, 0, 0));
     EXPECT_TRUE(std::isnan(n.x) && std::isnan(n.y) && std::isnan(n.z));

@@ -69,10 +69,13 @@ struct Vector3 {
     // `v[i] = f` goes through set, so a bad index writes nothing.
     class Element {
     public:
+        Element(const Element&) = default;
         Element& operator=(float value) {
             v_.set(i_, value);
             return *this;
         }
+        // `v[i] = w[j]` writes the value read from w, as any other float.
+        Element& operator=(const Element& other) { return *this = static_cast<float>(other); }
         operator float() const { return static_cast<const Vector3&>(v_)[i_]; }
 
     private:
