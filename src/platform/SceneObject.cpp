@@ -147,10 +147,15 @@ SceneObject* SceneObject::findChild(std::string_view path) const {
 
 SceneObject* SceneObject::findInHierarchy(std::string_view name, bool includeInactive) {
     if (destroyed_ || (!includeInactive && !activeInHierarchy())) return nullptr;
+    return findBelow(name, includeInactive);
+}
+
+SceneObject* SceneObject::findBelow(std::string_view name, bool includeInactive) {
+    // The ancestors are known to count already; only each child's own flags are left to look at.
     if (name_ == name) return this;
     for (auto& c : children_) {
         if (c->destroyed_ || (!includeInactive && !c->active_)) continue;
-        if (SceneObject* found = c->findInHierarchy(name, includeInactive)) return found;
+        if (SceneObject* found = c->findBelow(name, includeInactive)) return found;
     }
     return nullptr;
 }

@@ -135,6 +135,7 @@ private:
     void setSceneRecursive(Scene* scene);
     std::unique_ptr<SceneObject> detachFromOwner();
     bool isAncestorOf(const SceneObject* other) const;
+    SceneObject* findBelow(std::string_view name, bool includeInactive);
     SceneManager* manager() const;
 
     std::string name_;
