@@ -129,10 +129,6 @@ std::uint64_t nextSerial() {
     return ++serial;
 }
 
-int size26_6(float pixelSize) {
-    return static_cast<int>(std::lround(FontFace::usablePixelSize(pixelSize) * 64.0f));
-}
-
 } // namespace
 
 std::shared_ptr<FontFace> FontFace::fromBytes(std::vector<std::uint8_t> bytes, int index) {
@@ -188,6 +184,10 @@ FontFace::~FontFace() {
 
 float FontFace::usablePixelSize(float pixelSize) {
     return std::isnan(pixelSize) ? 1.0f : std::clamp(pixelSize, 1.0f, 4096.0f);
+}
+
+int FontFace::size26_6(float pixelSize) {
+    return static_cast<int>(std::lround(usablePixelSize(pixelSize) * 64.0f));
 }
 
 bool FontFace::hasGlyph(char32_t codePoint) const {
@@ -270,7 +270,7 @@ TextLayout Font::layout(std::string_view text, float pixelSize) const {
     const float size = FontFace::usablePixelSize(pixelSize);
     result.ascent = ascent(size);
     result.lineHeight = lineHeight(size);
-    const int scale = size26_6(size);
+    const int scale = FontFace::size26_6(size);
     hb_buffer_t* buffer = hb_buffer_create();
 
     size_t lineStart = 0;

@@ -42,6 +42,8 @@ public:
     GlyphBitmap rasterize(std::uint32_t glyph, float pixelSize) const;
     // Sizes are kept within 1..4096 px; a size that is not a number counts as 1.
     static float usablePixelSize(float pixelSize);
+    // The usable size in FreeType's 26.6 fixed point, the size glyphs are drawn and cached at.
+    static int size26_6(float pixelSize);
 
 private:
     friend class Font;

@@ -53,8 +53,7 @@ bool GlyphAtlas::place(int width, int height, int& x, int& y) {
 }
 
 const GlyphAtlas::Entry& GlyphAtlas::glyph(const FontFace& face, std::uint32_t glyph, float pixelSize) {
-    const Key key{face.serial(), glyph,
-                  static_cast<int>(std::lround(FontFace::usablePixelSize(pixelSize) * 64.0f))};
+    const Key key{face.serial(), glyph, FontFace::size26_6(pixelSize)};
     auto found = entries_.find(key);
     if (found != entries_.end()) return found->second;
 
