@@ -46,6 +46,19 @@ struct RoutineState : std::enable_shared_from_this<RoutineState> {
 using detail::RoutineState;
 using detail::Wait;
 
+namespace {
+
+// Drops the routines that have ended from a list a routine keeps of others. A long-lived routine would
+// otherwise hold on to every routine it ever awaited, or that ever waited for it and was stopped.
+void dropEnded(std::vector<std::weak_ptr<RoutineState>>& list) {
+    std::erase_if(list, [](const std::weak_ptr<RoutineState>& weak) {
+        auto s = weak.lock();
+        return !s || s->ended();
+    });
+}
+
+} // namespace
+
 // --- Routine -------------------------------------------------------------------------------------
 
 void Routine::promise_type::unhandled_exception() noexcept {
@@ -122,6 +135,7 @@ bool RoutineHandle::Awaiter::await_suspend(Routine::Handle waiter) {
         return false;
     }
     auto self = w->shared_from_this();
+    dropEnded(t->waiters);
     t->waiters.push_back(self);
     w->wait = Wait::Routine;
     w->awaiting = t;
@@ -204,12 +218,7 @@ Scheduler::launch(Routine::Handle h, const std::shared_ptr<RoutineState>& parent
     s->handle = h;
     h.promise().state = s.get();
     if (parent) {
-        // Only running children need stopping with the parent. Without this a routine that awaits one
-        // routine after another for as long as it lives keeps a trail of every one of them.
-        std::erase_if(parent->children, [](const std::weak_ptr<RoutineState>& weak) {
-            auto c = weak.lock();
-            return !c || c->ended();
-        });
+        dropEnded(parent->children);
         s->parent = parent;
         s->hasOwner = parent->hasOwner;
         s->owner = parent->owner;

@@ -208,7 +208,7 @@ TEST_F(RoutineTest, AwaitedRoutineRunsAtOnceAndTheCallerContinuesWhenItEnds) {
                                              "draw4"}));
 }
 
-TEST_F(RoutineTest, ARoutineAwaitingOneRoutineAfterAnotherKeepsNoTrailOfThem) {
+TEST_F(RoutineTest, LongLivedRoutinesKeepNoTrailOfTheRoutinesTheyMet) {
     auto step = []() -> Routine { co_await nextFrame(); };
     int rounds = 0;
     auto loop = [&]() -> Routine {
@@ -235,6 +235,25 @@ TEST_F(RoutineTest, ARoutineAwaitingOneRoutineAfterAnotherKeepsNoTrailOfThem) {
     EXPECT_LT(after, before + 512 * 1024);
     scheduler.stop(h);
     EXPECT_EQ(scheduler.runningCount(), 0u);
+
+    // The same for routines that wait for a long-lived one and are stopped before it ends.
+    auto forever = []() -> Routine {
+        for (;;)
+            co_await nextFrame();
+    };
+    RoutineHandle longLived = scheduler.start(forever());
+    auto waiter = [&]() -> Routine { co_await longLived; };
+    auto waitAndStop = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            scheduler.stop(scheduler.start(waiter()));
+            frames(1);
+        }
+    };
+    waitAndStop(200);
+    const size_t beforeWaits = heapInUse();
+    waitAndStop(20000);
+    EXPECT_LT(heapInUse(), beforeWaits + 512 * 1024);
+    EXPECT_EQ(scheduler.runningCount(), 1u);
 }
 
 TEST_F(RoutineTest, WaitingForAHandleContinuesWhenThatRoutineEndsOrIsStopped) {
