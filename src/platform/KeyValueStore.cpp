@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include <sqlite3.h>
+#include <utility>
 
 namespace Morva::Platform {
 namespace {
@@ -113,6 +114,7 @@ void KeyValueStore::close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     persistent_ = false;
+    lostWrites_ = false;
 }
 
 std::optional<std::string> KeyValueStore::get(std::string_view key) const {
@@ -147,9 +149,19 @@ bool KeyValueStore::set(std::string_view key, std::string_view value) {
     Statement st(db_, "INSERT OR REPLACE INTO entries (key, value) VALUES (?1, ?2)");
     if (!st.ok() || !st.bind(1, key) || !st.bind(2, value) || st.step() != SQLITE_DONE) {
         Log::error("key-value store: cannot write \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
+        keepTransaction();
         return false;
     }
     return true;
+}
+
+void KeyValueStore::keepTransaction() {
+    // SQLite rolls the whole transaction back on some failures (a full disk, an I/O error). The writes
+    // since the last save are gone then; later ones must still wait for a save, which reports the loss.
+    if (!db_ || !sqlite3_get_autocommit(db_)) return;
+    Log::error("key-value store \"" + path_ + "\": the writes since the last save were lost");
+    lostWrites_ = true;
+    exec("BEGIN", "\"" + path_ + "\"");
 }
 
 bool KeyValueStore::remove(std::string_view key) {
@@ -157,6 +169,7 @@ bool KeyValueStore::remove(std::string_view key) {
     Statement st(db_, "DELETE FROM entries WHERE key = ?1");
     if (!st.ok() || !st.bind(1, key) || st.step() != SQLITE_DONE) {
         Log::error("key-value store: cannot remove \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
+        keepTransaction();
         return false;
     }
     return true;
@@ -171,7 +184,12 @@ bool KeyValueStore::save() {
     bool committed = exec("COMMIT", where);
     // A failed commit may leave the transaction open (busy) or end it; either way writes go on in one.
     if (sqlite3_get_autocommit(db_)) exec("BEGIN", where);
+    const bool lost = std::exchange(lostWrites_, false);
     if (!committed) return false;
+    if (lost) {
+        Log::error("key-value store " + where + ": saved without the writes lost before");
+        return false;
+    }
     if (!persistent_) {
         Log::warning("key-value store: not saved, the store has no file");
         return false;

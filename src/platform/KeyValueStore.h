@@ -43,9 +43,11 @@ private:
     bool prepare(const std::string& where);
     bool exec(const char* sql, const std::string& where);
     void fallBackToMemory();
+    void keepTransaction();
 
     sqlite3* db_ = nullptr;
     bool persistent_ = false;
+    bool lostWrites_ = false; // a failed write ended the transaction since the last save
     std::string path_;
 };
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -108,6 +109,57 @@ TEST_F(KeyValueStoreTest, ClosedStoreRefusesWrites) {
     EXPECT_FALSE(store.save());
     EXPECT_EQ(store.get("k"), std::nullopt);
     EXPECT_TRUE(capture.contains("while closed"));
+}
+
+// A write that fails part-way (here the file may grow no further) can end the open transaction, and
+// the writes since the last save with it. The writes after it still wait for a save, and that save
+// says that some were lost.
+TEST_F(KeyValueStoreTest, AWriteThatEndsTheTransactionLeavesLaterWritesUnsaved) {
+    KeyValueStore store;
+    auto failingWrite = [&] {
+        LogCapture capture;
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 256 * 1024;
+        auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        // Larger than the page cache, so it spills into the file while the transaction is open.
+        const bool written = store.set("big", std::string(8 << 20, 'x'));
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, previousSignal);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(capture.contains("cannot write \"big\""));
+    };
+    ASSERT_TRUE(store.open(file));
+    ASSERT_TRUE(store.set("kept", "1"));
+    ASSERT_TRUE(store.save());
+
+    // Closed without a save.
+    ASSERT_TRUE(store.set("lost", "1"));
+    failingWrite();
+    EXPECT_TRUE(store.set("unsaved", "2"));
+    store.close();
+    ASSERT_TRUE(store.open(file));
+    EXPECT_EQ(store.get("kept"), "1");
+    EXPECT_FALSE(store.has("lost"));
+    EXPECT_FALSE(store.has("big"));
+    EXPECT_FALSE(store.has("unsaved"));
+
+    // Saved: what came after the failure is kept, and the save reports the loss.
+    ASSERT_TRUE(store.set("lost", "1"));
+    failingWrite();
+    EXPECT_TRUE(store.set("after", "3"));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(store.save());
+        EXPECT_TRUE(capture.contains("lost"));
+    }
+    EXPECT_TRUE(store.save()); // nothing lost since
+    store.close();
+    ASSERT_TRUE(store.open(file));
+    EXPECT_FALSE(store.has("lost"));
+    EXPECT_EQ(store.get("after"), "3");
 }
 
 // A process killed in the middle of a transaction loses that transaction and nothing else.
