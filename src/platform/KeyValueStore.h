@@ -40,7 +40,6 @@ public:
     bool save();
 
 private:
-    bool prepare(const std::string& where);
     bool exec(const char* sql, const std::string& where);
     void fallBackToMemory();
     void keepTransaction();
