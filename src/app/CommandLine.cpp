@@ -62,7 +62,10 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option \"" + arg + "\"";
             return std::nullopt;
-        } else if (options.game.empty() && !arg.empty()) {
+        } else if (arg.empty()) {
+            error = "the game's path is empty";
+            return std::nullopt;
+        } else if (options.game.empty()) {
             options.game = arg;
         } else {
             error = "more than one game given";

@@ -67,7 +67,7 @@ TEST(MorvaExecutableTest, RendersOffScreenWithoutADisplayAndMountsAGame) {
 
 TEST(MorvaExecutableTest, BadArgumentsExitWithUsage) {
     for (const char* args :
-         {"--frames", "--frames 0", "--frames x3", "--seed -1", "--bogus", "a b", "--screenshot"})
+         {"--frames", "--frames 0", "--frames x3", "--seed -1", "--bogus", "a b", "--screenshot", "\"\""})
         EXPECT_EQ(runMorva(args), 2) << args;
     EXPECT_EQ(runMorva("--headless --frames 1 /nonexistent/game.zip"), 1);
 }
