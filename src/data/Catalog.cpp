@@ -222,26 +222,23 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
     if (tag.size() != 5 || std::memcmp(tag.data(), ROM_HEADER, 5) != 0) return RESULT_ERROR;
 
     // The system chunk. Most files end its payload after lastUsedSwitch, so running out of
-    // bytes here is the usual case.
+    // bytes here is the usual case. Any other error (a name of impossible length in the
+    // missing-resource list) refuses the whole file and goes to the caller.
     try {
         std::int32_t len0 = reader.ReadInt32();
         reader.ReadInt16();
         BinaryReaderWrapper sys(reader.readSpan(chunkSize(len0, reader.remaining())));
-        try {
-            std::int16_t version = sys.ReadInt16();
-            sRomVersion = version;
-            romVersion = version;
-            lastUsedSwitch = sys.ReadInt32();
-            std::int32_t count = sys.ReadInt32();
-            // Each entry takes at least a GUID and two empty strings.
-            if (count < 0 || static_cast<std::uint64_t>(count) * 18 > sys.remaining()) throw EndOfData();
-            for (std::int32_t i = 0; i < count; ++i) {
-                Util::readGuid(sys);
-                sys.ReadString();
-                sys.ReadString();
-            }
-        } catch (const FormatError& e) {
-            Log::warning(e.what());
+        std::int16_t version = sys.ReadInt16();
+        sRomVersion = version;
+        romVersion = version;
+        lastUsedSwitch = sys.ReadInt32();
+        std::int32_t count = sys.ReadInt32();
+        // Each entry takes at least a GUID and two empty strings.
+        if (count < 0 || static_cast<std::uint64_t>(count) * 18 > sys.remaining()) throw EndOfData();
+        for (std::int32_t i = 0; i < count; ++i) {
+            Util::readGuid(sys);
+            sys.ReadString();
+            sys.ReadString();
         }
     } catch (const EndOfData& e) {
         Log::info(e.what());

@@ -214,6 +214,21 @@ TEST_F(CatalogTest, ShortOrHugeSystemChunksAreSurvived) {
     }
 }
 
+TEST_F(CatalogTest, MalformedMissingResourceListRefusesTheFile) {
+    // One entry whose name has an impossible length: no end of data, so the error goes to the
+    // caller and none of the file's records is added.
+    Bytes sys{9, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    sys.insert(sys.end(), 16, 0xAB);                                // the entry's GUID
+    sys.insert(sys.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0, 0}); // its name
+    auto rec = makeRecord("rec");
+    Catalog c;
+    c.addItem(makeRecord("before"), Catalog::NEVER);
+    MemoryStream s(
+        RawDatabase(static_cast<std::int32_t>(sys.size()), sys).chunk(SIG_TEST_RECORD, *rec).bytes());
+    EXPECT_THROW(c.load(s, Catalog::NEVER), Common::FormatError);
+    EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"before"}));
+}
+
 TEST_F(CatalogTest, ChunksOfUnknownSignaturesOrPartKindsAreSkippedSilently) {
     auto a = makeRecord("a");
     auto b = makeRecord("b");
