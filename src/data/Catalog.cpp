@@ -86,15 +86,6 @@ std::string pathKey(const std::string& path) {
     return upperAscii(FileUtil::GetFullPath(path));
 }
 
-// A chunk's byte count, held to the bytes that remain: a count that is negative or runs past
-// the data gives what remains, and the reader then goes on at the end of the data.
-std::size_t chunkSize(std::int32_t n, std::size_t remaining) {
-    if (n >= 0 && static_cast<std::size_t>(n) <= remaining) return static_cast<std::size_t>(n);
-    Log::warning("A chunk claims " + std::to_string(n) + " bytes where " + std::to_string(remaining) +
-                 " remain; it is read from what remains.");
-    return remaining;
-}
-
 // sRomVersion is the version of the file being read only while it is read.
 struct RomVersionScope {
     ~RomVersionScope() { Catalog::resetCurrentRomVersion(); }
@@ -227,7 +218,7 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
     try {
         std::int32_t len0 = reader.ReadInt32();
         reader.ReadInt16();
-        BinaryReaderWrapper sys(reader.readSpan(chunkSize(len0, reader.remaining())));
+        BinaryReaderWrapper sys(reader.readChunkPayload(len0));
         std::int16_t version = sys.ReadInt16();
         sRomVersion = version;
         romVersion = version;
@@ -258,7 +249,7 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
         }
         std::int32_t n = reader.ReadInt32();
         std::int16_t signature = reader.ReadInt16();
-        auto payload = reader.readSpan(chunkSize(n, reader.remaining()));
+        auto payload = reader.readChunkPayload(n);
 
         auto kind = kinds.find(signature);
         if (kind == kinds.end() || !kind->second.create) continue;
