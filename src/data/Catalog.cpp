@@ -540,30 +540,28 @@ void Catalog::rebuild(std::vector<std::unique_ptr<RomItem>> ordered) {
     }
 }
 
-void Catalog::clear(bool userResOnly) {
+void Catalog::keepOnly(Match keep) {
     std::vector<std::unique_ptr<RomItem>> kept;
     for (RomItem* raw : itemList) {
         auto& owned = itemDic.at(raw->guId).item;
-        auto* res = dynamic_cast<ResourceItem*>(raw);
-        if (userResOnly && (!res || res->source == Resource::ResourceSource::RES_SYSTEM))
-            kept.push_back(std::move(owned));
-        else
-            retired_.push_back(std::move(owned));
+        (keep(raw) ? kept : retired_).push_back(std::move(owned));
     }
     rebuild(std::move(kept));
 }
 
-void Catalog::verifyAllResource() {
-    std::vector<std::unique_ptr<RomItem>> kept;
-    for (RomItem* raw : itemList) {
-        auto& owned = itemDic.at(raw->guId).item;
+void Catalog::clear(bool userResOnly) {
+    if (!userResOnly) return keepOnly([](RomItem*) { return false; });
+    keepOnly([](RomItem* raw) {
         auto* res = dynamic_cast<ResourceItem*>(raw);
-        if (!res || Util::file.exists(res->path) || Util::file.dirExists(res->path))
-            kept.push_back(std::move(owned));
-        else
-            retired_.push_back(std::move(owned));
-    }
-    rebuild(std::move(kept));
+        return !res || res->source == Resource::ResourceSource::RES_SYSTEM;
+    });
+}
+
+void Catalog::verifyAllResource() {
+    keepOnly([](RomItem* raw) {
+        auto* res = dynamic_cast<ResourceItem*>(raw);
+        return !res || Util::file.exists(res->path) || Util::file.dirExists(res->path);
+    });
 }
 
 void Catalog::sortMatching(Match match) {

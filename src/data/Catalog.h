@@ -252,6 +252,8 @@ private:
     void place(Owned& slot, std::unique_ptr<Rom::RomItem> item);
     std::unique_ptr<Rom::RomItem> remove(const Guid& guid);
     void rebuild(std::vector<std::unique_ptr<Rom::RomItem>> ordered);
+    // Keeps the records that keep answers true for, in load order; the rest are retired.
+    void keepOnly(Match keep);
     void sortMatching(Match match);
     std::vector<Rom::RomItem*> matching(Match match, const std::string* option) const;
     Rom::RomItem* firstMatching(Match match) const;
