@@ -3,6 +3,7 @@
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
 #include "data/Catalog.h"
+#include "data/Exceptions.h"
 #include "data/GameSettings.h"
 #include "data/IgnoreItem.h"
 #include "data/RomItem.h"
@@ -125,7 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Catalog catalog;
     MemoryStream input(std::vector<std::uint8_t>(data, data + size));
     gAllocationLimit = 64 * size + 64 * 1024;
-    catalog.load(input, Catalog::NEVER);
+    try {
+        catalog.load(input, Catalog::NEVER);
+    } catch (const FormatError&) {
+        // A malformed system chunk refuses the whole file.
+        gAllocationLimit = 0;
+        if (Catalog::sRomVersion != Catalog::ROM_VERSION || !catalog.getFullList().empty()) __builtin_trap();
+        return 0;
+    }
     gAllocationLimit = 0;
     if (Catalog::sRomVersion != Catalog::ROM_VERSION) __builtin_trap();
     if (input.position() != input.length() && catalog.getFullList().size() > 0) __builtin_trap();

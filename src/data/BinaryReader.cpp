@@ -1,12 +1,19 @@
 #include "data/BinaryReader.h"
 
 #include "data/Util.h"
+#include "platform/Log.h"
 
 namespace Morva::Common {
 
 void BinaryReader::overrun() {
     cur_ = end_;
     throw EndOfData();
+}
+
+std::span<const std::uint8_t> BinaryReader::readClampedChunkPayload(std::int32_t n) {
+    Platform::Log::warning("A chunk claims " + std::to_string(n) + " bytes where " +
+                           std::to_string(remaining()) + " remain; it is read from what remains.");
+    return readSpan(remaining());
 }
 
 std::vector<std::uint8_t> BinaryReader::ReadBytes(std::int32_t count) {

@@ -60,6 +60,15 @@ public:
         return s;
     }
 
+    // The payload of a chunk whose stored byte count is n, as a view into the same buffer. A
+    // count that is negative or runs past the data gives what remains (logged), so the reader
+    // then stands at the end of its data.
+    std::span<const std::uint8_t> readChunkPayload(std::int32_t n) {
+        if (n >= 0 && static_cast<std::size_t>(n) <= remaining())
+            return readSpan(static_cast<std::size_t>(n));
+        return readClampedChunkPayload(n);
+    }
+
     // How many entries of at least minEntryBytes each a stored count can really stand for:
     // what a reader may reserve before reading them (0 for a negative count).
     std::size_t countBound(std::int32_t count, std::size_t minEntryBytes) const noexcept {
@@ -84,6 +93,7 @@ private:
         if (remaining() < n) overrun();
     }
     [[noreturn]] void overrun();
+    std::span<const std::uint8_t> readClampedChunkPayload(std::int32_t n);
 
     template <class T> T readValue() {
         need(sizeof(T));

@@ -26,26 +26,12 @@ std::string join(const std::vector<std::string>& parts, char sep) {
     return out;
 }
 
-std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
-    std::size_t pos = 0;
-    while ((pos = s.find(from, pos)) != std::string::npos) {
-        s.replace(pos, from.size(), to);
-        pos += to.size();
-    }
-    return s;
-}
-
-std::string removeAll(std::string s, char c) {
-    std::erase(s, c);
-    return s;
-}
-
 // Dictionary texts hold real line breaks where stored strings hold the two characters "\n".
 std::string toDictionaryForm(const std::string& s) {
-    return replaceAll(s, "\\n", "\r\n");
+    return TextCodec::replaceAll(s, "\\n", "\r\n");
 }
 std::string toStoredForm(const std::string& s) {
-    return replaceAll(s, "\r\n", "\\n");
+    return TextCodec::replaceAll(s, "\r\n", "\\n");
 }
 
 } // namespace
@@ -81,7 +67,7 @@ std::string BinaryReaderWrapper::substitute(std::string s) {
         }
         auto parts = split(s, '\t');
         for (auto& part : parts) {
-            std::string key = toDictionaryForm(removeAll(part, '\n'));
+            std::string key = toDictionaryForm(TextCodec::replaceAll(part, "\n", ""));
             for (const auto& [k, v] : *userDic) {
                 if (k.second == key) {
                     part = toStoredForm(v);

@@ -86,15 +86,6 @@ std::string pathKey(const std::string& path) {
     return upperAscii(FileUtil::GetFullPath(path));
 }
 
-// A chunk's byte count, held to the bytes that remain: a count that is negative or runs past
-// the data gives what remains, and the reader then goes on at the end of the data.
-std::size_t chunkSize(std::int32_t n, std::size_t remaining) {
-    if (n >= 0 && static_cast<std::size_t>(n) <= remaining) return static_cast<std::size_t>(n);
-    Log::warning("A chunk claims " + std::to_string(n) + " bytes where " + std::to_string(remaining) +
-                 " remain; it is read from what remains.");
-    return remaining;
-}
-
 // sRomVersion is the version of the file being read only while it is read.
 struct RomVersionScope {
     ~RomVersionScope() { Catalog::resetCurrentRomVersion(); }
@@ -222,26 +213,23 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
     if (tag.size() != 5 || std::memcmp(tag.data(), ROM_HEADER, 5) != 0) return RESULT_ERROR;
 
     // The system chunk. Most files end its payload after lastUsedSwitch, so running out of
-    // bytes here is the usual case.
+    // bytes here is the usual case. Any other error (a name of impossible length in the
+    // missing-resource list) refuses the whole file and goes to the caller.
     try {
         std::int32_t len0 = reader.ReadInt32();
         reader.ReadInt16();
-        BinaryReaderWrapper sys(reader.readSpan(chunkSize(len0, reader.remaining())));
-        try {
-            std::int16_t version = sys.ReadInt16();
-            sRomVersion = version;
-            romVersion = version;
-            lastUsedSwitch = sys.ReadInt32();
-            std::int32_t count = sys.ReadInt32();
-            // Each entry takes at least a GUID and two empty strings.
-            if (count < 0 || static_cast<std::uint64_t>(count) * 18 > sys.remaining()) throw EndOfData();
-            for (std::int32_t i = 0; i < count; ++i) {
-                Util::readGuid(sys);
-                sys.ReadString();
-                sys.ReadString();
-            }
-        } catch (const FormatError& e) {
-            Log::warning(e.what());
+        BinaryReaderWrapper sys(reader.readChunkPayload(len0));
+        std::int16_t version = sys.ReadInt16();
+        sRomVersion = version;
+        romVersion = version;
+        lastUsedSwitch = sys.ReadInt32();
+        std::int32_t count = sys.ReadInt32();
+        // Each entry takes at least a GUID and two empty strings.
+        if (count < 0 || static_cast<std::uint64_t>(count) * 18 > sys.remaining()) throw EndOfData();
+        for (std::int32_t i = 0; i < count; ++i) {
+            Util::readGuid(sys);
+            sys.ReadString();
+            sys.ReadString();
         }
     } catch (const EndOfData& e) {
         Log::info(e.what());
@@ -261,7 +249,7 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
         }
         std::int32_t n = reader.ReadInt32();
         std::int16_t signature = reader.ReadInt16();
-        auto payload = reader.readSpan(chunkSize(n, reader.remaining()));
+        auto payload = reader.readChunkPayload(n);
 
         auto kind = kinds.find(signature);
         if (kind == kinds.end() || !kind->second.create) continue;
@@ -552,30 +540,28 @@ void Catalog::rebuild(std::vector<std::unique_ptr<RomItem>> ordered) {
     }
 }
 
-void Catalog::clear(bool userResOnly) {
+void Catalog::keepOnly(Match keep) {
     std::vector<std::unique_ptr<RomItem>> kept;
     for (RomItem* raw : itemList) {
         auto& owned = itemDic.at(raw->guId).item;
-        auto* res = dynamic_cast<ResourceItem*>(raw);
-        if (userResOnly && (!res || res->source == Resource::ResourceSource::RES_SYSTEM))
-            kept.push_back(std::move(owned));
-        else
-            retired_.push_back(std::move(owned));
+        (keep(raw) ? kept : retired_).push_back(std::move(owned));
     }
     rebuild(std::move(kept));
 }
 
-void Catalog::verifyAllResource() {
-    std::vector<std::unique_ptr<RomItem>> kept;
-    for (RomItem* raw : itemList) {
-        auto& owned = itemDic.at(raw->guId).item;
+void Catalog::clear(bool userResOnly) {
+    if (!userResOnly) return keepOnly([](RomItem*) { return false; });
+    keepOnly([](RomItem* raw) {
         auto* res = dynamic_cast<ResourceItem*>(raw);
-        if (!res || Util::file.exists(res->path) || Util::file.dirExists(res->path))
-            kept.push_back(std::move(owned));
-        else
-            retired_.push_back(std::move(owned));
-    }
-    rebuild(std::move(kept));
+        return !res || res->source == Resource::ResourceSource::RES_SYSTEM;
+    });
+}
+
+void Catalog::verifyAllResource() {
+    keepOnly([](RomItem* raw) {
+        auto* res = dynamic_cast<ResourceItem*>(raw);
+        return !res || Util::file.exists(res->path) || Util::file.dirExists(res->path);
+    });
 }
 
 void Catalog::sortMatching(Match match) {

@@ -136,7 +136,9 @@ public:
     // editor's scan for new resource files, which the game never uses: it is not offered.)
     int load(bool autoAddNewResource);
     // Reads one container file from the stream's position; RESULT_NOERROR when read,
-    // RESULT_ERROR when refused (bad tag, or a version above ROM_VERSION).
+    // RESULT_ERROR when refused (bad tag, or a version above ROM_VERSION). A system chunk that
+    // runs short is logged and reading goes on; any other error in it (FormatError) goes to the
+    // caller and nothing of the file is added.
     int load(MemoryStream& stream, OVERWRITE_RULES overwrite);
     // Lists the downloaded-content folders of sDlcDir into sDlcDictionary.
     static void createDlcList(bool jpPreferred);
@@ -250,6 +252,8 @@ private:
     void place(Owned& slot, std::unique_ptr<Rom::RomItem> item);
     std::unique_ptr<Rom::RomItem> remove(const Guid& guid);
     void rebuild(std::vector<std::unique_ptr<Rom::RomItem>> ordered);
+    // Keeps the records that keep answers true for, in load order; the rest are retired.
+    void keepOnly(Match keep);
     void sortMatching(Match match);
     std::vector<Rom::RomItem*> matching(Match match, const std::string* option) const;
     Rom::RomItem* firstMatching(Match match) const;

@@ -2,24 +2,11 @@
 
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
+#include "data/TextCodec.h"
 
 #include <algorithm>
 
 namespace Morva::Common {
-namespace {
-
-// Replaces every occurrence of what, left to right without overlaps.
-std::string removeAll(std::string_view s, std::string_view what) {
-    std::string out;
-    out.reserve(s.size());
-    std::size_t start = 0;
-    for (std::size_t at; (at = s.find(what, start)) != std::string_view::npos; start = at + what.size())
-        out.append(s.substr(start, at - start));
-    out.append(s.substr(start));
-    return out;
-}
-
-} // namespace
 
 std::string HostUtil::GetPathWithoutExtension(std::string_view path) {
     std::size_t dot = path.rfind('.');
@@ -28,7 +15,7 @@ std::string HostUtil::GetPathWithoutExtension(std::string_view path) {
     if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep) ||
         dot + 1 == path.size())
         return std::string(path);
-    return removeAll(path, path.substr(dot));
+    return TextCodec::replaceAll(path, path.substr(dot), "");
 }
 
 std::string HostUtil::pathConvertToHostResource(std::string_view path, bool removeExtension) {
@@ -40,7 +27,7 @@ std::string HostUtil::pathConvertToHostResource(std::string_view path, bool remo
         std::size_t at = s.rfind(root);
         if (at != std::string::npos) s.erase(0, at + root.size());
     }
-    return removeAll(s, "./");
+    return TextCodec::replaceAll(s, "./", "");
 }
 
 } // namespace Morva::Common

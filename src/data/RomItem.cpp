@@ -37,15 +37,7 @@ void RomItem::writeChunk(BinaryWriter& writer, RomItem& rom) {
 }
 
 void RomItem::readChunk(BinaryReader& reader, RomItem& rom) {
-    std::int32_t n = reader.ReadInt32();
-    std::size_t remaining = reader.remaining();
-    std::size_t size = static_cast<std::size_t>(n);
-    if (n < 0 || size > remaining) {
-        Platform::Log::warning("A chunk claims " + std::to_string(n) + " bytes where " +
-                               std::to_string(remaining) + " remain; it is read from what remains.");
-        size = remaining;
-    }
-    BinaryReaderWrapper sub(reader.readSpan(size));
+    BinaryReaderWrapper sub(reader.readChunkPayload(reader.ReadInt32()));
     try {
         rom.load(sub);
     } catch (const EndOfData& e) {

@@ -162,4 +162,16 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
     }
 }
 
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(s.size());
+    std::size_t start = 0;
+    for (std::size_t at; (at = s.find(from, start)) != std::string_view::npos; start = at + from.size()) {
+        out.append(s.substr(start, at - start));
+        out.append(to);
+    }
+    out.append(s.substr(start));
+    return out;
+}
+
 } // namespace Morva::Common::TextCodec

@@ -23,6 +23,9 @@ void append(std::string& out, char32_t cp);
 // The parts of s between each sep; empty parts stay (so "a||b" gives three parts).
 std::vector<std::string_view> split(std::string_view s, char sep);
 
+// s with every occurrence of from (not empty) replaced by to, left to right, one pass.
+std::string replaceAll(std::string_view s, std::string_view from, std::string_view to);
+
 // The text of a file's bytes. A byte-order mark (UTF-8, UTF-16 LE or BE) wins over the given
 // encoding; Default is UTF-8. Ill-formed input becomes U+FFFD; ASCII turns bytes above 127
 // into "?".

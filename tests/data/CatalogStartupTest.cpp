@@ -24,12 +24,6 @@ protected:
         EXPECT_EQ(Catalog::sRomVersion, 9);
         EXPECT_EQ(ResourceItem::sCurrentSourceMode, ResourceSource::RES_USER);
     }
-    static std::vector<std::string> names(const std::vector<RomItem*>& list) {
-        std::vector<std::string> out;
-        for (auto* r : list)
-            out.push_back(r->name);
-        return out;
-    }
 };
 
 template <class... R> std::vector<std::uint8_t> db(R&... records) {

@@ -28,15 +28,6 @@ protected:
         MemoryStream s(bytes);
         return c.load(s, rule);
     }
-    static std::vector<std::string> names(const std::vector<RomItem*>& list) {
-        std::vector<std::string> out;
-        for (auto* r : list)
-            out.push_back(r->name);
-        return out;
-    }
-    template <class T> static std::vector<std::string> names(const std::vector<T*>& list) {
-        return names(std::vector<RomItem*>(list.begin(), list.end()));
-    }
 };
 
 // ---- The signature table ----
@@ -197,55 +188,45 @@ TEST_F(CatalogTest, OldFilesReadTheHeaderNameFirst) {
 TEST_F(CatalogTest, ShortOrHugeSystemChunksAreSurvived) {
     auto rec = makeRecord("rec");
     {
-        // A system chunk without lastUsedSwitch: logged, the records are still read.
-        BinaryWriter w;
-        w.WriteBytes("MORVA", 5);
-        w.WriteInt32(2);
-        w.WriteInt16(1);
-        w.WriteInt16(9);
-        BinaryWriter p;
-        rec->save(p);
-        w.WriteInt32(static_cast<std::int32_t>(p.stream().length()));
-        w.WriteInt16(SIG_TEST_RECORD);
-        w.WriteBytes(p.stream().buffer());
+        // A system chunk without lastUsedSwitch (version 9 alone): logged, the records are still read.
         Catalog c;
         LogCapture log;
-        EXPECT_EQ(loadBytes(c, w.stream().buffer()), 0);
+        EXPECT_EQ(loadBytes(c, RawDatabase(2, {9, 0}).chunk(SIG_TEST_RECORD, *rec).bytes()), 0);
         EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"rec"}));
         EXPECT_TRUE(log.contains("beyond the end"));
     }
     for (std::int32_t len0 : {-5, 1 << 30}) {
         // A system chunk claiming more than the file: read from what remains, then the file ends.
         SCOPED_TRACE(len0);
-        BinaryWriter w;
-        w.WriteBytes("MORVA", 5);
-        w.WriteInt32(len0);
-        w.WriteInt16(1);
-        w.WriteInt16(9);
-        w.WriteInt32(77);
         Catalog c;
-        EXPECT_EQ(loadBytes(c, w.stream().buffer()), 0);
+        EXPECT_EQ(loadBytes(c, RawDatabase(len0, {9, 0, 77, 0, 0, 0}).bytes()), 0);
         EXPECT_EQ(c.lastUsedSwitch, 77);
         EXPECT_TRUE(c.getFullList().empty());
     }
     {
         // A missing-resource count far beyond the data allocates nothing and is only logged.
-        BinaryWriter w;
-        w.WriteBytes("MORVA", 5);
-        w.WriteInt32(10);
-        w.WriteInt16(1);
-        w.WriteInt16(9);
-        w.WriteInt32(0);
-        w.WriteInt32(0x7FFFFFFF);
-        BinaryWriter p;
-        rec->save(p);
-        w.WriteInt32(static_cast<std::int32_t>(p.stream().length()));
-        w.WriteInt16(SIG_TEST_RECORD);
-        w.WriteBytes(p.stream().buffer());
         Catalog c;
-        EXPECT_EQ(loadBytes(c, w.stream().buffer()), 0);
+        EXPECT_EQ(loadBytes(c, RawDatabase(10, {9, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F})
+                                   .chunk(SIG_TEST_RECORD, *rec)
+                                   .bytes()),
+                  0);
         EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"rec"}));
     }
+}
+
+TEST_F(CatalogTest, MalformedMissingResourceListRefusesTheFile) {
+    // One entry whose name has an impossible length: no end of data, so the error goes to the
+    // caller and none of the file's records is added.
+    Bytes sys{9, 0, 0, 0, 0, 0, 1, 0, 0, 0};
+    sys.insert(sys.end(), 16, 0xAB);                                // the entry's GUID
+    sys.insert(sys.end(), {0xFF, 0xFF, 0xFF, 0xFF, 0x0F, 0, 0, 0}); // its name
+    auto rec = makeRecord("rec");
+    Catalog c;
+    c.addItem(makeRecord("before"), Catalog::NEVER);
+    MemoryStream s(
+        RawDatabase(static_cast<std::int32_t>(sys.size()), sys).chunk(SIG_TEST_RECORD, *rec).bytes());
+    EXPECT_THROW(c.load(s, Catalog::NEVER), Common::FormatError);
+    EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"before"}));
 }
 
 TEST_F(CatalogTest, ChunksOfUnknownSignaturesOrPartKindsAreSkippedSilently) {

@@ -195,6 +195,14 @@ inline std::vector<std::uint8_t> databaseBytes(const std::vector<Common::Rom::Ro
     return out.takeBuffer();
 }
 
+// The records' names, in list order.
+template <class T> std::vector<std::string> names(const std::vector<T*>& list) {
+    std::vector<std::string> out;
+    for (const T* r : list)
+        out.push_back(r->name);
+    return out;
+}
+
 inline std::string asText(const std::vector<std::uint8_t>& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
@@ -203,16 +211,20 @@ inline std::string asText(const std::vector<std::uint8_t>& bytes) {
 class RawDatabase {
 public:
     explicit RawDatabase(std::int16_t version = 9, bool tag = true) {
-        if (tag)
-            w_.WriteBytes("MORVA", 5);
-        else
-            w_.WriteBytes("LUMOX", 5);
+        w_.WriteBytes(tag ? "MORVA" : "LUMOX", 5);
         // With an empty missing-resource list, so the system chunk reads to its end unlogged.
         w_.WriteInt32(10);
         w_.WriteInt16(Catalog::SIGNATURE_ROOT);
         w_.WriteInt16(version);
         w_.WriteInt32(0);
         w_.WriteInt32(0);
+    }
+    // A file whose system chunk claims len0 bytes and holds the given payload.
+    RawDatabase(std::int32_t len0, const std::vector<std::uint8_t>& systemPayload) {
+        w_.WriteBytes("MORVA", 5);
+        w_.WriteInt32(len0);
+        w_.WriteInt16(Catalog::SIGNATURE_ROOT);
+        w_.WriteBytes(systemPayload);
     }
     // A record chunk with its true length.
     RawDatabase& chunk(std::int16_t signature, Common::Rom::RomItem& record) {
