@@ -18,37 +18,34 @@ Matrix4 Matrix4::translate(float x, float y, float z) {
     return r;
 }
 
-Matrix4 Matrix4::rotateZ(float rad) {
+namespace {
+
+// A rotation in the plane of two axes i and j: mii = mjj = cos r, mij = -sin r, mji = sin r.
+// Sine and cosine are taken in double precision, then stored as floats.
+Matrix4 planeRotation(float rad, int i, int j) {
     const float c = static_cast<float>(std::cos(static_cast<double>(rad)));
     const float s = static_cast<float>(std::sin(static_cast<double>(rad)));
     Matrix4 r;
-    r.m[0] = c;
-    r.m[1] = -s;
-    r.m[4] = s;
-    r.m[5] = c;
+    r.m[4 * i + i] = c;
+    r.m[4 * i + j] = -s;
+    r.m[4 * j + i] = s;
+    r.m[4 * j + j] = c;
     return r;
 }
 
+} // namespace
+
+Matrix4 Matrix4::rotateZ(float rad) {
+    return planeRotation(rad, 0, 1);
+}
+
+// The y rotation's sine runs the other way round: m02 = sin r, m20 = -sin r.
 Matrix4 Matrix4::rotateY(float rad) {
-    const float c = static_cast<float>(std::cos(static_cast<double>(rad)));
-    const float s = static_cast<float>(std::sin(static_cast<double>(rad)));
-    Matrix4 r;
-    r.m[0] = c;
-    r.m[2] = s;
-    r.m[8] = -s;
-    r.m[10] = c;
-    return r;
+    return planeRotation(rad, 2, 0);
 }
 
 Matrix4 Matrix4::rotateX(float rad) {
-    const float c = static_cast<float>(std::cos(static_cast<double>(rad)));
-    const float s = static_cast<float>(std::sin(static_cast<double>(rad)));
-    Matrix4 r;
-    r.m[5] = c;
-    r.m[6] = -s;
-    r.m[9] = s;
-    r.m[10] = c;
-    return r;
+    return planeRotation(rad, 1, 2);
 }
 
 Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
