@@ -258,7 +258,7 @@ std::vector<std::uint8_t> generate(std::size_t& records) {
 
 void BM_CatalogLoad(benchmark::State& state) {
     Morva::Platform::Log::setEnabled(false);
-    Catalog::registerRomKind<BenchScript>(SIG_BENCH_SCRIPT);
+    Catalog::registerRomKind<BenchScript>(SIG_BENCH_SCRIPT, "BenchScript");
     std::size_t records = 0;
     std::vector<std::uint8_t> db = generate(records);
     const double mb = static_cast<double>(db.size()) / 1e6;

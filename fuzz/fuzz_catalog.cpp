@@ -116,8 +116,8 @@ std::vector<std::uint8_t> written(Catalog& c) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     __sanitizer_install_malloc_and_free_hooks(checkAllocation, ignoreFree);
-    Catalog::registerRomKind<FuzzRecord>(SIG_FUZZ_RECORD);
-    Catalog::registerRomKind<FuzzSettings>(SIG_FUZZ_SETTINGS);
+    Catalog::registerRomKind<FuzzRecord>(SIG_FUZZ_RECORD, "FuzzRecord");
+    Catalog::registerRomKind<FuzzSettings>(SIG_FUZZ_SETTINGS, "FuzzSettings");
     Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
     return 0;
 }

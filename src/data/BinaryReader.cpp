@@ -1,6 +1,5 @@
 #include "data/BinaryReader.h"
 
-#include "data/Util.h"
 #include "platform/Log.h"
 
 namespace Morva::Common {
@@ -40,13 +39,6 @@ std::string BinaryReader::readStoredString() {
     std::string s(reinterpret_cast<const char*>(cur_), static_cast<std::size_t>(n));
     cur_ += n;
     return s;
-}
-
-Guid Util::readGuid(BinaryReader& reader) {
-    auto s = reader.readSpan(16);
-    // A GUID cut short is no GUID; what remained is consumed all the same.
-    if (s.size() < 16) return Guid{};
-    return Guid::fromBytes(s.data());
 }
 
 } // namespace Morva::Common

@@ -6,6 +6,7 @@
 #include "data/Exceptions.h"
 #include "data/Guid.h"
 #include "data/MemoryStream.h"
+#include "data/RomVersion.h"
 
 #include <bit>
 #include <cstdint>
@@ -20,14 +21,18 @@ static_assert(std::endian::native == std::endian::little, "stored data is read a
 
 class BinaryReader {
 public:
-    explicit BinaryReader(std::span<const std::uint8_t> data) noexcept
-        : begin_(data.data()), cur_(data.data()), end_(data.data() + data.size()) {}
+    // Reads data as a file of the given format version; by default the version of the file
+    // being read now (RomVersion::sReading), taken once, here. The bytes must outlive the reader.
+    explicit BinaryReader(std::span<const std::uint8_t> data, std::int32_t romVersion = RomVersion::sReading) noexcept
+        : begin_(data.data()), cur_(data.data()), end_(data.data() + data.size()), romVersion_(romVersion) {}
+    // A reader never owns its bytes: a temporary vector would be freed before the first read.
+    explicit BinaryReader(std::vector<std::uint8_t>&&, std::int32_t = 0) = delete;
     // Over the stream's bytes from its current position; the stream must outlive the reader
     // and is not moved by it.
-    explicit BinaryReader(const MemoryStream& stream) noexcept
-        : BinaryReader(stream.bytes().subspan(std::min(stream.position(), stream.length()))) {}
+    explicit BinaryReader(const MemoryStream& stream, std::int32_t romVersion = RomVersion::sReading) noexcept
+        : BinaryReader(stream.bytes().subspan(std::min(stream.position(), stream.length())), romVersion) {}
     // A reader never owns its bytes: a temporary stream would be gone before the first read.
-    explicit BinaryReader(MemoryStream&&) = delete;
+    explicit BinaryReader(MemoryStream&&, std::int32_t = 0) = delete;
     virtual ~BinaryReader() = default;
 
     BinaryReader(const BinaryReader&) = delete;
@@ -44,6 +49,13 @@ public:
     std::uint32_t ReadUInt32() { return readValue<std::uint32_t>(); }
     std::int64_t ReadInt64() { return readValue<std::int64_t>(); }
     float ReadSingle() { return readValue<float>(); }
+    // 16 bytes in the stored GUID byte order. A GUID cut short reads as the empty GUID; what
+    // remained is consumed all the same.
+    Guid ReadGuid() {
+        auto s = readSpan(16);
+        if (s.size() < 16) return Guid{};
+        return Guid::fromBytes(s.data());
+    }
     // A 7-bit-length-prefixed UTF-8 string, its bytes kept as stored.
     virtual std::string ReadString() { return readStoredString(); }
     // Up to count bytes: fewer when fewer remain. A negative count is a FormatError.
@@ -85,6 +97,10 @@ public:
     bool atEnd() const noexcept { return cur_ == end_; }
     std::span<const std::uint8_t> data() const noexcept { return {begin_, length()}; }
 
+    // The format version of the file these bytes come from: what version rules compare with.
+    // A reader over a chunk's payload is made with its parent's version.
+    std::int32_t romVersion() const noexcept { return romVersion_; }
+
 protected:
     std::string readStoredString();
 
@@ -106,6 +122,7 @@ private:
     const std::uint8_t* begin_;
     const std::uint8_t* cur_;
     const std::uint8_t* end_;
+    std::int32_t romVersion_;
 };
 
 } // namespace Morva::Common

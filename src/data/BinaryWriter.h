@@ -49,4 +49,33 @@ private:
     MemoryStream* stream_;
 };
 
+// Writes a chunk's int32 byte count in front of its payload: the constructor leaves room for
+// the count, finish() writes there the number of bytes written since the payload began (by
+// default right after the count; beginPayload() moves the start past a signature, say).
+//   ChunkCount count(writer);  rom.save(writer);  count.finish();
+class ChunkCount {
+public:
+    explicit ChunkCount(BinaryWriter& writer) : w_(writer), at_(writer.position()) {
+        w_.WriteInt32(0);
+        start_ = w_.position();
+    }
+    ChunkCount(const ChunkCount&) = delete;
+    ChunkCount& operator=(const ChunkCount&) = delete;
+
+    // The payload that the count measures begins here.
+    void beginPayload() { start_ = w_.position(); }
+    // Patches the count and leaves the writer at the end of the payload.
+    void finish() {
+        std::size_t end = w_.position();
+        w_.setPosition(at_);
+        w_.WriteInt32(static_cast<std::int32_t>(end - start_));
+        w_.setPosition(end);
+    }
+
+private:
+    BinaryWriter& w_;
+    std::size_t at_;
+    std::size_t start_;
+};
+
 } // namespace Morva::Common

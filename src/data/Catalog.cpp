@@ -1,6 +1,7 @@
 #include "data/Catalog.h"
 
 #include "data/BinaryReaderWrapper.h"
+#include "data/CatalogKinds.h"
 #include "data/Exceptions.h"
 #include "data/FileUtil.h"
 #include "data/GameSettings.h"
@@ -25,48 +26,6 @@ using Rom::IgnoreItem;
 using Rom::RomItem;
 
 namespace {
-
-struct KindInfo {
-    RomType type;
-    std::unique_ptr<RomItem> (*create)();
-};
-
-struct SignatureTable {
-    std::unordered_map<std::int16_t, KindInfo> romSignatureToTypeDic;
-    std::unordered_map<RomType, std::int16_t> romTypeToSignatureDic;
-
-    void add(std::int16_t signature, RomType type, std::unique_ptr<RomItem> (*create)()) {
-        auto it = romSignatureToTypeDic.find(signature);
-        if (it != romSignatureToTypeDic.end()) {
-            if (it->second.type != type)
-                throw std::logic_error("signature " + std::to_string(signature) + " already names " +
-                                       Catalog::getTypeFullName(it->second.type));
-            return;
-        }
-        if (romTypeToSignatureDic.contains(type))
-            throw std::logic_error(Catalog::getTypeFullName(type) + " already has a signature");
-        romSignatureToTypeDic.emplace(signature, KindInfo{type, create});
-        romTypeToSignatureDic.emplace(type, signature);
-    }
-
-    template <class T> void addRecord(std::int16_t signature) {
-        add(signature, RomType(typeid(T)), [] { return std::unique_ptr<RomItem>(new T()); });
-    }
-    // A signed part of another record (its chunks at the top level of a file are skipped).
-    template <class T> void addPart(std::int16_t signature) { add(signature, RomType(typeid(T)), nullptr); }
-};
-
-// The kinds built into the program. Each record kind adds its line here as it is built
-// (t.addRecord<Rom::Hero>(Catalog::SIGNATURE_HERO), t.addPart<...>(...) for map parts); until
-// then its chunks are skipped like those of an unknown signature.
-SignatureTable& signatureTable() {
-    static SignatureTable table = [] {
-        SignatureTable t;
-        t.addRecord<IgnoreItem>(Catalog::SIGNATURE_IGNORE);
-        return t;
-    }();
-    return table;
-}
 
 std::string demangled(RomType type) {
     int status = 0;
@@ -96,30 +55,13 @@ struct SourceModeScope {
     ~SourceModeScope() { ResourceItem::sCurrentSourceMode = Resource::ResourceSource::RES_USER; }
 };
 
-// Patches an int32 byte count in front of what was written since it.
-class CountPatch {
-public:
-    explicit CountPatch(BinaryWriter& w) : w_(w), at_(w.position()) { w_.WriteInt32(0); }
-    void startPayload() { start_ = w_.position(); }
-    void finish() {
-        std::size_t end = w_.position();
-        w_.setPosition(at_);
-        w_.WriteInt32(static_cast<std::int32_t>(end - start_));
-        w_.setPosition(end);
-    }
-
-private:
-    BinaryWriter& w_;
-    std::size_t at_;
-    std::size_t start_ = 0;
-};
-
 } // namespace
 
 // ---- The signature table ----
 
-void Catalog::registerKind(std::int16_t signature, RomType type, std::unique_ptr<RomItem> (*create)()) {
-    signatureTable().add(signature, type, create);
+void Catalog::registerKind(std::int16_t signature, RomType type, std::unique_ptr<RomItem> (*create)(),
+                           std::string fileName) {
+    signatureTable().add(signature, type, create, std::move(fileName));
 }
 
 std::optional<std::int16_t> Catalog::findSignature(RomType type) {
@@ -169,9 +111,12 @@ std::string Catalog::getTypeFullName(RomType type) {
 }
 
 std::string Catalog::getRomFileName(RomType type) {
-    std::string s = demangled(type);
-    std::size_t colon = s.rfind("::");
-    return (colon == std::string::npos ? s : s.substr(colon + 2)) + ROM_EXTENSION;
+    const SignatureTable& table = signatureTable();
+    auto sig = table.romTypeToSignatureDic.find(type);
+    if (sig == table.romTypeToSignatureDic.end()) throw std::out_of_range(getTypeFullName(type) + " has no signature");
+    const std::string& name = table.romSignatureToTypeDic.at(sig->second).fileName;
+    if (name.empty()) throw std::out_of_range(getTypeFullName(type) + " is not stored in a file of its own");
+    return name + ROM_EXTENSION;
 }
 
 std::unique_ptr<RomItem> Catalog::createItem(std::optional<RomType> kind) {
@@ -218,7 +163,7 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
     try {
         std::int32_t len0 = reader.ReadInt32();
         reader.ReadInt16();
-        BinaryReaderWrapper sys(reader.readChunkPayload(len0));
+        BinaryReaderWrapper sys(reader.readChunkPayload(len0), reader.romVersion());
         std::int16_t version = sys.ReadInt16();
         sRomVersion = version;
         romVersion = version;
@@ -255,7 +200,7 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
         if (kind == kinds.end() || !kind->second.create) continue;
         std::unique_ptr<RomItem> item = kind->second.create();
 
-        BinaryReaderWrapper chunk(payload);
+        BinaryReaderWrapper chunk(payload, sRomVersion);
         try {
             item->load(chunk);
         } catch (const EndOfData& e) {
@@ -703,9 +648,9 @@ int Catalog::save(const std::vector<RomItem*>& romList, MemoryStream& stream, bo
     BinaryWriter writer(stream);
     writer.WriteBytes(ROM_HEADER, 5);
 
-    CountPatch system(writer);
+    ChunkCount system(writer);
     writer.WriteInt16(SIGNATURE_ROOT);
-    system.startPayload();
+    system.beginPayload();
     writer.WriteInt16(ROM_VERSION);
     writer.WriteInt32(lastUsedSwitch);
     if (writeMissingRomList) {
@@ -729,9 +674,9 @@ int Catalog::save(const std::vector<RomItem*>& romList, MemoryStream& stream, bo
             Log::warning("カテゴリ " + getTypeFullName(type) + " は未対応です。");
             continue;
         }
-        CountPatch chunk(writer);
+        ChunkCount chunk(writer);
         writer.WriteInt16(*signature);
-        chunk.startPayload();
+        chunk.beginPayload();
         rom->save(writer);
         chunk.finish();
     }

@@ -18,6 +18,7 @@
 #include "data/MemoryStream.h"
 #include "data/OrderedMap.h"
 #include "data/RomItem.h"
+#include "data/RomVersion.h"
 
 #include <cstdint>
 #include <functional>
@@ -49,7 +50,7 @@ public:
     static constexpr OVERWRITE_RULES ALWAYS = OVERWRITE_RULES::ALWAYS;
     static constexpr OVERWRITE_RULES EQUAL_TO_IGNOREITEM = OVERWRITE_RULES::EQUAL_TO_IGNOREITEM;
 
-    static constexpr std::int16_t ROM_VERSION = 9;
+    static constexpr std::int16_t ROM_VERSION = RomVersion::CURRENT;
     static constexpr const char* ROM_HEADER = "MORVA";
     static constexpr const char* ROM_EXTENSION = ".lmr";
     static constexpr int RESULT_ERROR = -1;
@@ -102,24 +103,27 @@ public:
 
     // ---- The signature table ----
 
-    // Makes T a record kind stored under signature: its chunks are read into a new T. Called
-    // once per kind (again with the same pair is harmless); a signature held by another kind
-    // is a programming error (std::logic_error).
-    template <class T> static void registerRomKind(std::int16_t signature) {
+    // Makes T a record kind stored under signature, in the file fileName + ".lmr": its chunks
+    // are read into a new T. The kinds built into the program are listed in CatalogKinds.cpp;
+    // this adds others (tests, tools). Again with the same pair is harmless; a signature held
+    // by another kind is a programming error (std::logic_error).
+    template <class T> static void registerRomKind(std::int16_t signature, std::string fileName) {
         static_assert(std::is_base_of_v<Rom::RomItem, T> && std::is_default_constructible_v<T>);
-        registerKind(signature, RomType(typeid(T)), [] { return std::unique_ptr<Rom::RomItem>(new T()); });
+        registerKind(signature, RomType(typeid(T)), [] { return std::unique_ptr<Rom::RomItem>(new T()); },
+                     std::move(fileName));
     }
     // A kind that has a signature but is not a record on its own (parts stored inside other
     // records): its chunks at the top level of a file are skipped.
     template <class T> static void registerPartKind(std::int16_t signature) {
-        registerKind(signature, RomType(typeid(T)), nullptr);
+        registerKind(signature, RomType(typeid(T)), nullptr, {});
     }
     static std::int16_t getSignatureFromType(RomType type);      // throws std::out_of_range when none
     static RomType getTypeFromSignature(std::int16_t signature); // throws std::out_of_range when none
     // Reads an int16 signature; none when the table has no such signature.
     static std::optional<RomType> getType(BinaryReader& reader);
     static void writeType(BinaryWriter& writer, RomType type);
-    // The kind's short class name followed by ".lmr".
+    // The file name the kind was registered with, followed by ".lmr"; std::out_of_range for a
+    // kind without a signature or without a file of its own.
     static std::string getRomFileName(RomType type);
     // "Morva.Common.Rom.IgnoreItem" for the class Morva::Common::Rom::IgnoreItem.
     static std::string getTypeFullName(RomType type);
@@ -215,8 +219,9 @@ public:
     std::int32_t maxProgress = 0;
 
     static inline Catalog* sInstance = nullptr;
-    // The version of the file being read; ROM_VERSION whenever no file is being read.
-    static inline std::int32_t sRomVersion = ROM_VERSION;
+    // The version of the file being read; ROM_VERSION whenever no file is being read. Readers
+    // take it when they are made (it is RomVersion::sReading under the catalog's name).
+    static inline std::int32_t& sRomVersion = RomVersion::sReading;
     static inline OrderedMap<Guid, DlcInfo> sDlcDictionary;
     static inline ProgressListener sProgressListener;
     static inline bool sEngineMode = false;
@@ -244,7 +249,8 @@ private:
         std::vector<Entry> entries; // load order
     };
 
-    static void registerKind(std::int16_t signature, RomType type, std::unique_ptr<Rom::RomItem> (*create)());
+    static void registerKind(std::int16_t signature, RomType type, std::unique_ptr<Rom::RomItem> (*create)(),
+                             std::string fileName);
     static std::optional<std::int16_t> findSignature(RomType type);
 
     void loadFile(const std::string& path, OVERWRITE_RULES overwrite);

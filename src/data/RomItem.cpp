@@ -1,9 +1,8 @@
 #include "data/RomItem.h"
 
 #include "data/BinaryReaderWrapper.h"
-#include "data/Catalog.h"
 #include "data/Exceptions.h"
-#include "data/Util.h"
+#include "data/RomVersion.h"
 #include "platform/Log.h"
 
 namespace Morva::Common::Rom {
@@ -14,30 +13,24 @@ void RomItem::save(BinaryWriter& writer) {
 }
 
 void RomItem::load(BinaryReader& reader) {
-    if (Catalog::sRomVersion > 5) {
-        guId = Util::readGuid(reader);
+    if (reader.romVersion() > RomVersion::HEADER_GUID_FIRST_AFTER) {
+        guId = reader.ReadGuid();
         BinaryReaderWrapper::currentGuid = guId;
         name = reader.ReadString();
     } else {
         name = reader.ReadString();
-        guId = Util::readGuid(reader);
+        guId = reader.ReadGuid();
     }
 }
 
 void RomItem::writeChunk(BinaryWriter& writer, RomItem& rom) {
-    // The count goes in front once the sub-record's size is known.
-    std::size_t countAt = writer.position();
-    writer.WriteInt32(0);
-    std::size_t start = writer.position();
+    ChunkCount count(writer);
     rom.save(writer);
-    std::size_t end = writer.position();
-    writer.setPosition(countAt);
-    writer.WriteInt32(static_cast<std::int32_t>(end - start));
-    writer.setPosition(end);
+    count.finish();
 }
 
 void RomItem::readChunk(BinaryReader& reader, RomItem& rom) {
-    BinaryReaderWrapper sub(reader.readChunkPayload(reader.ReadInt32()));
+    BinaryReaderWrapper sub(reader.readChunkPayload(reader.ReadInt32()), reader.romVersion());
     try {
         rom.load(sub);
     } catch (const EndOfData& e) {

@@ -17,14 +17,15 @@ public:
 
     // Writes the header: the GUID, then the name.
     virtual void save(BinaryWriter& writer);
-    // Reads the header; its order follows the version of the file being read
-    // (Catalog::sRomVersion): above 5 GUID then name, else name then GUID.
+    // Reads the header; its order follows the reader's version: above
+    // RomVersion::HEADER_GUID_FIRST_AFTER GUID then name, else name then GUID.
     virtual void load(BinaryReader& reader);
     virtual bool isOptionMatched(const std::string& option) { return false; }
 
     // Writes rom as a chunk: its byte count, then what its save writes.
     static void writeChunk(BinaryWriter& writer, RomItem& rom);
-    // Reads a chunk into rom. The sub-record reads only the chunk's bytes: one that ends early
+    // Reads a chunk into rom, through a reader of the same version. The sub-record reads only
+    // the chunk's bytes: one that ends early
     // keeps its defaults for the rest (the end of data is logged), and the reader goes on right
     // after the chunk whatever the sub-record consumed. A count that is negative or beyond the
     // remaining data gives the sub-record what remains. Errors other than end of data pass on.

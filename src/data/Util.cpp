@@ -1,5 +1,6 @@
 #include "data/Util.h"
 
+#include "data/BinaryReader.h"
 #include "data/TextCodec.h"
 
 namespace Morva::Common {
@@ -77,6 +78,10 @@ int Util::getReverseDir(int dir) {
     default:
         return -1;
     }
+}
+
+Guid Util::readGuid(BinaryReader& reader) {
+    return reader.ReadGuid();
 }
 
 } // namespace Morva::Common

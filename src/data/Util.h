@@ -71,7 +71,8 @@ public:
     // The opposite serial direction (up and down, left and right); -1 for anything else.
     static int getReverseDir(int dir);
 
-    // A GUID in its stored 16-byte form; the empty GUID when fewer bytes remain.
+    // A GUID in its stored 16-byte form; the empty GUID when fewer bytes remain. (The
+    // reader's own ReadGuid; kept under the name record readers call.)
     static Guid readGuid(BinaryReader& reader);
 
 private:

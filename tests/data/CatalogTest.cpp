@@ -49,9 +49,9 @@ TEST_F(CatalogTest, SignatureTableAnswersBothWays) {
     EXPECT_EQ(Catalog::getType(r), std::nullopt);
 
     // Registering the same pair again is harmless; a taken signature is a programming error.
-    EXPECT_NO_THROW(Catalog::registerRomKind<TestRecord>(SIG_TEST_RECORD));
-    EXPECT_THROW(Catalog::registerRomKind<TestRecord>(0x7E7F), std::logic_error);
-    EXPECT_THROW(Catalog::registerRomKind<TestPart>(SIG_TEST_RECORD), std::logic_error);
+    EXPECT_NO_THROW(Catalog::registerRomKind<TestRecord>(SIG_TEST_RECORD, "TestRecord"));
+    EXPECT_THROW(Catalog::registerRomKind<TestRecord>(0x7E7F, "TestRecord"), std::logic_error);
+    EXPECT_THROW(Catalog::registerRomKind<TestPart>(SIG_TEST_RECORD, "TestPart"), std::logic_error);
 }
 
 TEST_F(CatalogTest, CreateItemMakesRecordKindsOnly) {

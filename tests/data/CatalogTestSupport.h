@@ -159,11 +159,11 @@ constexpr std::int16_t SIG_TEST_BROKEN = 0x7E05;
 constexpr std::int16_t SIG_TEST_MAP_PART = 0x7E06;
 
 inline void registerTestKinds() {
-    Catalog::registerRomKind<TestRecord>(SIG_TEST_RECORD);
-    Catalog::registerRomKind<TestRecordDerived>(SIG_TEST_DERIVED);
-    Catalog::registerRomKind<TestResource>(SIG_TEST_RESOURCE);
-    Catalog::registerRomKind<TestSettings>(SIG_TEST_SETTINGS);
-    Catalog::registerRomKind<TestBroken>(SIG_TEST_BROKEN);
+    Catalog::registerRomKind<TestRecord>(SIG_TEST_RECORD, "TestRecord");
+    Catalog::registerRomKind<TestRecordDerived>(SIG_TEST_DERIVED, "TestRecordDerived");
+    Catalog::registerRomKind<TestResource>(SIG_TEST_RESOURCE, "TestResource");
+    Catalog::registerRomKind<TestSettings>(SIG_TEST_SETTINGS, "TestSettings");
+    Catalog::registerRomKind<TestBroken>(SIG_TEST_BROKEN, "TestBroken");
     Catalog::registerPartKind<TestMapPart>(SIG_TEST_MAP_PART);
 }
 

@@ -1,5 +1,6 @@
 // The record header, the chunk convention, copying and the dictionary substitution.
 #include "CatalogTestSupport.h"
+#include "RoundTrip.h"
 
 #include "data/BinaryReaderWrapper.h"
 #include "platform/Log.h"
@@ -51,6 +52,52 @@ TEST(RomItemHeader, OrderFollowsTheVersionOfTheFileBeingRead) {
         EXPECT_TRUE(r.atEnd());
         EXPECT_EQ(BinaryReaderWrapper::currentGuid, c.setsCurrentGuid ? kGuid : Guid{});
     }
+}
+
+// A record that holds one sub-record with a header of its own, as a chunk.
+class Holder : public RomItem {
+public:
+    IgnoreItem inner;
+    void save(BinaryWriter& w) override {
+        RomItem::save(w);
+        writeChunk(w, inner);
+    }
+    void load(Common::BinaryReader& r) override {
+        RomItem::load(r);
+        readChunk(r, inner);
+    }
+};
+
+TEST(RomItemHeader, ASubRecordReadsInTheVersionOfItsFileNotTheCurrentOne) {
+    // A version-5 file: both headers name first. While it is read "now" is version 9 again
+    // (another file, a copy), yet the chunk's reader keeps the version of its own file.
+    BinaryWriter w;
+    w.WriteString("outer");
+    w.WriteGuid(kGuid);
+    Common::ChunkCount count(w);
+    w.WriteString("inner");
+    w.WriteGuid(kGuid);
+    count.finish();
+    ASSERT_EQ(Catalog::sRomVersion, 9);
+    Holder h;
+    BinaryReaderWrapper r(w.stream().bytes(), 5);
+    h.load(r);
+    EXPECT_EQ(h.name, "outer");
+    EXPECT_EQ(h.inner.name, "inner");
+    EXPECT_EQ(h.inner.guId, kGuid);
+    EXPECT_TRUE(r.atEnd());
+}
+
+TEST(RomItemHeader, RoundTripHelperKeepsTheRecordUnderEveryGivenVersion) {
+    Holder h;
+    h.name = "outer";
+    h.inner.name = "inner";
+    auto copy = roundTrip(h, {9, 6}, [](const Holder& a, const Holder& b) {
+        EXPECT_EQ(a.inner.guId, b.inner.guId);
+        EXPECT_EQ(a.inner.name, b.inner.name);
+    });
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->inner.name, "inner");
 }
 
 TEST(RomItemHeader, NoFileIsBeingReadSoTheVersionIsNine) {

@@ -1,0 +1,22 @@
+#pragma once
+// The format versions of database files, as named rules. A record never compares a version
+// against a bare number: it asks its reader for the version of the file being read
+// (BinaryReader::romVersion) and compares it with one of these.
+#include <cstdint>
+
+namespace Morva::Common::RomVersion {
+
+// The version this program writes, and the highest it reads.
+inline constexpr std::int32_t CURRENT = 9;
+
+// Above this version a record header stores its GUID before its name; up to it, the name first.
+inline constexpr std::int32_t HEADER_GUID_FIRST_AFTER = 5;
+
+// Record kinds add their own rules here, named after what changed at that version.
+
+// The version of the file being read; CURRENT whenever no file is being read. A reader takes
+// it when it is made, so that what it reads never changes under it. (Catalog::sRomVersion is
+// the same value under the name the catalog's callers use.)
+inline std::int32_t sReading = CURRENT;
+
+} // namespace Morva::Common::RomVersion
