@@ -174,9 +174,21 @@ void SecondsAwaiter::await_suspend(Routine::Handle h) const {
 
 // --- Scheduler -----------------------------------------------------------------------------------
 
-Scheduler& Scheduler::main() {
-    static Scheduler instance;
+namespace {
+std::unique_ptr<Scheduler>& mainScheduler() {
+    static std::unique_ptr<Scheduler> instance;
     return instance;
+}
+} // namespace
+
+Scheduler& Scheduler::main() {
+    std::unique_ptr<Scheduler>& instance = mainScheduler();
+    if (!instance) instance = std::make_unique<Scheduler>();
+    return *instance;
+}
+
+void Scheduler::resetMain() {
+    mainScheduler().reset();
 }
 
 Scheduler::Scheduler() = default;

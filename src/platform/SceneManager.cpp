@@ -27,9 +27,21 @@ template <class List> auto callsOf(const List& list) {
 
 } // namespace
 
-SceneManager& SceneManager::main() {
-    static SceneManager instance;
+namespace {
+std::unique_ptr<SceneManager>& mainManager() {
+    static std::unique_ptr<SceneManager> instance;
     return instance;
+}
+} // namespace
+
+SceneManager& SceneManager::main() {
+    std::unique_ptr<SceneManager>& instance = mainManager();
+    if (!instance) instance = std::make_unique<SceneManager>();
+    return *instance;
+}
+
+void SceneManager::resetMain() {
+    mainManager().reset();
 }
 
 SceneManager::SceneManager() = default;

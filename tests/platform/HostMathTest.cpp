@@ -25,6 +25,8 @@ TEST(HostMathTest, EulerAnglesTurnZThenXThenYAndReadBackInRange) {
         Vec3 back = q.eulerAngles();
         EXPECT_GE(back.x, 0.0f);
         EXPECT_LT(back.x, 360.0f);
+        // Away from straight up or down, each angle reads back as it was given.
+        expectNear(back, e, 2e-3f);
         // The angles may differ (x beyond 90 flips the others) but must give the same rotation.
         Quat again = Quat::euler(back);
         for (Vec3 v : {Vec3::right(), Vec3::up(), Vec3::forward()})
