@@ -22,55 +22,38 @@ bool GlHandle::usable() const {
     return name_ != 0 && GlContext::isCurrent(context_);
 }
 
+namespace {
+
+// How each kind of object is made and deleted, in the order of GlObject.
+struct Kind {
+    GLuint (*make)();
+    void (*remove)(GLuint);
+};
+
+const Kind& kindOf(GlObject kind) {
+    // clang-format off
+    static const Kind kinds[] = {
+        {[] { GLuint n = 0; glGenTextures(1, &n); return n; },      [](GLuint n) { glDeleteTextures(1, &n); }},
+        {[] { GLuint n = 0; glGenFramebuffers(1, &n); return n; },  [](GLuint n) { glDeleteFramebuffers(1, &n); }},
+        {[] { GLuint n = 0; glGenRenderbuffers(1, &n); return n; }, [](GLuint n) { glDeleteRenderbuffers(1, &n); }},
+        {[] { return glCreateProgram(); },                          [](GLuint n) { glDeleteProgram(n); }},
+        {[] { GLuint n = 0; glGenBuffers(1, &n); return n; },       [](GLuint n) { glDeleteBuffers(1, &n); }},
+        {[] { GLuint n = 0; glGenVertexArrays(1, &n); return n; },  [](GLuint n) { glDeleteVertexArrays(1, &n); }},
+    };
+    // clang-format on
+    return kinds[static_cast<int>(kind)];
+}
+
+} // namespace
+
 GlHandle GlHandle::make(GlObject kind) {
     if (!GlContext::current()) return {};
-    GLuint name = 0;
-    switch (kind) {
-    case GlObject::Texture:
-        glGenTextures(1, &name);
-        break;
-    case GlObject::Framebuffer:
-        glGenFramebuffers(1, &name);
-        break;
-    case GlObject::Renderbuffer:
-        glGenRenderbuffers(1, &name);
-        break;
-    case GlObject::Program:
-        name = glCreateProgram();
-        break;
-    case GlObject::Buffer:
-        glGenBuffers(1, &name);
-        break;
-    case GlObject::VertexArray:
-        glGenVertexArrays(1, &name);
-        break;
-    }
-    return GlHandle(kind, name);
+    return GlHandle(kind, kindOf(kind).make());
 }
 
 void GlHandle::reset() {
     const GLuint name = std::exchange(name_, 0);
-    if (!name || !GlContext::isCurrent(context_)) return;
-    switch (kind_) {
-    case GlObject::Texture:
-        glDeleteTextures(1, &name);
-        break;
-    case GlObject::Framebuffer:
-        glDeleteFramebuffers(1, &name);
-        break;
-    case GlObject::Renderbuffer:
-        glDeleteRenderbuffers(1, &name);
-        break;
-    case GlObject::Program:
-        glDeleteProgram(name);
-        break;
-    case GlObject::Buffer:
-        glDeleteBuffers(1, &name);
-        break;
-    case GlObject::VertexArray:
-        glDeleteVertexArrays(1, &name);
-        break;
-    }
+    if (name && GlContext::isCurrent(context_)) kindOf(kind_).remove(name);
 }
 
 GlHandle makeTexture(int width, int height, TextureFormat format, const void* pixels) {

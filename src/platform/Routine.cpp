@@ -2,6 +2,7 @@
 
 #include "platform/GameTime.h"
 #include "platform/Log.h"
+#include "platform/MainInstance.h"
 #include "platform/SceneObject.h"
 
 #include <algorithm>
@@ -175,16 +176,14 @@ void SecondsAwaiter::await_suspend(Routine::Handle h) const {
 // --- Scheduler -----------------------------------------------------------------------------------
 
 namespace {
-std::unique_ptr<Scheduler>& mainScheduler() {
-    static std::unique_ptr<Scheduler> instance;
+MainInstance<Scheduler>& mainScheduler() {
+    static MainInstance<Scheduler> instance;
     return instance;
 }
 } // namespace
 
 Scheduler& Scheduler::main() {
-    std::unique_ptr<Scheduler>& instance = mainScheduler();
-    if (!instance) instance = std::make_unique<Scheduler>();
-    return *instance;
+    return mainScheduler().get();
 }
 
 void Scheduler::resetMain() {

@@ -2,6 +2,7 @@
 
 #include "platform/GameTime.h"
 #include "platform/Log.h"
+#include "platform/MainInstance.h"
 
 #include <algorithm>
 #include <exception>
@@ -28,16 +29,14 @@ template <class List> auto callsOf(const List& list) {
 } // namespace
 
 namespace {
-std::unique_ptr<SceneManager>& mainManager() {
-    static std::unique_ptr<SceneManager> instance;
+MainInstance<SceneManager>& mainManager() {
+    static MainInstance<SceneManager> instance;
     return instance;
 }
 } // namespace
 
 SceneManager& SceneManager::main() {
-    std::unique_ptr<SceneManager>& instance = mainManager();
-    if (!instance) instance = std::make_unique<SceneManager>();
-    return *instance;
+    return mainManager().get();
 }
 
 void SceneManager::resetMain() {
