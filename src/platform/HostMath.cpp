@@ -80,6 +80,20 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     return fromGlm(glm::normalize(glm::quatLookAtLH(toGlm(f), toGlm(up))));
 }
 
+Quat Quat::operator*(Quat o) const {
+    return fromGlm(toGlm(*this) * toGlm(o));
+}
+
+Quat Quat::inverse() const {
+    const glm::dquat q = toGlm(*this);
+    return glm::dot(q, q) > 0 ? fromGlm(glm::inverse(q)) : identity();
+}
+
+Quat Quat::normalized() const {
+    const glm::dquat q = toGlm(*this);
+    return glm::dot(q, q) > 0 ? fromGlm(glm::normalize(q)) : identity();
+}
+
 Vec3 Quat::operator*(Vec3 v) const {
     return fromGlm(toGlm(*this) * toGlm(v));
 }

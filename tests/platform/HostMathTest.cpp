@@ -69,4 +69,19 @@ TEST(HostMathTest, MatricesComposeRightToLeftAndInvert) {
     EXPECT_FALSE(Mat4::scaling({1, 0, 1}).inverse().has_value());
 }
 
+TEST(HostMathTest, QuaternionInverseUndoesTheTurnEvenWhenNotUnitLength) {
+    const Quat q = Quat::euler(10, 20, 30);
+    const Quat scaled{q.x * 3, q.y * 3, q.z * 3, q.w * 3};
+    for (Quat p : {q, scaled}) {
+        const Quat id = p * p.inverse();
+        EXPECT_NEAR(id.w, 1, 1e-6);
+        expectNear({id.x, id.y, id.z}, {0, 0, 0}, 1e-6f);
+    }
+    expectNear(q.inverse() * (q * Vec3{1, 2, 3}), {1, 2, 3});
+    EXPECT_EQ(Quat(0, 0, 0, 0).inverse(), Quat::identity());
+    EXPECT_EQ(Quat(0, 0, 0, 0).normalized(), Quat::identity());
+    expectNear((Quat::euler(0, 90, 0) * Quat::euler(90, 0, 0)) * Vec3::up(),
+               Quat::euler(0, 90, 0) * (Quat::euler(90, 0, 0) * Vec3::up()));
+}
+
 } // namespace
