@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 #include "app/StartScreen.h"
+#include "host/Boot.h"
 #include "platform/AssetStore.h"
 #include "platform/FrameLoop.h"
 #include "platform/GraphicsDevice.h"
@@ -22,7 +23,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    if (!options->game.empty() && !Platform::AssetStore::mount(options->game)) return 1;
+    std::unique_ptr<Common::Catalog> catalog;
+    if (!options->game.empty()) {
+        catalog = Host::bootDatabase({options->game, std::nullopt});
+        if (!catalog) return 1;
+    }
     // Without a seed the generator is seeded from the clock.
     if (options->seed) Platform::Random::setDefaultSeed(*options->seed);
 
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
             status = 1;
     }
     device.reset();
+    catalog.reset();
     Platform::AssetStore::unmount();
     return status;
 }

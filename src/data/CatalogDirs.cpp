@@ -2,7 +2,7 @@
 
 namespace Morva::Common {
 
-std::string CatalogDirs::sResourceDir = ".\\";
+std::string CatalogDirs::sResourceDir = kDefaultResourceDir;
 std::optional<std::string> CatalogDirs::sCommonResourceDir;
 std::string CatalogDirs::sDlcDir;
 

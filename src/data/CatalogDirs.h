@@ -8,6 +8,7 @@ namespace Morva::Common {
 
 struct CatalogDirs {
     // The resource root every packaged path starts with; the boot sequence sets "assets/resources/".
+    static constexpr const char* kDefaultResourceDir = ".\\";
     static std::string sResourceDir;
     // The common system resources; the boot sequence sets "assets/resources/samples/common/".
     static std::optional<std::string> sCommonResourceDir;

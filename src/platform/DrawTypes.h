@@ -1,6 +1,8 @@
 #pragma once
 // Small value types of 2D drawing: pixel points and rectangles (y grows downwards, origin at the
 // top-left of the frame) and straight-alpha RGBA colours with components in 0..1.
+#include "platform/GraphicsOnly.h"
+
 #include <cstdint>
 
 namespace Morva::Platform {

@@ -76,9 +76,16 @@ std::optional<FontFile> matchFamily(const std::string& family, const char* langu
 
 // DejaVu Sans, then the Japanese face of Noto Sans CJK (a collection; the JP face has its own
 // index). A fallback that is not installed is left out.
-const std::vector<std::shared_ptr<FontFace>>& fallbackFaces() {
-    static const std::vector<std::shared_ptr<FontFace>> faces = [] {
-        std::vector<std::shared_ptr<FontFace>> list;
+using FaceList = std::vector<std::shared_ptr<FontFace>>;
+std::optional<FaceList>& fallbackCache() {
+    static std::optional<FaceList> faces;
+    return faces;
+}
+
+const FaceList& fallbackFaces() {
+    std::optional<FaceList>& faces = fallbackCache();
+    if (!faces) {
+        FaceList list;
         const std::pair<const char*, const char*> wanted[] = {{"DejaVu Sans", nullptr},
                                                               {"Noto Sans CJK JP", "ja"}};
         for (const auto& [family, language] : wanted) {
@@ -89,39 +96,15 @@ const std::vector<std::shared_ptr<FontFace>>& fallbackFaces() {
             }
             if (auto face = FontFace::fromFile(file->path, file->index)) list.push_back(std::move(face));
         }
-        return list;
-    }();
-    return faces;
+        faces = std::move(list);
+    }
+    return *faces;
 }
 
-// Decodes UTF-8; a malformed sequence yields U+FFFD and consumes one byte.
-char32_t nextCodePoint(std::string_view s, size_t& i) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char b0 = byte(i);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int length = (b0 & 0xE0) == 0xC0 ? 2 : (b0 & 0xF0) == 0xE0 ? 3 : (b0 & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || i + length > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = b0 & (0x7F >> length);
-    for (int k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    static const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < minimum[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += length;
-    return cp;
+// Faces found by family, by file and face index.
+std::map<std::string, std::weak_ptr<FontFace>>& openedFaces() {
+    static std::map<std::string, std::weak_ptr<FontFace>> opened;
+    return opened;
 }
 
 std::uint64_t nextSerial() {
@@ -239,7 +222,7 @@ std::shared_ptr<Font> Font::fromBytes(std::vector<std::uint8_t> bytes, int faceI
 
 std::shared_ptr<Font> Font::fromFamily(const std::string& family) {
     // Faces found by family are kept, so asking again for the same family opens nothing.
-    static std::map<std::string, std::weak_ptr<FontFace>> opened;
+    auto& opened = openedFaces();
     std::optional<FontFile> file = matchFamily(family);
     if (!file) {
         Log::error("font: fontconfig finds no font for \"" + family + "\"");
@@ -257,6 +240,11 @@ std::shared_ptr<Font> Font::fromFamily(const std::string& family) {
     return std::shared_ptr<Font>(new Font(std::move(face)));
 }
 
+void Font::resetCaches() {
+    openedFaces().clear();
+    fallbackCache().reset();
+}
+
 float Font::ascent(float pixelSize) const {
     return chain_.front()->ascent(pixelSize);
 }
@@ -272,6 +260,12 @@ TextLayout Font::layout(std::string_view text, float pixelSize) const {
     result.lineHeight = lineHeight(size);
     const int scale = FontFace::size26_6(size);
     hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_t* characters = hb_buffer_create();
+    const auto faceFor = [this](hb_codepoint_t cp) {
+        for (const auto& candidate : chain_)
+            if (candidate->hasGlyph(cp)) return candidate.get();
+        return chain_.front().get();
+    };
 
     size_t lineStart = 0;
     for (;;) {
@@ -281,28 +275,27 @@ TextLayout Font::layout(std::string_view text, float pixelSize) const {
         const float baseline = result.lines * result.lineHeight + result.ascent;
         float pen = 0;
 
-        // Runs of characters that take their glyphs from the same face of the chain.
-        size_t i = 0;
-        while (i < line.size()) {
-            const size_t runStart = i;
-            const FontFace* runFace = nullptr;
-            while (i < line.size()) {
-                size_t next = i;
-                const char32_t cp = nextCodePoint(line, next);
-                const FontFace* face = chain_.front().get();
-                for (const auto& candidate : chain_)
-                    if (candidate->hasGlyph(cp)) {
-                        face = candidate.get();
-                        break;
-                    }
-                if (runFace && face != runFace) break;
-                runFace = face;
-                i = next;
-            }
+        // The line's characters as HarfBuzz decodes them (malformed bytes become U+FFFD), each
+        // with the byte offset it starts at; then runs of characters that take their glyphs from
+        // the same face of the chain.
+        hb_buffer_clear_contents(characters);
+        hb_buffer_add_utf8(characters, line.data(), static_cast<int>(line.size()), 0,
+                           static_cast<int>(line.size()));
+        unsigned characterCount = 0;
+        const hb_glyph_info_t* chars = hb_buffer_get_glyph_infos(characters, &characterCount);
+        for (unsigned k = 0; k < characterCount;) {
+            const FontFace* runFace = faceFor(chars[k].codepoint);
+            unsigned end = k + 1;
+            while (end < characterCount && faceFor(chars[end].codepoint) == runFace)
+                ++end;
+            const unsigned runStart = chars[k].cluster;
+            const unsigned runEnd =
+                end < characterCount ? chars[end].cluster : static_cast<unsigned>(line.size());
+            k = end;
             hb_buffer_clear_contents(buffer);
             // The whole line goes in as context, so that shaping across run edges stays right.
-            hb_buffer_add_utf8(buffer, line.data(), static_cast<int>(line.size()),
-                               static_cast<unsigned>(runStart), static_cast<int>(i - runStart));
+            hb_buffer_add_utf8(buffer, line.data(), static_cast<int>(line.size()), runStart,
+                               static_cast<int>(runEnd - runStart));
             hb_buffer_guess_segment_properties(buffer);
             hb_font_t* font = hb(runFace->hbFont_);
             hb_font_set_scale(font, scale, scale);
@@ -333,6 +326,7 @@ TextLayout Font::layout(std::string_view text, float pixelSize) const {
         if (lineEnd == text.size()) break;
         lineStart = lineEnd + 1;
     }
+    hb_buffer_destroy(characters);
     hb_buffer_destroy(buffer);
     result.height = result.lines * result.lineHeight;
     return result;

@@ -85,6 +85,9 @@ public:
     // The installed font that fontconfig matches best to the family (logged when it is not
     // that family). Null only when fontconfig finds no font at all.
     static std::shared_ptr<Font> fromFamily(const std::string& family);
+    // Forgets the faces found by family and the fallback chain, so that they are looked up again;
+    // fonts made before keep the faces they have.
+    static void resetCaches();
 
     const std::string& familyName() const { return chain_.front()->familyName(); }
     const FontFace& face() const { return *chain_.front(); }

@@ -1,6 +1,6 @@
 #include "platform/GlyphAtlas.h"
 
-#include "platform/GraphicsDevice.h"
+#include "platform/GlContext.h"
 #include "platform/Log.h"
 
 #include <cmath>
@@ -12,26 +12,11 @@ namespace {
 constexpr int padding = 1; // a clear texel between glyphs, so that bilinear sampling never bleeds
 }
 
-GlyphAtlas::GlyphAtlas(int pageSize) : pageSize_(pageSize), context_(GraphicsDevice::contextId()) {}
-
-GlyphAtlas::~GlyphAtlas() {
-    if (GraphicsDevice::isCurrentContext(context_) && !pages_.empty())
-        glDeleteTextures(static_cast<GLsizei>(pages_.size()), pages_.data());
-}
+GlyphAtlas::GlyphAtlas(int pageSize) : pageSize_(pageSize), context_(GlContext::current()) {}
 
 void GlyphAtlas::addPage() {
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    std::vector<std::uint8_t> clear(static_cast<size_t>(pageSize_) * pageSize_, 0);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, pageSize_, pageSize_, 0, GL_RED, GL_UNSIGNED_BYTE, clear.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    pages_.push_back(id);
+    const std::vector<std::uint8_t> clear(static_cast<size_t>(pageSize_) * pageSize_, 0);
+    pages_.push_back(makeTexture(pageSize_, pageSize_, TextureFormat::R8, clear.data()));
     shelfX_ = shelfY_ = shelfHeight_ = 0;
 }
 
@@ -63,10 +48,10 @@ const GlyphAtlas::Entry& GlyphAtlas::glyph(const FontFace& face, std::uint32_t g
     entry.height = bitmap.height;
     entry.left = bitmap.left;
     entry.top = bitmap.top;
-    if (bitmap.width > 0 && bitmap.height > 0 && GraphicsDevice::isCurrentContext(context_)) {
+    if (bitmap.width > 0 && bitmap.height > 0 && GlContext::isCurrent(context_)) {
         if (place(bitmap.width, bitmap.height, entry.x, entry.y)) {
             entry.page = static_cast<int>(pages_.size()) - 1;
-            glBindTexture(GL_TEXTURE_2D, pages_.back());
+            glBindTexture(GL_TEXTURE_2D, pages_.back().get());
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexSubImage2D(GL_TEXTURE_2D, 0, entry.x, entry.y, bitmap.width, bitmap.height, GL_RED,
                             GL_UNSIGNED_BYTE, bitmap.coverage.data());

@@ -2,6 +2,7 @@
 // Rasterised glyphs packed into GL_R8 textures (pages of pageSize x pageSize coverage), in
 // shelves. A glyph is drawn once per face and size; when a page is full a new page starts.
 #include "platform/Font.h"
+#include "platform/GlHandle.h"
 
 #include <cstdint>
 #include <unordered_map>
@@ -18,14 +19,13 @@ public:
     };
 
     explicit GlyphAtlas(int pageSize = 1024);
-    ~GlyphAtlas();
     GlyphAtlas(const GlyphAtlas&) = delete;
     GlyphAtlas& operator=(const GlyphAtlas&) = delete;
 
     const Entry& glyph(const FontFace& face, std::uint32_t glyph, float pixelSize);
     int pageSize() const { return pageSize_; }
     int pageCount() const { return static_cast<int>(pages_.size()); }
-    unsigned pageTexture(int page) const { return pages_.at(page); }
+    unsigned pageTexture(int page) const { return pages_.at(page).get(); }
 
 private:
     struct Key {
@@ -44,7 +44,7 @@ private:
     void addPage();
 
     int pageSize_;
-    std::vector<unsigned> pages_;
+    std::vector<GlHandle> pages_;
     int shelfX_ = 0, shelfY_ = 0, shelfHeight_ = 0;
     std::unordered_map<Key, Entry, KeyHash> entries_;
     std::uint64_t context_ = 0;

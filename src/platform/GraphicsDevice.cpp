@@ -1,5 +1,6 @@
 #include "platform/GraphicsDevice.h"
 
+#include "platform/GlContext.h"
 #include "platform/Log.h"
 
 #include <SDL.h>
@@ -24,8 +25,6 @@ namespace Morva::Platform {
 namespace {
 
 GraphicsDevice* liveDevice = nullptr;
-std::uint64_t liveContext = 0;
-std::uint64_t contextsMade = 0;
 
 void setAttributes() {
     SDL_GL_ResetAttributes();
@@ -74,10 +73,6 @@ GraphicsDevice* GraphicsDevice::current() {
     return liveDevice;
 }
 
-std::uint64_t GraphicsDevice::contextId() {
-    return liveContext;
-}
-
 std::unique_ptr<GraphicsDevice> GraphicsDevice::create(const GraphicsOptions& options) {
     if (liveDevice) {
         Log::error("graphics: a device exists already");
@@ -116,11 +111,11 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(const GraphicsOptions& op
     // Vertical sync paces a window; a headless run goes as fast as it can.
     SDL_GL_SetSwapInterval(headless ? 0 : 1);
     liveDevice = device.get();
-    liveContext = ++contextsMade;
+    GlContext::opened();
 
     // The core profile draws nothing without a bound vertex array.
-    glGenVertexArrays(1, &device->vertexArray_);
-    glBindVertexArray(device->vertexArray_);
+    device->vertexArray_ = GlHandle::make(GlObject::VertexArray);
+    glBindVertexArray(device->vertexArray_.get());
 
     device->frame_ = RenderTarget::create(options.width, options.height);
     if (!device->frame_) return nullptr; // the destructor tears down the context
@@ -133,14 +128,14 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(const GraphicsOptions& op
 GraphicsDevice::~GraphicsDevice() {
     frame_.reset();
     if (context_) {
-        if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
+        vertexArray_.reset();
         SDL_GL_MakeCurrent(window_, nullptr);
         SDL_GL_DeleteContext(context_);
     }
     if (window_) SDL_DestroyWindow(window_);
     if (liveDevice == this) {
         liveDevice = nullptr;
-        liveContext = 0;
+        GlContext::closed();
     }
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS);
 }

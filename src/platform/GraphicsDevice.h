@@ -6,6 +6,7 @@
 // Headless: with --headless, or when neither DISPLAY nor WAYLAND_DISPLAY is set, SDL's
 // "offscreen" video driver is chosen (an EGL context on Mesa's software rasteriser), which
 // gives the same pixels on every run. One device exists at a time.
+#include "platform/GlHandle.h"
 #include "platform/RenderTarget.h"
 
 #include <cstdint>
@@ -33,10 +34,6 @@ public:
 
     // The live device, or null.
     static GraphicsDevice* current();
-    // An id for the live context (0 when there is none); GL objects remember it, so that one
-    // released after its device is gone touches nothing.
-    static std::uint64_t contextId();
-    static bool isCurrentContext(std::uint64_t id) { return id != 0 && id == contextId(); }
     // True when there is no display to open a window on.
     static bool noDisplay();
 
@@ -59,7 +56,7 @@ private:
     GraphicsDevice() = default;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
-    unsigned vertexArray_ = 0;
+    GlHandle vertexArray_;
     bool headless_ = false;
     float clear_[4] = {0, 0, 0, 1};
     std::unique_ptr<RenderTarget> frame_;

@@ -1,12 +1,41 @@
 #include "platform/HostMath.h"
 
+#define GLM_ENABLE_EXPERIMENTAL
 #include <algorithm>
+#include <glm/gtc/matrix_access.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <glm/gtx/euler_angles.hpp>
+#include <glm/gtx/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 
 namespace Morva::Platform {
 namespace {
 
-constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
-constexpr double kRadToDeg = 180.0 / 3.14159265358979323846;
+// The transforms are worked in double precision and stored back as floats.
+glm::dvec3 toGlm(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 fromGlm(const glm::dvec3& v) {
+    return {static_cast<float>(v.x), static_cast<float>(v.y), static_cast<float>(v.z)};
+}
+glm::dquat toGlm(Quat q) {
+    return glm::dquat(q.w, q.x, q.y, q.z);
+}
+Quat fromGlm(const glm::dquat& q) {
+    return {static_cast<float>(q.x), static_cast<float>(q.y), static_cast<float>(q.z),
+            static_cast<float>(q.w)};
+}
+glm::dmat4 toGlm(const Mat4& m) {
+    return glm::dmat4(glm::make_mat4(m.m.data())); // both column by column
+}
+Mat4 fromGlm(const glm::dmat4& g) {
+    Mat4 r;
+    const double* p = glm::value_ptr(g);
+    for (size_t i = 0; i < 16; ++i)
+        r.m[i] = static_cast<float>(p[i]);
+    return r;
+}
 
 float wrapDegrees(double degrees) {
     double d = std::fmod(degrees, 360.0);
@@ -15,37 +44,12 @@ float wrapDegrees(double degrees) {
     return f >= 360.0f ? 0.0f : f;
 }
 
-// Rotation matrix with columns (r, u, f) to a quaternion.
-Quat fromBasis(Vec3 r, Vec3 u, Vec3 f) {
-    const float m00 = r.x, m10 = r.y, m20 = r.z;
-    const float m01 = u.x, m11 = u.y, m21 = u.z;
-    const float m02 = f.x, m12 = f.y, m22 = f.z;
-    const float trace = m00 + m11 + m22;
-    Quat q;
-    if (trace > 0) {
-        float s = std::sqrt(trace + 1.0f) * 2;
-        q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, 0.25f * s};
-    } else if (m00 > m11 && m00 > m22) {
-        float s = std::sqrt(1.0f + m00 - m11 - m22) * 2;
-        q = {0.25f * s, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
-    } else if (m11 > m22) {
-        float s = std::sqrt(1.0f + m11 - m00 - m22) * 2;
-        q = {(m01 + m10) / s, 0.25f * s, (m12 + m21) / s, (m02 - m20) / s};
-    } else {
-        float s = std::sqrt(1.0f + m22 - m00 - m11) * 2;
-        q = {(m02 + m20) / s, (m12 + m21) / s, 0.25f * s, (m10 - m01) / s};
-    }
-    return q.normalized();
-}
-
 } // namespace
 
 Quat Quat::angleAxis(float degrees, Vec3 axis) {
     Vec3 a = axis.normalized();
     if (a == Vec3::zero()) return identity();
-    double half = degrees * kDegToRad * 0.5;
-    float s = static_cast<float>(std::sin(half));
-    return {a.x * s, a.y * s, a.z * s, static_cast<float>(std::cos(half))};
+    return fromGlm(glm::angleAxis(glm::radians(static_cast<double>(degrees)), toGlm(a)));
 }
 
 Quat Quat::euler(Vec3 d) {
@@ -58,56 +62,56 @@ Quat Quat::fromToRotation(Vec3 from, Vec3 to) {
     float d = Vec3::dot(a, b);
     if (d >= 1.0f - 1e-7f) return identity();
     if (d <= -1.0f + 1e-7f) {
-        // Opposite directions: half a turn about any axis perpendicular to `from`.
+        // Opposite directions: half a turn about an axis perpendicular to `from`, the same one on
+        // every run (about x-cross-from, or y-cross-from when from lies along x).
         Vec3 axis = Vec3::cross(Vec3::right(), a);
         if (axis.length() < 1e-6f) axis = Vec3::cross(Vec3::up(), a);
         return angleAxis(180.0f, axis);
     }
-    Vec3 c = Vec3::cross(a, b);
-    return Quat{c.x, c.y, c.z, 1.0f + d}.normalized();
+    return fromGlm(glm::normalize(glm::rotation(toGlm(a), toGlm(b))));
 }
 
 Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     Vec3 f = forward.normalized();
     if (f == Vec3::zero()) return identity();
-    Vec3 r = Vec3::cross(up, f);
-    float rl = r.length();
+    float rl = Vec3::cross(up, f).length();
     if (!(rl > 1e-6f * std::max(up.length(), 1e-30f))) return fromToRotation(Vec3::forward(), f);
-    r = r / rl;
-    Vec3 u = Vec3::cross(f, r);
-    return fromBasis(r, u, f);
+    // Columns right = up x forward, up' = forward x right, forward: the +z-forward (left-handed) look.
+    return fromGlm(glm::normalize(glm::quatLookAtLH(toGlm(f), toGlm(up))));
+}
+
+Quat Quat::operator*(Quat o) const {
+    return fromGlm(toGlm(*this) * toGlm(o));
+}
+
+Quat Quat::inverse() const {
+    const glm::dquat q = toGlm(*this);
+    return glm::dot(q, q) > 0 ? fromGlm(glm::inverse(q)) : identity();
+}
+
+Quat Quat::normalized() const {
+    const glm::dquat q = toGlm(*this);
+    return glm::dot(q, q) > 0 ? fromGlm(glm::normalize(q)) : identity();
 }
 
 Vec3 Quat::operator*(Vec3 v) const {
-    // v' = v + 2w(q x v) + 2 q x (q x v)
-    Vec3 q{x, y, z};
-    Vec3 t = Vec3::cross(q, v) * 2.0f;
-    return v + t * w + Vec3::cross(q, t);
+    return fromGlm(toGlm(*this) * toGlm(v));
 }
 
 Vec3 Quat::eulerAngles() const {
-    Quat q = normalized();
-    // Rotation matrix elements needed for R = Ry * Rx * Rz.
-    double qx = q.x, qy = q.y, qz = q.z, qw = q.w;
-    double r12 = 2 * (qy * qz - qw * qx);
-    double r02 = 2 * (qx * qz + qw * qy);
-    double r22 = 1 - 2 * (qx * qx + qy * qy);
-    double r10 = 2 * (qx * qy + qw * qz);
-    double r11 = 1 - 2 * (qx * qx + qz * qz);
-    double r00 = 1 - 2 * (qy * qy + qz * qz);
-    double r20 = 2 * (qx * qz - qw * qy);
-    double sx = std::clamp(-r12, -1.0, 1.0);
-    double ax = std::asin(sx);
-    double ay, az;
+    const glm::dmat4 r = glm::mat4_cast(glm::normalize(toGlm(*this)));
+    // r[column][row]; the rotation is R = Ry * Rx * Rz, so sin x = -r(1, 2).
+    const double sx = std::clamp(-r[2][1], -1.0, 1.0);
+    double ax, ay, az;
     if (std::abs(sx) < 0.9999999) {
-        ay = std::atan2(r02, r22);
-        az = std::atan2(r10, r11);
+        glm::extractEulerAngleYXZ(r, ay, ax, az);
     } else {
         // Looking straight up or down: z and y turn about the same axis; put it all in y.
+        ax = std::asin(sx);
         az = 0;
-        ay = std::atan2(-r20, r00);
+        ay = std::atan2(-r[0][2], r[0][0]);
     }
-    return {wrapDegrees(ax * kRadToDeg), wrapDegrees(ay * kRadToDeg), wrapDegrees(az * kRadToDeg)};
+    return {wrapDegrees(glm::degrees(ax)), wrapDegrees(glm::degrees(ay)), wrapDegrees(glm::degrees(az))};
 }
 
 Mat4 Mat4::fromColumnMajor(const float* sixteen) {
@@ -117,125 +121,45 @@ Mat4 Mat4::fromColumnMajor(const float* sixteen) {
 }
 
 Mat4 Mat4::translation(Vec3 t) {
-    Mat4 r;
-    r.at(0, 3) = t.x;
-    r.at(1, 3) = t.y;
-    r.at(2, 3) = t.z;
-    return r;
+    return fromGlm(glm::translate(glm::dmat4(1.0), toGlm(t)));
 }
 
 Mat4 Mat4::scaling(Vec3 s) {
-    Mat4 r;
-    r.at(0, 0) = s.x;
-    r.at(1, 1) = s.y;
-    r.at(2, 2) = s.z;
-    return r;
+    return fromGlm(glm::scale(glm::dmat4(1.0), toGlm(s)));
 }
 
 Mat4 Mat4::rotation(Quat q) {
-    q = q.normalized();
-    float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
-    float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z;
-    float wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
-    Mat4 r;
-    r.at(0, 0) = 1 - 2 * (yy + zz);
-    r.at(0, 1) = 2 * (xy - wz);
-    r.at(0, 2) = 2 * (xz + wy);
-    r.at(1, 0) = 2 * (xy + wz);
-    r.at(1, 1) = 1 - 2 * (xx + zz);
-    r.at(1, 2) = 2 * (yz - wx);
-    r.at(2, 0) = 2 * (xz - wy);
-    r.at(2, 1) = 2 * (yz + wx);
-    r.at(2, 2) = 1 - 2 * (xx + yy);
-    return r;
+    return fromGlm(glm::mat4_cast(glm::normalize(toGlm(q.normalized()))));
 }
 
 Mat4 Mat4::trs(Vec3 t, Quat q, Vec3 s) {
-    Mat4 r = rotation(q);
-    for (int c = 0; c < 3; ++c) {
-        float f = c == 0 ? s.x : c == 1 ? s.y : s.z;
-        for (int row = 0; row < 3; ++row)
-            r.at(row, c) *= f;
-    }
-    r.at(0, 3) = t.x;
-    r.at(1, 3) = t.y;
-    r.at(2, 3) = t.z;
-    return r;
+    const glm::dmat4 rotated = glm::mat4_cast(glm::normalize(toGlm(q.normalized())));
+    return fromGlm(glm::translate(glm::dmat4(1.0), toGlm(t)) * rotated *
+                   glm::scale(glm::dmat4(1.0), toGlm(s)));
 }
 
 Mat4 Mat4::operator*(const Mat4& o) const {
-    Mat4 r;
-    for (int row = 0; row < 4; ++row)
-        for (int c = 0; c < 4; ++c) {
-            float sum = 0;
-            for (int k = 0; k < 4; ++k)
-                sum += at(row, k) * o.at(k, c);
-            r.at(row, c) = sum;
-        }
-    return r;
+    return fromGlm(toGlm(*this) * toGlm(o));
 }
 
 Vec3 Mat4::transformPoint(Vec3 p) const {
-    float x = at(0, 0) * p.x + at(0, 1) * p.y + at(0, 2) * p.z + at(0, 3);
-    float y = at(1, 0) * p.x + at(1, 1) * p.y + at(1, 2) * p.z + at(1, 3);
-    float z = at(2, 0) * p.x + at(2, 1) * p.y + at(2, 2) * p.z + at(2, 3);
-    float w = at(3, 0) * p.x + at(3, 1) * p.y + at(3, 2) * p.z + at(3, 3);
-    if (w != 1.0f && w != 0.0f) return {x / w, y / w, z / w};
-    return {x, y, z};
+    const glm::dvec4 r = toGlm(*this) * glm::dvec4(toGlm(p), 1.0);
+    const float w = static_cast<float>(r.w);
+    if (w != 1.0f && w != 0.0f) return fromGlm(glm::dvec3(r) / r.w);
+    return fromGlm(glm::dvec3(r));
 }
 
 Vec3 Mat4::transformDirection(Vec3 d) const {
-    return {at(0, 0) * d.x + at(0, 1) * d.y + at(0, 2) * d.z,
-            at(1, 0) * d.x + at(1, 1) * d.y + at(1, 2) * d.z,
-            at(2, 0) * d.x + at(2, 1) * d.y + at(2, 2) * d.z};
+    return fromGlm(glm::dmat3(toGlm(*this)) * toGlm(d));
 }
 
 std::optional<Mat4> Mat4::inverse() const {
-    // Cofactor expansion in double precision; the layout (row-major or column-major) does not matter
-    // for the formula as long as input and output use the same one.
-    std::array<double, 16> a;
-    for (size_t i = 0; i < 16; ++i)
-        a[i] = m[i];
-    std::array<double, 16> inv;
-    inv[0] = a[5] * a[10] * a[15] - a[5] * a[11] * a[14] - a[9] * a[6] * a[15] + a[9] * a[7] * a[14] +
-             a[13] * a[6] * a[11] - a[13] * a[7] * a[10];
-    inv[4] = -a[4] * a[10] * a[15] + a[4] * a[11] * a[14] + a[8] * a[6] * a[15] - a[8] * a[7] * a[14] -
-             a[12] * a[6] * a[11] + a[12] * a[7] * a[10];
-    inv[8] = a[4] * a[9] * a[15] - a[4] * a[11] * a[13] - a[8] * a[5] * a[15] + a[8] * a[7] * a[13] +
-             a[12] * a[5] * a[11] - a[12] * a[7] * a[9];
-    inv[12] = -a[4] * a[9] * a[14] + a[4] * a[10] * a[13] + a[8] * a[5] * a[14] - a[8] * a[6] * a[13] -
-              a[12] * a[5] * a[10] + a[12] * a[6] * a[9];
-    inv[1] = -a[1] * a[10] * a[15] + a[1] * a[11] * a[14] + a[9] * a[2] * a[15] - a[9] * a[3] * a[14] -
-             a[13] * a[2] * a[11] + a[13] * a[3] * a[10];
-    inv[5] = a[0] * a[10] * a[15] - a[0] * a[11] * a[14] - a[8] * a[2] * a[15] + a[8] * a[3] * a[14] +
-             a[12] * a[2] * a[11] - a[12] * a[3] * a[10];
-    inv[9] = -a[0] * a[9] * a[15] + a[0] * a[11] * a[13] + a[8] * a[1] * a[15] - a[8] * a[3] * a[13] -
-             a[12] * a[1] * a[11] + a[12] * a[3] * a[9];
-    inv[13] = a[0] * a[9] * a[14] - a[0] * a[10] * a[13] - a[8] * a[1] * a[14] + a[8] * a[2] * a[13] +
-              a[12] * a[1] * a[10] - a[12] * a[2] * a[9];
-    inv[2] = a[1] * a[6] * a[15] - a[1] * a[7] * a[14] - a[5] * a[2] * a[15] + a[5] * a[3] * a[14] +
-             a[13] * a[2] * a[7] - a[13] * a[3] * a[6];
-    inv[6] = -a[0] * a[6] * a[15] + a[0] * a[7] * a[14] + a[4] * a[2] * a[15] - a[4] * a[3] * a[14] -
-             a[12] * a[2] * a[7] + a[12] * a[3] * a[6];
-    inv[10] = a[0] * a[5] * a[15] - a[0] * a[7] * a[13] - a[4] * a[1] * a[15] + a[4] * a[3] * a[13] +
-              a[12] * a[1] * a[7] - a[12] * a[3] * a[5];
-    inv[14] = -a[0] * a[5] * a[14] + a[0] * a[6] * a[13] + a[4] * a[1] * a[14] - a[4] * a[2] * a[13] -
-              a[12] * a[1] * a[6] + a[12] * a[2] * a[5];
-    inv[3] = -a[1] * a[6] * a[11] + a[1] * a[7] * a[10] + a[5] * a[2] * a[11] - a[5] * a[3] * a[10] -
-             a[9] * a[2] * a[7] + a[9] * a[3] * a[6];
-    inv[7] = a[0] * a[6] * a[11] - a[0] * a[7] * a[10] - a[4] * a[2] * a[11] + a[4] * a[3] * a[10] +
-             a[8] * a[2] * a[7] - a[8] * a[3] * a[6];
-    inv[11] = -a[0] * a[5] * a[11] + a[0] * a[7] * a[9] + a[4] * a[1] * a[11] - a[4] * a[3] * a[9] -
-              a[8] * a[1] * a[7] + a[8] * a[3] * a[5];
-    inv[15] = a[0] * a[5] * a[10] - a[0] * a[6] * a[9] - a[4] * a[1] * a[10] + a[4] * a[2] * a[9] +
-              a[8] * a[1] * a[6] - a[8] * a[2] * a[5];
-    double det = a[0] * inv[0] + a[1] * inv[4] + a[2] * inv[8] + a[3] * inv[12];
+    const glm::dmat4 a = toGlm(*this);
+    const double det = glm::determinant(a);
     if (det == 0 || !std::isfinite(det)) return std::nullopt;
-    Mat4 r;
-    for (size_t i = 0; i < 16; ++i) {
-        r.m[i] = static_cast<float>(inv[i] / det);
-        if (!std::isfinite(r.m[i])) return std::nullopt;
-    }
+    Mat4 r = fromGlm(glm::inverse(a));
+    for (float f : r.m)
+        if (!std::isfinite(f)) return std::nullopt;
     return r;
 }
 

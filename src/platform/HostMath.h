@@ -60,19 +60,12 @@ struct Quat {
     // Euler angles of the host convention, each in [0, 360).
     Vec3 eulerAngles() const;
 
-    Quat operator*(Quat o) const {
-        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
-                w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
-    }
+    // This turn after o.
+    Quat operator*(Quat o) const;
     Vec3 operator*(Vec3 v) const;
-    Quat inverse() const {
-        float n = x * x + y * y + z * z + w * w;
-        return n > 0 ? Quat{-x / n, -y / n, -z / n, w / n} : identity();
-    }
-    Quat normalized() const {
-        float n = std::sqrt(x * x + y * y + z * z + w * w);
-        return n > 0 ? Quat{x / n, y / n, z / n, w / n} : identity();
-    }
+    // The zero quaternion gives identity for both.
+    Quat inverse() const;
+    Quat normalized() const;
     constexpr bool operator==(const Quat&) const = default;
 };
 

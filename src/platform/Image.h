@@ -1,5 +1,7 @@
 #pragma once
 // An RGBA image in memory: 8 bits per channel, straight alpha, rows stored top-down.
+#include "platform/GraphicsOnly.h"
+
 #include <cstdint>
 #include <optional>
 #include <span>

@@ -1,6 +1,6 @@
 #include "platform/OverlayRenderer.h"
 
-#include "platform/GraphicsDevice.h"
+#include "platform/GlContext.h"
 #include "platform/Log.h"
 
 #include <cmath>
@@ -38,8 +38,8 @@ void main() {
 
 } // namespace
 
-OverlayRenderer::OverlayRenderer() : context_(GraphicsDevice::contextId()) {
-    if (!GraphicsDevice::current()) {
+OverlayRenderer::OverlayRenderer() : context_(GlContext::current()) {
+    if (!GlContext::current()) {
         Log::error("overlay: no graphics device");
         return;
     }
@@ -52,10 +52,10 @@ OverlayRenderer::OverlayRenderer() : context_(GraphicsDevice::contextId()) {
 
     GLint previous = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
-    glGenVertexArrays(1, &vertexArray_);
-    glGenBuffers(1, &vertexBuffer_);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    vertexArray_ = GlHandle::make(GlObject::VertexArray);
+    vertexBuffer_ = GlHandle::make(GlObject::Buffer);
+    glBindVertexArray(vertexArray_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.get());
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, x)));
@@ -67,12 +67,6 @@ OverlayRenderer::OverlayRenderer() : context_(GraphicsDevice::contextId()) {
                           reinterpret_cast<void*>(offsetof(Vertex, r)));
     glBindVertexArray(static_cast<GLuint>(previous));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-}
-
-OverlayRenderer::~OverlayRenderer() {
-    if (!GraphicsDevice::isCurrentContext(context_)) return;
-    if (vertexBuffer_) glDeleteBuffers(1, &vertexBuffer_);
-    if (vertexArray_) glDeleteVertexArrays(1, &vertexArray_);
 }
 
 void OverlayRenderer::addQuad(const PointF corners[4], const float uv[4], const Color& color,
@@ -128,7 +122,7 @@ void OverlayRenderer::addCall(const TextCall& call) {
 }
 
 void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
-    if (!program_.valid() || !GraphicsDevice::isCurrentContext(context_)) {
+    if (!program_.valid() || !GlContext::isCurrent(context_)) {
         queue.clear();
         return;
     }
@@ -153,8 +147,8 @@ void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
     glUniform2f(viewportUniform_, static_cast<float>(target.width()), static_cast<float>(target.height()));
     glUniform1i(textureUniform_, 0);
     glActiveTexture(GL_TEXTURE0);
-    glBindVertexArray(vertexArray_);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBindVertexArray(vertexArray_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.get());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
     for (const Batch& batch : batches_) {

@@ -14,7 +14,6 @@ namespace Morva::Platform {
 class OverlayRenderer {
 public:
     OverlayRenderer();
-    ~OverlayRenderer();
     OverlayRenderer(const OverlayRenderer&) = delete;
     OverlayRenderer& operator=(const OverlayRenderer&) = delete;
 
@@ -38,7 +37,7 @@ private:
 
     ShaderProgram program_;
     int viewportUniform_ = -1, coverageUniform_ = -1, textureUniform_ = -1;
-    unsigned vertexArray_ = 0, vertexBuffer_ = 0;
+    GlHandle vertexArray_, vertexBuffer_;
     std::shared_ptr<Texture> white_;
     GlyphAtlas atlas_;
     std::vector<Vertex> vertices_;

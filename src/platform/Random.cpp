@@ -61,6 +61,11 @@ void Random::setDefaultSeed(std::uint64_t seed) {
     shared().seed(sharedSeed());
 }
 
+void Random::resetDefaultSeed() {
+    defaults() = DefaultSeed{};
+    shared().seed(sharedSeed());
+}
+
 int Random::range(int min, int max) {
     if (max <= min) return min;
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(max) - min);

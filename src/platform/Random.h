@@ -18,6 +18,8 @@ public:
     static Random& shared();
     // Fixes the default seed of generators made from now on, and reseeds shared() with it.
     static void setDefaultSeed(std::uint64_t seed);
+    // Back to the start of a run: generators are seeded from the clock again, and so is shared().
+    static void resetDefaultSeed();
 
     void seed(std::uint64_t seed) { engine_.seed(seed); }
 

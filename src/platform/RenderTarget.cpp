@@ -1,6 +1,6 @@
 #include "platform/RenderTarget.h"
 
-#include "platform/GraphicsDevice.h"
+#include "platform/GlContext.h"
 #include "platform/Log.h"
 
 #include <epoxy/gl.h>
@@ -8,7 +8,7 @@
 namespace Morva::Platform {
 
 std::unique_ptr<RenderTarget> RenderTarget::create(int width, int height) {
-    if (!GraphicsDevice::current()) {
+    if (!GlContext::current()) {
         Log::error("render target: no graphics device");
         return nullptr;
     }
@@ -18,19 +18,18 @@ std::unique_ptr<RenderTarget> RenderTarget::create(int width, int height) {
     target->width_ = width;
     target->height_ = height;
     target->texture_ = std::move(colour);
-    target->context_ = GraphicsDevice::contextId();
 
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGenFramebuffers(1, &target->framebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer_);
+    target->framebuffer_ = GlHandle::make(GlObject::Framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target->framebuffer_.get());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, target->texture_->glId(), 0);
-    glGenRenderbuffers(1, &target->depthStencil_);
-    glBindRenderbuffer(GL_RENDERBUFFER, target->depthStencil_);
+    target->depthStencil_ = GlHandle::make(GlObject::Renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, target->depthStencil_.get());
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, 0);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
-                              target->depthStencil_);
+                              target->depthStencil_.get());
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
     if (status != GL_FRAMEBUFFER_COMPLETE) {
@@ -40,14 +39,8 @@ std::unique_ptr<RenderTarget> RenderTarget::create(int width, int height) {
     return target;
 }
 
-RenderTarget::~RenderTarget() {
-    if (!GraphicsDevice::isCurrentContext(context_)) return;
-    if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-    if (depthStencil_) glDeleteRenderbuffers(1, &depthStencil_);
-}
-
 void RenderTarget::bind() const {
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_.get());
     glViewport(0, 0, width_, height_);
 }
 
@@ -64,7 +57,7 @@ Image RenderTarget::readPixels() const {
     Image image(width_, height_);
     GLint previous = 0;
     glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_.get());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, image.pixels().data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));

@@ -1,6 +1,7 @@
 #pragma once
 // An off-screen framebuffer: an RGBA colour texture with a depth-stencil buffer. Draw into it
 // after bind(); read it back with readPixels(), or draw its texture() like any other.
+#include "platform/GlHandle.h"
 #include "platform/Image.h"
 #include "platform/Texture.h"
 
@@ -13,14 +14,13 @@ class RenderTarget {
 public:
     // Null (and a logged error) when the device has no context or the size is unsupported.
     static std::unique_ptr<RenderTarget> create(int width, int height);
-    ~RenderTarget();
     RenderTarget(const RenderTarget&) = delete;
     RenderTarget& operator=(const RenderTarget&) = delete;
 
     int width() const { return width_; }
     int height() const { return height_; }
     const std::shared_ptr<Texture>& texture() const { return texture_; }
-    unsigned framebufferId() const { return framebuffer_; }
+    unsigned framebufferId() const { return framebuffer_.get(); }
 
     // Makes this the target of drawing, with a viewport over all of it.
     void bind() const;
@@ -30,10 +30,9 @@ public:
 
 private:
     RenderTarget() = default;
-    unsigned framebuffer_ = 0, depthStencil_ = 0;
     int width_ = 0, height_ = 0;
     std::shared_ptr<Texture> texture_;
-    std::uint64_t context_ = 0;
+    GlHandle framebuffer_, depthStencil_;
 };
 
 } // namespace Morva::Platform

@@ -2,6 +2,7 @@
 
 #include "platform/GameTime.h"
 #include "platform/Log.h"
+#include "platform/MainInstance.h"
 #include "platform/SceneObject.h"
 
 #include <algorithm>
@@ -174,9 +175,19 @@ void SecondsAwaiter::await_suspend(Routine::Handle h) const {
 
 // --- Scheduler -----------------------------------------------------------------------------------
 
-Scheduler& Scheduler::main() {
-    static Scheduler instance;
+namespace {
+MainInstance<Scheduler>& mainScheduler() {
+    static MainInstance<Scheduler> instance;
     return instance;
+}
+} // namespace
+
+Scheduler& Scheduler::main() {
+    return mainScheduler().get();
+}
+
+void Scheduler::resetMain() {
+    mainScheduler().reset();
 }
 
 Scheduler::Scheduler() = default;

@@ -127,6 +127,9 @@ class Scheduler {
 public:
     // The process-wide scheduler of the running game.
     static Scheduler& main();
+    // Stops every routine of the main scheduler: the next main() is a fresh scheduler. References
+    // to the old one are left dangling.
+    static void resetMain();
 
     Scheduler();
     ~Scheduler();

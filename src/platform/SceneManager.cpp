@@ -2,6 +2,7 @@
 
 #include "platform/GameTime.h"
 #include "platform/Log.h"
+#include "platform/MainInstance.h"
 
 #include <algorithm>
 #include <exception>
@@ -27,9 +28,19 @@ template <class List> auto callsOf(const List& list) {
 
 } // namespace
 
-SceneManager& SceneManager::main() {
-    static SceneManager instance;
+namespace {
+MainInstance<SceneManager>& mainManager() {
+    static MainInstance<SceneManager> instance;
     return instance;
+}
+} // namespace
+
+SceneManager& SceneManager::main() {
+    return mainManager().get();
+}
+
+void SceneManager::resetMain() {
+    mainManager().reset();
 }
 
 SceneManager::SceneManager() = default;

@@ -53,6 +53,9 @@ public:
 
     // The process-wide scene manager of the running game.
     static SceneManager& main();
+    // Unloads every scene of the main manager and forgets its build list and notices: the next
+    // main() is a fresh manager. References to the old one are left dangling.
+    static void resetMain();
 
     SceneManager();
     ~SceneManager();

@@ -1,6 +1,5 @@
 #include "platform/ShaderProgram.h"
 
-#include "platform/GraphicsDevice.h"
 #include "platform/Log.h"
 
 #include <epoxy/gl.h>
@@ -36,50 +35,31 @@ GLuint compile(const std::string& name, GLenum kind, const char* source) {
 
 } // namespace
 
-ShaderProgram::ShaderProgram(const std::string& name, const char* vertexSource, const char* fragmentSource)
-    : context_(GraphicsDevice::contextId()) {
+ShaderProgram::ShaderProgram(const std::string& name, const char* vertexSource, const char* fragmentSource) {
     GLuint vs = compile(name, GL_VERTEX_SHADER, vertexSource);
     GLuint fs = compile(name, GL_FRAGMENT_SHADER, fragmentSource);
     if (vs && fs) {
-        GLuint program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
+        GlHandle program = GlHandle::make(GlObject::Program);
+        glAttachShader(program.get(), vs);
+        glAttachShader(program.get(), fs);
+        glLinkProgram(program.get());
         GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (ok) {
-            id_ = program;
-        } else {
-            Log::error("shader \"" + name + "\": " + infoLog(program, true));
-            glDeleteProgram(program);
-        }
+        glGetProgramiv(program.get(), GL_LINK_STATUS, &ok);
+        if (ok)
+            id_ = std::move(program);
+        else
+            Log::error("shader \"" + name + "\": " + infoLog(program.get(), true));
     }
     if (vs) glDeleteShader(vs);
     if (fs) glDeleteShader(fs);
 }
 
-ShaderProgram::~ShaderProgram() {
-    if (id_ && GraphicsDevice::isCurrentContext(context_)) glDeleteProgram(id_);
-}
-
-ShaderProgram::ShaderProgram(ShaderProgram&& other) noexcept
-    : id_(std::exchange(other.id_, 0)), context_(other.context_) {}
-
-ShaderProgram& ShaderProgram::operator=(ShaderProgram&& other) noexcept {
-    if (this != &other) {
-        if (id_ && GraphicsDevice::isCurrentContext(context_)) glDeleteProgram(id_);
-        id_ = std::exchange(other.id_, 0);
-        context_ = other.context_;
-    }
-    return *this;
-}
-
 void ShaderProgram::use() const {
-    glUseProgram(id_);
+    glUseProgram(id_.get());
 }
 
 int ShaderProgram::uniform(const char* name) const {
-    return id_ ? glGetUniformLocation(id_, name) : -1;
+    return id_ ? glGetUniformLocation(id_.get(), name) : -1;
 }
 
 } // namespace Morva::Platform

@@ -1,17 +1,17 @@
 #include "platform/Texture.h"
 
-#include "platform/GraphicsDevice.h"
+#include "platform/GlContext.h"
 #include "platform/Log.h"
 
 #include <epoxy/gl.h>
 
 namespace Morva::Platform {
 
-Texture::Texture(unsigned id, int width, int height, bool bottomUp)
-    : id_(id), width_(width), height_(height), bottomUp_(bottomUp), context_(GraphicsDevice::contextId()) {}
+Texture::Texture(GlHandle id, int width, int height, bool bottomUp)
+    : id_(std::move(id)), width_(width), height_(height), bottomUp_(bottomUp) {}
 
 std::shared_ptr<Texture> Texture::create(int width, int height, const void* rgba, bool bottomUp) {
-    if (!GraphicsDevice::current()) {
+    if (!GlContext::current()) {
         Log::error("texture: no graphics device");
         return nullptr;
     }
@@ -21,17 +21,8 @@ std::shared_ptr<Texture> Texture::create(int width, int height, const void* rgba
         Log::error("texture: unsupported size " + std::to_string(width) + "x" + std::to_string(height));
         return nullptr;
     }
-    GLuint id = 0;
-    glGenTextures(1, &id);
-    glBindTexture(GL_TEXTURE_2D, id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return std::shared_ptr<Texture>(new Texture(id, width, height, bottomUp));
+    return std::shared_ptr<Texture>(
+        new Texture(makeTexture(width, height, TextureFormat::Rgba8, rgba), width, height, bottomUp));
 }
 
 std::shared_ptr<Texture> Texture::fromEncoded(std::span<const std::uint8_t> encoded) {
@@ -55,15 +46,11 @@ std::shared_ptr<Texture> Texture::fromPixels(int width, int height, std::span<co
     return create(width, height, rgba.data(), false);
 }
 
-Texture::~Texture() {
-    if (id_ && GraphicsDevice::isCurrentContext(context_)) glDeleteTextures(1, &id_);
-}
-
 void Texture::setSmooth(bool smooth) {
     smooth_ = smooth;
-    if (!GraphicsDevice::isCurrentContext(context_)) return;
+    if (!id_.usable()) return;
     GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
-    glBindTexture(GL_TEXTURE_2D, id_);
+    glBindTexture(GL_TEXTURE_2D, id_.get());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glBindTexture(GL_TEXTURE_2D, 0);

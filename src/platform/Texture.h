@@ -2,6 +2,7 @@
 // A 2D RGBA texture on the GPU. Textures are shared: every holder keeps a std::shared_ptr, and
 // the GL texture is released when the last one lets go. Creating one needs the GraphicsDevice;
 // a texture that outlives the device releases nothing (the context took it along).
+#include "platform/GlHandle.h"
 #include "platform/Image.h"
 
 #include <cstdint>
@@ -18,13 +19,12 @@ public:
     // width * height * 4 bytes of top-down RGBA; null when the size does not match.
     static std::shared_ptr<Texture> fromPixels(int width, int height, std::span<const std::uint8_t> rgba);
 
-    ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
     int width() const { return width_; }
     int height() const { return height_; }
-    unsigned glId() const { return id_; }
+    unsigned glId() const { return id_.get(); }
 
     // Smooth (bilinear, the default) or blocky (nearest texel) sampling when scaled.
     void setSmooth(bool smooth);
@@ -36,14 +36,13 @@ public:
 
 private:
     friend class RenderTarget;
-    Texture(unsigned id, int width, int height, bool bottomUp);
+    Texture(GlHandle id, int width, int height, bool bottomUp);
     static std::shared_ptr<Texture> create(int width, int height, const void* rgba, bool bottomUp);
 
-    unsigned id_ = 0;
+    GlHandle id_;
     int width_ = 0, height_ = 0;
     bool bottomUp_ = false;
     bool smooth_ = true;
-    std::uint64_t context_ = 0;
 };
 
 } // namespace Morva::Platform

@@ -124,7 +124,15 @@ TEST(BrisalMathTest, InverseUndoesTheMatrixAndSingularGivesIdentity) {
     singular.m[0] = 0; // x axis squashed to nothing
     Matrix4 inv = Matrix4::inverse(singular);
     EXPECT_EQ(inv.m, Matrix4::identity().m);
+    // Warned once: a camera stuck in a degenerate pose asks every frame.
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_EQ(Matrix4::inverse(singular).m, Matrix4::identity().m);
+    EXPECT_EQ(capture.messages().size(), 1u);
     EXPECT_TRUE(capture.contains("singular"));
+    // A new run warns again.
+    Matrix4::resetSingularWarning();
+    Matrix4::inverse(singular);
+    EXPECT_EQ(capture.messages().size(), 2u);
 }
 
 TEST(BrisalMathTest, LookatPlacesAnObjectFacingTheTarget) {

@@ -25,6 +25,8 @@ TEST(HostMathTest, EulerAnglesTurnZThenXThenYAndReadBackInRange) {
         Vec3 back = q.eulerAngles();
         EXPECT_GE(back.x, 0.0f);
         EXPECT_LT(back.x, 360.0f);
+        // Away from straight up or down, each angle reads back as it was given.
+        expectNear(back, e, 2e-3f);
         // The angles may differ (x beyond 90 flips the others) but must give the same rotation.
         Quat again = Quat::euler(back);
         for (Vec3 v : {Vec3::right(), Vec3::up(), Vec3::forward()})
@@ -65,6 +67,21 @@ TEST(HostMathTest, MatricesComposeRightToLeftAndInvert) {
         for (int c = 0; c < 4; ++c)
             EXPECT_NEAR(id.at(row, c), row == c ? 1 : 0, 1e-5) << row << c;
     EXPECT_FALSE(Mat4::scaling({1, 0, 1}).inverse().has_value());
+}
+
+TEST(HostMathTest, QuaternionInverseUndoesTheTurnEvenWhenNotUnitLength) {
+    const Quat q = Quat::euler(10, 20, 30);
+    const Quat scaled{q.x * 3, q.y * 3, q.z * 3, q.w * 3};
+    for (Quat p : {q, scaled}) {
+        const Quat id = p * p.inverse();
+        EXPECT_NEAR(id.w, 1, 1e-6);
+        expectNear({id.x, id.y, id.z}, {0, 0, 0}, 1e-6f);
+    }
+    expectNear(q.inverse() * (q * Vec3{1, 2, 3}), {1, 2, 3});
+    EXPECT_EQ(Quat(0, 0, 0, 0).inverse(), Quat::identity());
+    EXPECT_EQ(Quat(0, 0, 0, 0).normalized(), Quat::identity());
+    expectNear((Quat::euler(0, 90, 0) * Quat::euler(90, 0, 0)) * Vec3::up(),
+               Quat::euler(0, 90, 0) * (Quat::euler(90, 0, 0) * Vec3::up()));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 #include "platform/Font.h"
+#include "platform/GlHandle.h"
 #include "platform/Log.h"
 #include "platform/OverlayRenderer.h"
 #include "platform/Texture.h"
@@ -249,6 +250,53 @@ TEST_F(HeadlessTest, GlyphAtlasStartsANewPageWhenFull) {
     // A glyph larger than a page is skipped, not drawn out of bounds.
     LogCapture log;
     EXPECT_EQ(atlas.glyph(*layout.glyphs[0].face, layout.glyphs[0].glyph, 200).page, -1);
+}
+
+} // namespace
+} // namespace Morva::Platform
+
+namespace Morva::Platform {
+namespace {
+
+GraphicsOptions headless() {
+    GraphicsOptions options;
+    options.headless = true;
+    return options;
+}
+
+TEST(GlHandleTest, AnObjectIsDeletedOnlyInTheContextItWasMadeIn) {
+    // Without a context nothing is made, and nothing is deleted.
+    EXPECT_FALSE(GlHandle::make(GlObject::Texture));
+    EXPECT_FALSE(makeTexture(4, 4, TextureFormat::Rgba8, nullptr));
+
+    auto first = GraphicsDevice::create(headless());
+    ASSERT_NE(first, nullptr);
+    GlHandle kept = makeTexture(4, 4, TextureFormat::R8, nullptr);
+    ASSERT_TRUE(kept.usable());
+    const unsigned name = kept.get();
+    {
+        GlHandle moved = std::move(kept);
+        EXPECT_FALSE(kept) << "a moved-from handle owns nothing";
+        EXPECT_TRUE(glIsTexture(name));
+    }
+    EXPECT_FALSE(glIsTexture(name)) << "deleted with its last owner";
+
+    GlHandle outliving = GlHandle::make(GlObject::Buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, outliving.get());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    const unsigned stale = outliving.get();
+    first.reset();
+    EXPECT_FALSE(outliving.usable());
+
+    // The next context hands out the same names; the old handle must not take the new object along.
+    auto second = GraphicsDevice::create(headless());
+    ASSERT_NE(second, nullptr);
+    GlHandle fresh = GlHandle::make(GlObject::Buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, fresh.get());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    ASSERT_EQ(fresh.get(), stale) << "the driver gave another name; the check below proves nothing";
+    outliving.reset();
+    EXPECT_TRUE(glIsBuffer(fresh.get()));
 }
 
 } // namespace

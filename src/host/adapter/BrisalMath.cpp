@@ -3,8 +3,15 @@
 #include "platform/Log.h"
 
 #include <cmath>
+#include <utility>
 
 namespace BrisalMath {
+namespace {
+bool& singularWarned() {
+    static bool warned = false;
+    return warned;
+}
+} // namespace
 
 float Vector3::length() const {
     return std::sqrt(x * x + y * y + z * z);
@@ -78,12 +85,17 @@ Matrix4 Matrix4::inverse(const Matrix4& v) {
     // The inverse does not depend on which of the two storage orders is read.
     auto inv = Morva::Platform::Mat4::fromColumnMajor(v.m.data()).inverse();
     if (!inv) {
-        Morva::Platform::Log::warning("matrix: inverse of a singular matrix, identity used");
+        if (!std::exchange(singularWarned(), true))
+            Morva::Platform::Log::warning("matrix: inverse of a singular matrix, identity used");
         return identity();
     }
     Matrix4 r;
     r.m = inv->m;
     return r;
+}
+
+void Matrix4::resetSingularWarning() {
+    singularWarned() = false;
 }
 
 Matrix4 Matrix4::lookat(const Vector3& eye, const Vector3& target, const Vector3& upvec) {

@@ -172,8 +172,11 @@ struct Matrix4 {
     // The translation with x and y negated, (-m30, -m31, m32), as host positions are placed.
     Vector3 translation() const { return {-m[12], -m[13], m[14]}; }
 
-    // A singular (or non-finite) matrix has no inverse: identity is returned and a warning logged.
+    // A singular (or non-finite) matrix has no inverse: identity is returned. A warning is logged
+    // the first time only (a degenerate camera pose would repeat it every frame), until the run
+    // state is reset.
     static Matrix4 inverse(const Matrix4& v);
+    static void resetSingularWarning();
     // The placement of an object at eye facing target; callers invert it to get a view. An up vector
     // parallel to the viewing direction is replaced by (0, 0, 1), or (0, 1, 0) when that is parallel too.
     static Matrix4 lookat(const Vector3& eye, const Vector3& target, const Vector3& upvec);

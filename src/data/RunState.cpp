@@ -1,0 +1,44 @@
+#include "data/RunState.h"
+
+#include "data/BinaryReaderWrapper.h"
+#include "data/Catalog.h"
+#include "data/CatalogDirs.h"
+#include "data/FileUtil.h"
+#include "data/ResourceItem.h"
+#include "data/RomVersion.h"
+#include "data/Util.h"
+#include "platform/RunState.h"
+
+namespace Morva::Common {
+
+void resetRunState() {
+    Catalog::sInstance = nullptr;
+    RomVersion::sReading = RomVersion::CURRENT;
+    Catalog::sDlcDictionary = {};
+    Catalog::sProgressListener = {};
+    Catalog::sEngineMode = false;
+
+    CatalogDirs::sResourceDir = CatalogDirs::kDefaultResourceDir;
+    CatalogDirs::sCommonResourceDir.reset();
+    CatalogDirs::sDlcDir.clear();
+
+    // A new, empty list: the lookup tables notice it and are built again.
+    std::vector<AssetEntry>().swap(FileUtil::entryList);
+    FileUtil::language.reset();
+    Util::file = FileUtil{};
+
+    BinaryReaderWrapper::dictType = BinaryReaderWrapper::DictionaryType::NOT_USE;
+    BinaryReaderWrapper::wordDic.reset();
+    BinaryReaderWrapper::userDic.reset();
+    BinaryReaderWrapper::currentGuid = {};
+    BinaryReaderWrapper::currentEventGuid = {};
+    BinaryReaderWrapper::projectDir.clear();
+    BinaryReaderWrapper::currentEventName.clear();
+
+    Resource::ResourceItem::sCurrentSourceMode = Resource::ResourceSource::RES_USER;
+    Resource::ResourceItem::sCurrentSourceGuid = {};
+
+    Platform::resetRunState();
+}
+
+} // namespace Morva::Common

@@ -1,0 +1,97 @@
+// Booting a small packaged game: mount, index, downloaded-content list and start-up load.
+#include "host/Boot.h"
+#include "data/CatalogDirs.h"
+#include "data/FileUtil.h"
+#include "data/IgnoreItem.h"
+#include "data/MemoryStream.h"
+#include "data/PackagedFolder.h"
+#include "platform/AssetStore.h"
+#include "platform/Log.h"
+
+#include <gtest/gtest.h>
+
+namespace Morva::Host {
+namespace {
+
+using Common::Catalog;
+
+std::string database(const std::string& recordName) {
+    Common::Rom::IgnoreItem record(recordName);
+    Catalog writer;
+    Common::MemoryStream out = Common::MemoryStream::forWriting();
+    writer.save({&record}, out, false);
+    const std::vector<std::uint8_t> bytes = out.takeBuffer();
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// A game folder as the game builder packages it: the "assets" index lists every file below the
+// resource root; XML files are stored without their extension.
+struct SmallGame {
+    Test::PackagedFolder folder;
+    std::string index;
+
+    void file(const std::string& path, const std::string& bytes) {
+        std::string stored = path;
+        if (stored.ends_with(".xml")) stored.resize(stored.size() - 4);
+        folder.add(stored, bytes);
+        const auto slash = path.rfind('/');
+        index += "F\t" + path + "\t" + (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + "\n";
+    }
+    void dir(const std::string& path) { index += "D\t" + path + "\n"; }
+    std::string pack() {
+        folder.add("assets", index);
+        return folder.path().string();
+    }
+};
+
+TEST(BootTest, LoadsTheGameThenTheSystemRecordsAndListsDownloadedContent) {
+    const Common::Guid dlc = Common::Guid::NewGuid();
+    SmallGame game;
+    game.file("game.lmr", database("game record"));
+    game.dir("samples");
+    game.dir("samples/common");
+    game.file("samples/common/system.lmr", database("system record"));
+    game.dir("samples/extra");
+    game.file("samples/extra/dlcinfo.xml",
+              "<dlcinfo><guid>" + dlc.ToString() + "</guid><title>Extra</title></dlcinfo>");
+    game.file("samples/extra/more.lmr", database("downloaded record"));
+
+    std::unique_ptr<Catalog> catalog = bootDatabase({game.pack(), std::nullopt});
+    ASSERT_NE(catalog, nullptr);
+    EXPECT_TRUE(Platform::AssetStore::isMounted());
+    EXPECT_EQ(Catalog::sInstance, catalog.get());
+    EXPECT_EQ(Common::CatalogDirs::sResourceDir, "assets/resources/");
+    EXPECT_EQ(Common::CatalogDirs::sCommonResourceDir, "assets/resources/samples/common/");
+    EXPECT_EQ(Common::CatalogDirs::sDlcDir, "assets/resources/samples/");
+
+    // The game's own records first, then the system's; downloaded content is listed, not loaded.
+    std::vector<std::string> names;
+    for (const auto* item : catalog->getFullList())
+        names.push_back(item->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"game record", "system record"}));
+    ASSERT_EQ(Catalog::sDlcDictionary.size(), 1u);
+    EXPECT_TRUE(Catalog::sDlcDictionary.contains(dlc));
+}
+
+TEST(BootTest, TheLanguageStaysOnlyWhenTheGameHasDataForIt) {
+    for (const bool packaged : {true, false}) {
+        SmallGame game;
+        game.file("game.lmr", database("game record"));
+        if (packaged) game.folder.add("Japanese/assets", "");
+        ASSERT_NE(bootDatabase({game.pack(), "Japanese"}), nullptr);
+        EXPECT_EQ(Common::FileUtil::language.has_value(), packaged);
+    }
+}
+
+TEST(BootTest, AGameThatCannotBeMountedGivesNoCatalog) {
+    SmallGame earlier;
+    ASSERT_TRUE(Platform::AssetStore::mount(earlier.pack()));
+    Platform::LogCapture log;
+    EXPECT_EQ(bootDatabase({"/nonexistent/game.zip", std::nullopt}), nullptr);
+    EXPECT_FALSE(Platform::AssetStore::isMounted());
+    EXPECT_EQ(Catalog::sInstance, nullptr);
+    EXPECT_FALSE(log.messages().empty());
+}
+
+} // namespace
+} // namespace Morva::Host
