@@ -29,7 +29,8 @@ std::unique_ptr<AnalyticsSdk>& installed() {
 
 AnalyticsSdk& AnalyticsSdk::current() {
     auto& sdk = installed();
-    if (!sdk) sdk = std::make_unique<AnalyticsJournal>(PlayforgeHost::dataFolder() / AnalyticsJournal::kFileName);
+    if (!sdk)
+        sdk = std::make_unique<AnalyticsJournal>(PlayforgeHost::dataFolder() / AnalyticsJournal::kFileName);
     return *sdk;
 }
 
@@ -54,8 +55,9 @@ template <class J> void AnalyticsJournal::record(const J& line) {
     }
 }
 
-void AnalyticsJournal::start(const std::optional<std::string>& appId, const std::optional<std::string>& channel,
-                             const std::string& gameVersion, bool askPermissions) {
+void AnalyticsJournal::start(const std::optional<std::string>& appId,
+                             const std::optional<std::string>& channel, const std::string& gameVersion,
+                             bool askPermissions) {
     record(Json{{"call", "start"},
                 {"appId", optionalText(appId)},
                 {"channel", optionalText(channel)},
@@ -81,8 +83,9 @@ void AnalyticsJournal::stop() {
     record(Json{{"call", "stop"}});
 }
 
-void AnalyticsJournal::chargeRequest(const std::string& orderId, const std::string& productId, std::int32_t amount,
-                                     const std::string& currency, int count, const std::string& paymentMethod) {
+void AnalyticsJournal::chargeRequest(const std::string& orderId, const std::string& productId,
+                                     std::int32_t amount, const std::string& currency, int count,
+                                     const std::string& paymentMethod) {
     record(Json{{"call", "chargeRequest"},
                 {"orderId", orderId},
                 {"productId", productId},

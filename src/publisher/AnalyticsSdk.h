@@ -24,8 +24,9 @@ public:
                                const std::string& currency, int count, const std::string& paymentMethod) = 0;
     virtual void chargeSuccess(const std::string& orderId) = 0;
     virtual void chargeFail(const std::string& orderId, const std::string& reason) = 0;
-    virtual void chargeOnlySuccess(const std::string& orderId, const std::string& productId, std::int32_t amount,
-                                   const std::string& currency, int count, const std::string& paymentMethod) = 0;
+    virtual void chargeOnlySuccess(const std::string& orderId, const std::string& productId,
+                                   std::int32_t amount, const std::string& currency, int count,
+                                   const std::string& paymentMethod) = 0;
     virtual void event(const std::string& name, const std::map<std::string, std::int32_t>& parameters) = 0;
 
     // The SDK of the run: a journal in the app's data folder unless another one was installed.

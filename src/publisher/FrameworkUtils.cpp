@@ -48,12 +48,14 @@ std::string FrameworkUtils::GetRandomUserId() {
     return id;
 }
 
-void ReadWriteLockSlimExtend::PerformUsingReadLock(std::shared_mutex& lock, const std::function<void()>& action) {
+void ReadWriteLockSlimExtend::PerformUsingReadLock(std::shared_mutex& lock,
+                                                   const std::function<void()>& action) {
     std::shared_lock hold(lock);
     action();
 }
 
-void ReadWriteLockSlimExtend::PerformUsingWriteLock(std::shared_mutex& lock, const std::function<void()>& action) {
+void ReadWriteLockSlimExtend::PerformUsingWriteLock(std::shared_mutex& lock,
+                                                    const std::function<void()>& action) {
     std::unique_lock hold(lock);
     action();
 }

@@ -8,15 +8,24 @@ using Morva::Platform::Log;
 
 std::string eventName(TGlobalEvents event) {
     switch (event) {
-    case TGlobalEvents::PAUSE_GAME: return "PAUSE_GAME";
-    case TGlobalEvents::LIVE_GAME: return "LIVE_GAME";
-    case TGlobalEvents::APP_ISBACKGROUND: return "APP_ISBACKGROUND";
-    case TGlobalEvents::APP_ISFOCUS: return "APP_ISFOCUS";
-    case TGlobalEvents::UI_LOCALIZE: return "UI_LOCALIZE";
-    case TGlobalEvents::RECORD_PURCHASE_REQUEST: return "RECORD_PURCHASE_REQUEST";
-    case TGlobalEvents::RECORD_PURCHASE_PURCHASE_SUCCESS: return "RECORD_PURCHASE_PURCHASE_SUCCESS";
-    case TGlobalEvents::RECORD_PURCHASE_PURCHASE_FAIL: return "RECORD_PURCHASE_PURCHASE_FAIL";
-    case TGlobalEvents::RECORD_PURCHASE_PURCHASE_SUCCESSONLY: return "RECORD_PURCHASE_PURCHASE_SUCCESSONLY";
+    case TGlobalEvents::PAUSE_GAME:
+        return "PAUSE_GAME";
+    case TGlobalEvents::LIVE_GAME:
+        return "LIVE_GAME";
+    case TGlobalEvents::APP_ISBACKGROUND:
+        return "APP_ISBACKGROUND";
+    case TGlobalEvents::APP_ISFOCUS:
+        return "APP_ISFOCUS";
+    case TGlobalEvents::UI_LOCALIZE:
+        return "UI_LOCALIZE";
+    case TGlobalEvents::RECORD_PURCHASE_REQUEST:
+        return "RECORD_PURCHASE_REQUEST";
+    case TGlobalEvents::RECORD_PURCHASE_PURCHASE_SUCCESS:
+        return "RECORD_PURCHASE_PURCHASE_SUCCESS";
+    case TGlobalEvents::RECORD_PURCHASE_PURCHASE_FAIL:
+        return "RECORD_PURCHASE_PURCHASE_FAIL";
+    case TGlobalEvents::RECORD_PURCHASE_PURCHASE_SUCCESSONLY:
+        return "RECORD_PURCHASE_PURCHASE_SUCCESSONLY";
     }
     return std::to_string(static_cast<std::int32_t>(event));
 }
@@ -76,7 +85,8 @@ GameEventMgr::GameEventMgr() {
 }
 
 std::int32_t GameEventMgr::busKey(std::int32_t layer, std::int32_t event) {
-    return static_cast<std::int32_t>((static_cast<std::uint32_t>(layer) << 16) + static_cast<std::uint32_t>(event));
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(layer) << 16) +
+                                     static_cast<std::uint32_t>(event));
 }
 
 bool GameEventMgr::subscribe(std::int32_t event, const std::string& name, const OnEvent& listener,

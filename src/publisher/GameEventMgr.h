@@ -60,10 +60,10 @@ class OnEvent {
 public:
     using Call = std::function<void(std::int32_t key, const EventParams& params)>;
 
-    template <class T> OnEvent(T* target, void (T::*method)(std::int32_t, const EventParams&))
-        : target_(target), type_(typeid(T)), call_([target, method](std::int32_t key, const EventParams& p) {
-              (target->*method)(key, p);
-          }) {
+    template <class T>
+    OnEvent(T* target, void (T::*method)(std::int32_t, const EventParams&))
+        : target_(target), type_(typeid(T)),
+          call_([target, method](std::int32_t key, const EventParams& p) { (target->*method)(key, p); }) {
         static_assert(sizeof(method) <= sizeof(method_));
         std::memcpy(method_, &method, sizeof(method));
         methodSize_ = sizeof(method);

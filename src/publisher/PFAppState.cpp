@@ -50,7 +50,8 @@ void PFAppState::RegisterInternalEvents() {
     GameEventMgr& bus = GameEventMgr::Instance();
     bus.Subscribe(TGlobalEvents::APP_ISBACKGROUND, OnEvent(this, &PFAppState::OnGameInBackgroud),
                   TEventLayer::KERNEL_EVT);
-    bus.Subscribe(TGlobalEvents::APP_ISFOCUS, OnEvent(this, &PFAppState::OnGameIsFocused), TEventLayer::KERNEL_EVT);
+    bus.Subscribe(TGlobalEvents::APP_ISFOCUS, OnEvent(this, &PFAppState::OnGameIsFocused),
+                  TEventLayer::KERNEL_EVT);
 }
 
 void PFAppState::UnRegisterInternalEvents() {

@@ -49,7 +49,8 @@ std::string PFNativeStandIn::readTextFileFromAssets(const std::string& fileName)
     calls_.push_back({"readTextFileFromAssets", {fileName}});
     const auto& read = PFCoreUtils::assetTextReader();
     if (!read) {
-        Log::warning("native readTextFileFromAssets: no packaged-file reader installed for \"" + fileName + "\"");
+        Log::warning("native readTextFileFromAssets: no packaged-file reader installed for \"" + fileName +
+                     "\"");
         return {};
     }
     std::optional<std::string> text = read(fileName);
@@ -202,16 +203,18 @@ std::optional<std::vector<std::uint8_t>> PFCoreUtils::Encrypter::decodeBytes(std
         if (!alphabet && !padding) return std::nullopt;
     }
     size_t pad = 0;
-    if (text.ends_with("==")) pad = 2;
-    else if (text.ends_with('=')) pad = 1;
+    if (text.ends_with("=="))
+        pad = 2;
+    else if (text.ends_with('='))
+        pad = 1;
     std::vector<std::uint8_t> out;
     out.reserve(text.size() / 4 * 3);
     constexpr size_t block = 4 * 4096;
     for (size_t at = 0; at < text.size(); at += block) {
         const size_t n = std::min(block, text.size() - at);
         std::vector<std::uint8_t> chunk(n / 4 * 3);
-        const int written = EVP_DecodeBlock(chunk.data(), reinterpret_cast<const unsigned char*>(text.data() + at),
-                                            static_cast<int>(n));
+        const int written = EVP_DecodeBlock(
+            chunk.data(), reinterpret_cast<const unsigned char*>(text.data() + at), static_cast<int>(n));
         if (written < 0) return std::nullopt;
         out.insert(out.end(), chunk.begin(), chunk.begin() + written);
     }

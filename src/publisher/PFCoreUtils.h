@@ -71,17 +71,17 @@ public:
 
     // Each operation below gives its fallback when the native call fails.
     static void ShowAlertDialog(const std::string& title, const std::string& text); // failure swallowed
-    static std::string ReadTextFileFromAssets(const std::string& fileName);        // ""
-    static std::string GetAppVersion();                                            // "unknown"
-    static std::string GetDeviceCRC();                                             // "unknown"
+    static std::string ReadTextFileFromAssets(const std::string& fileName);         // ""
+    static std::string GetAppVersion();                                             // "unknown"
+    static std::string GetDeviceCRC();                                              // "unknown"
     // "【title】\ntext link", or "text link" without a title; a failure reaches the caller.
     static void SocialShare(const std::string& title, const std::string& text, const std::string& link,
                             const std::string& imagePath);
-    static std::string GetAppName();                         // "unknown"
-    static bool IsDebugVersion();                            // false
+    static std::string GetAppName();                           // "unknown"
+    static bool IsDebugVersion();                              // false
     static bool IsAppOnDevice(const std::string& packageName); // a failure reaches the caller
-    static std::string EncodeBase64(const std::string& text); // ""
-    static std::string DecodeBase64(const std::string& text); // ""
+    static std::string EncodeBase64(const std::string& text);  // ""
+    static std::string DecodeBase64(const std::string& text);  // ""
 
     // 32 lower-case hexadecimal digits of the MD5 of the text's bytes.
     static std::string GetMD5Hash(std::string_view text);

@@ -13,8 +13,8 @@ namespace com::varnok::playforge {
 using namespace Morva::Platform;
 namespace fs = std::filesystem;
 
-void PlayforgeNativeShare::ShareTexture(const std::string& title, const std::string& text, const std::string& link,
-                                        const Image& image) {
+void PlayforgeNativeShare::ShareTexture(const std::string& title, const std::string& text,
+                                        const std::string& link, const Image& image) {
     Scheduler::main().start(
         shareRoutine(PlayforgeHost::dataFolder().string() + kFolder, title, text, link, image), object());
 }
@@ -22,7 +22,8 @@ void PlayforgeNativeShare::ShareTexture(const std::string& title, const std::str
 void PlayforgeNativeShare::ShareScreenShot(const std::string& title, const std::string& text,
                                            const std::string& link) {
     Scheduler::main().start(
-        shareRoutine(PlayforgeHost::dataFolder().string() + kFolder, title, text, link, std::nullopt), object());
+        shareRoutine(PlayforgeHost::dataFolder().string() + kFolder, title, text, link, std::nullopt),
+        object());
 }
 
 void PlayforgeNativeShare::Share(const std::string& title, const std::string& text, const std::string& link,

@@ -23,8 +23,8 @@ public:
 private:
     // A null image takes the frame at the end of the current frame. Logs and ends when there is no frame
     // or the file cannot be written.
-    Morva::Platform::Routine shareRoutine(std::string folder, std::string title, std::string text, std::string link,
-                                          std::optional<Morva::Platform::Image> image);
+    Morva::Platform::Routine shareRoutine(std::string folder, std::string title, std::string text,
+                                          std::string link, std::optional<Morva::Platform::Image> image);
 };
 
 } // namespace com::varnok::playforge

@@ -50,8 +50,9 @@ void PlayforgeTrackerMetrics::Init() {
     mConfig = QMetricsConfig();
     mConfig.Config = QMetricsConfig::Load(PFCoreUtils::ReadTextFileFromAssets("MetricsConf.json"));
     configRead_ = true;
-    AnalyticsSdk::current().start(mConfig.Config.Metrics_Tracker_AppID, mConfig.Config.Metrics_Tracker_ChannelID,
-                                  PFCoreUtils::GetAppVersion(), true);
+    AnalyticsSdk::current().start(mConfig.Config.Metrics_Tracker_AppID,
+                                  mConfig.Config.Metrics_Tracker_ChannelID, PFCoreUtils::GetAppVersion(),
+                                  true);
     RecordUser();
     RecordServer(mConfig.Config.Metrics_Tracker_ChannelID);
 }
@@ -80,15 +81,18 @@ std::int32_t PlayforgeTrackerMetrics::chargeAmount(float price) {
     return static_cast<std::int32_t>(cents);
 }
 
-void PlayforgeTrackerMetrics::OnRecordPurchaseRequest(const std::string& orderId, const std::string& productId,
-                                                      float price, const std::string& currency,
+void PlayforgeTrackerMetrics::OnRecordPurchaseRequest(const std::string& orderId,
+                                                      const std::string& productId, float price,
+                                                      const std::string& currency,
                                                       const std::string& paymentMethod) {
     if (!enableChargeRecord) return;
     Log::warning("OnRecordPurchaseRequest");
-    AnalyticsSdk::current().chargeRequest(orderId, productId, chargeAmount(price), currency, 1, paymentMethod);
+    AnalyticsSdk::current().chargeRequest(orderId, productId, chargeAmount(price), currency, 1,
+                                          paymentMethod);
 }
 
-void PlayforgeTrackerMetrics::OnRecordPurchaseSuccess(const std::string& orderId, const std::string& productId) {
+void PlayforgeTrackerMetrics::OnRecordPurchaseSuccess(const std::string& orderId,
+                                                      const std::string& productId) {
     if (!enableChargeRecord) return;
     Log::warning("OnRecordPurchaseSuccess");
     AnalyticsSdk::current().chargeSuccess(orderId);
@@ -100,12 +104,14 @@ void PlayforgeTrackerMetrics::OnRecordPurchaseFail(const std::string& orderId, c
     AnalyticsSdk::current().chargeFail(orderId, "Fail");
 }
 
-void PlayforgeTrackerMetrics::OnRecordPurchaseSuccessOnly(const std::string& orderId, const std::string& productId,
-                                                          float price, const std::string& currency,
+void PlayforgeTrackerMetrics::OnRecordPurchaseSuccessOnly(const std::string& orderId,
+                                                          const std::string& productId, float price,
+                                                          const std::string& currency,
                                                           const std::string& paymentMethod) {
     if (!enableChargeRecord) return;
     Log::warning("OnRecordPurchaseSuccessOnly");
-    AnalyticsSdk::current().chargeOnlySuccess(orderId, productId, chargeAmount(price), currency, 1, paymentMethod);
+    AnalyticsSdk::current().chargeOnlySuccess(orderId, productId, chargeAmount(price), currency, 1,
+                                              paymentMethod);
 }
 
 // ---- The manager ----

@@ -35,8 +35,9 @@ public:
     virtual void SetChargeRecordEnabled(bool enabled) {}
     virtual void RecordUser() {}
     virtual void RecordServer(const std::optional<std::string>& server) {}
-    virtual void OnRecordPurchaseRequest(const std::string& orderId, const std::string& productId, float price,
-                                         const std::string& currency, const std::string& paymentMethod) {}
+    virtual void OnRecordPurchaseRequest(const std::string& orderId, const std::string& productId,
+                                         float price, const std::string& currency,
+                                         const std::string& paymentMethod) {}
     virtual void OnRecordPurchaseSuccess(const std::string& orderId, const std::string& productId) {}
     virtual void OnRecordPurchaseFail(const std::string& orderId, const std::string& productId) {}
     virtual void OnRecordPurchaseSuccessOnly(const std::string& orderId, const std::string& productId,

@@ -1,7 +1,7 @@
 #include "publisher/SingletonScene.h"
 
-#include <cxxabi.h>
 #include <cstdlib>
+#include <cxxabi.h>
 #include <memory>
 
 namespace com::varnok::playforge {
@@ -10,8 +10,8 @@ using namespace Morva::Platform;
 
 std::string singletonTypeName(const std::type_info& type) {
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> demangled(abi::__cxa_demangle(type.name(), nullptr, nullptr, &status),
-                                                     std::free);
+    std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(type.name(), nullptr, nullptr, &status), std::free);
     std::string name = status == 0 && demangled ? demangled.get() : type.name();
     size_t colon = name.rfind("::");
     return colon == std::string::npos ? name : name.substr(colon + 2);

@@ -16,8 +16,10 @@ SoundPauseComponents::~SoundPauseComponents() {
 
 void SoundPauseComponents::RegisterEvents() {
     GameEventMgr& bus = GameEventMgr::Instance();
-    bus.Subscribe(TGlobalEvents::PAUSE_GAME, OnEvent(this, &SoundPauseComponents::OnPauseGame), TEventLayer::AUDIO_EVT);
-    bus.Subscribe(TGlobalEvents::LIVE_GAME, OnEvent(this, &SoundPauseComponents::OnLiveGame), TEventLayer::AUDIO_EVT);
+    bus.Subscribe(TGlobalEvents::PAUSE_GAME, OnEvent(this, &SoundPauseComponents::OnPauseGame),
+                  TEventLayer::AUDIO_EVT);
+    bus.Subscribe(TGlobalEvents::LIVE_GAME, OnEvent(this, &SoundPauseComponents::OnLiveGame),
+                  TEventLayer::AUDIO_EVT);
 }
 
 void SoundPauseComponents::UnRegisterEvents() {

@@ -147,8 +147,11 @@ template <class Entry> void readPool(const Json& root, const char* name, XSavePo
     auto it = root.find(name);
     if (it == root.end() || it->is_null()) return;
     if (!it->is_object()) throw std::runtime_error(std::string(name) + " is not an object");
-    for (const auto& [key, item] : it->items()) {
-        if (!item.is_object()) throw std::runtime_error(std::string(name) + " holds an entry that is not an object");
+    for (const auto& member : it->items()) {
+        const std::string& key = member.key();
+        const Json& item = member.value();
+        if (!item.is_object())
+            throw std::runtime_error(std::string(name) + " holds an entry that is not an object");
         Entry e;
         auto k = item.find("Key");
         if (k == item.end() || k->is_null())
@@ -157,8 +160,8 @@ template <class Entry> void readPool(const Json& root, const char* name, XSavePo
             e.Key = k->template get<std::string>();
         else
             throw std::runtime_error("Key is not a string");
-        auto field = [&](const char* member) -> const Json* {
-            auto f = item.find(member);
+        auto field = [&item](const char* name) -> const Json* {
+            auto f = item.find(name);
             return f == item.end() || f->is_null() ? nullptr : &*f;
         };
         if constexpr (std::is_same_v<Entry, UString>) {
@@ -187,7 +190,8 @@ template <class Entry> void readPool(const Json& root, const char* name, XSavePo
 
 std::int32_t readInt32(std::span<const std::uint8_t> b, size_t at) {
     const std::uint32_t u = static_cast<std::uint32_t>(b[at]) | static_cast<std::uint32_t>(b[at + 1]) << 8 |
-                            static_cast<std::uint32_t>(b[at + 2]) << 16 | static_cast<std::uint32_t>(b[at + 3]) << 24;
+                            static_cast<std::uint32_t>(b[at + 2]) << 16 |
+                            static_cast<std::uint32_t>(b[at + 3]) << 24;
     return static_cast<std::int32_t>(u);
 }
 

@@ -156,7 +156,8 @@ public:
     // Writes the copy, then the file (through a temporary file renamed over the old one). Returns at
     // once, without the completion action, when nothing changed or a save is running; writes nothing
     // but calls it when the JSON is the one written last. A failure is logged and retried next time.
-    void Save(const std::string& folder, const std::string& fileName, const std::function<void()>& onComplete);
+    void Save(const std::string& folder, const std::string& fileName,
+              const std::function<void()>& onComplete);
     // Loads the file, or the copy when the file is short, mislabelled or damaged; a missing file leaves
     // the store empty; an unreadable file or bad JSON is logged and changes nothing.
     void LoadFromData(const std::string& folder, const std::string& fileName);
@@ -169,7 +170,8 @@ public:
     static std::vector<std::uint8_t> buildImage(const std::string& json);
     // The JSON of a file image whose labels, length and CRC hold; nothing otherwise.
     static std::optional<std::string_view> checkImage(std::span<const std::uint8_t> image);
-    // Takes over the pools of the JSON; throws (std::exception) for malformed JSON, leaving them as they were.
+    // Takes over the pools of the JSON; throws (std::exception) for malformed JSON, leaving them as they
+    // were.
     void takePools(std::string_view json);
     // LoadFromData's work on the file's bytes.
     void loadFileBytes(std::span<const std::uint8_t> bytes, const std::string& fileName);
