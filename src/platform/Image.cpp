@@ -107,7 +107,8 @@ std::vector<std::uint8_t> Image::encodeJpeg(int quality) const {
         bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data),
                       static_cast<std::uint8_t*>(data) + size);
     };
-    if (!stbi_write_jpg_to_func(append, &out, width_, height_, 4, pixels_.data(), std::clamp(quality, 1, 100)))
+    if (!stbi_write_jpg_to_func(append, &out, width_, height_, 4, pixels_.data(),
+                                std::clamp(quality, 1, 100)))
         out.clear();
     return out;
 }
