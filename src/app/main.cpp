@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 #include "app/StartScreen.h"
 #include "host/Boot.h"
+#include "platform/AppLifecycle.h"
 #include "platform/AssetStore.h"
 #include "platform/FrameLoop.h"
 #include "platform/GraphicsDevice.h"
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
             scenes.endFrame();
         };
         loop.run(hooks, options->frames);
+        // The app's objects hear of the end while the scenes still stand (the preferences are saved then).
+        Platform::AppLifecycle::quit();
         // The frame target still holds the last frame after it was shown.
         if (!options->screenshot.empty() && loop.frameCount() > 0 &&
             !device->readFrame().savePng(options->screenshot))

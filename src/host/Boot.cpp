@@ -2,7 +2,11 @@
 
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
+#include "data/Util.h"
 #include "platform/AssetStore.h"
+#include "publisher/PFCoreUtils.h"
+
+#include <exception>
 
 namespace Morva::Host {
 
@@ -21,6 +25,16 @@ std::unique_ptr<Common::Catalog> bootDatabase(const BootOptions& options) {
     CatalogDirs::sDlcDir = base + "/samples/";
 
     Common::FileUtil::initialize();
+    // The publisher layer reads its configuration files (the promotion switch, the tracker's
+    // settings) through the same packaged index, so it sees exactly the files the game does.
+    com::varnok::playforge::PFCoreUtils::setAssetTextReader(
+        [](std::string_view fileName) -> std::optional<std::string> {
+            try {
+                return Common::Util::file.getStreamReader(fileName);
+            } catch (const std::exception&) {
+                return std::nullopt;
+            }
+        });
     Common::Catalog::createDlcList(false);
 
     auto catalog = std::make_unique<Common::Catalog>();

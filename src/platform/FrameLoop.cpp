@@ -1,8 +1,47 @@
 #include "platform/FrameLoop.h"
 
+#include "platform/AppLifecycle.h"
+
 #include <SDL.h>
 
 namespace Morva::Platform {
+namespace {
+
+// The window's and the app's state changes become the ordered lifecycle notices.
+void passLifecycle(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_APP_WILLENTERBACKGROUND:
+        AppLifecycle::enterBackground();
+        return;
+    case SDL_APP_DIDENTERFOREGROUND:
+        AppLifecycle::enterForeground();
+        return;
+    case SDL_WINDOWEVENT:
+        break;
+    default:
+        return;
+    }
+    switch (event.window.event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+        AppLifecycle::enterBackground();
+        break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+        AppLifecycle::enterForeground();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        AppLifecycle::focusLost();
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        AppLifecycle::focusGained();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace
 
 FrameLoop::FrameLoop(GraphicsDevice& device) : device_(device) {}
 
@@ -30,6 +69,7 @@ std::uint64_t FrameLoop::run(const FrameHooks& hooks, std::uint64_t maxFrames) {
             if (event.type == SDL_QUIT ||
                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE))
                 quit_ = true;
+            passLifecycle(event);
             if (hooks.event) hooks.event(event);
         }
         if (quit_) break;

@@ -1,7 +1,8 @@
 #pragma once
 // The frame loop. Each frame: window events, update(elapsed seconds), the 3D pass (draw), the
 // 2D overlay pass (overlay queues its calls, which are then drawn over the frame), the
-// end-of-frame call, then the frame is shown.
+// end-of-frame call, then the frame is shown. Window events also reach AppLifecycle, which turns
+// them into the app's pause and focus notices.
 //
 // In a window the elapsed time is the real time since the last frame; in a headless run every
 // frame is a fixed 1/60 s, so runs repeat exactly. The loop ends when the window is closed,

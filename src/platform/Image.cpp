@@ -99,6 +99,20 @@ std::vector<std::uint8_t> Image::encodePng() const {
     return out;
 }
 
+std::vector<std::uint8_t> Image::encodeJpeg(int quality) const {
+    std::vector<std::uint8_t> out;
+    if (empty()) return out;
+    auto append = [](void* context, void* data, int size) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+        bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data),
+                      static_cast<std::uint8_t*>(data) + size);
+    };
+    if (!stbi_write_jpg_to_func(append, &out, width_, height_, 4, pixels_.data(),
+                                std::clamp(quality, 1, 100)))
+        out.clear();
+    return out;
+}
+
 bool Image::savePng(const std::string& path) const {
     std::vector<std::uint8_t> png = encodePng();
     if (png.empty()) {

@@ -45,6 +45,8 @@ public:
     bool savePng(const std::string& path) const;
     // The PNG bytes of the image; empty when it cannot be encoded.
     std::vector<std::uint8_t> encodePng() const;
+    // The JPEG bytes of the image (alpha dropped), quality 1..100; empty when it cannot be encoded.
+    std::vector<std::uint8_t> encodeJpeg(int quality = 75) const;
 
 private:
     int width_ = 0, height_ = 0;

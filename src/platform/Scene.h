@@ -41,6 +41,7 @@ private:
     std::string path_;
     int buildIndex_;
     bool loaded_ = true;
+    bool kept_ = false; // survives full switches
     std::vector<std::unique_ptr<SceneObject>> roots_;
 };
 

@@ -94,7 +94,7 @@ Scene* SceneManager::loadScene(int buildIndex, LoadSceneMode mode) {
 void SceneManager::unloadAll() {
     std::vector<Scene*> scenes = loadedScenes();
     for (Scene* s : scenes)
-        unloadScene(s);
+        if (!s->kept_) unloadScene(s);
 }
 
 Scene* SceneManager::loadNow(int buildIndex, LoadSceneMode mode) {
@@ -188,7 +188,12 @@ bool SceneManager::unloadScene(Scene* scene) {
         if (!root->isDestroyed()) root->markDestroyed();
     unloaded_.push_back(std::move(*it));
     loaded_.erase(it);
-    if (active_ == scene) changeActive(loaded_.empty() ? nullptr : loaded_.front().get());
+    if (active_ == scene) {
+        Scene* next = nullptr;
+        for (const auto& s : loaded_)
+            if (!next && !s->kept_) next = s.get();
+        changeActive(next);
+    }
     for (auto& notice : callsOf(unloadedNotices_))
         notice(scene);
     return true;
@@ -254,6 +259,22 @@ bool SceneManager::moveToScene(SceneObject* object, Scene* scene) {
     scene->roots_.push_back(std::move(owned));
     object->setSceneRecursive(scene);
     return true;
+}
+
+bool SceneManager::dontDestroyOnLoad(SceneObject* object) {
+    if (!object || object->isDestroyed()) {
+        Log::error("scenes: cannot keep an object that is destroyed");
+        return false;
+    }
+    Scene* kept = nullptr;
+    for (const auto& s : loaded_)
+        if (s->kept_) kept = s.get();
+    if (!kept) {
+        loaded_.push_back(std::unique_ptr<Scene>(new Scene(this, "DontDestroyOnLoad", std::string(), -1)));
+        kept = loaded_.back().get();
+        kept->kept_ = true;
+    }
+    return moveToScene(object, kept);
 }
 
 SceneObject* SceneManager::findRoot(std::string_view name, bool includeInactive) const {

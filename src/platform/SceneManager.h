@@ -94,6 +94,9 @@ public:
     // Makes the object a root object of `scene` (keeping its world placement); false when the object
     // is destroyed or the scene not loaded.
     bool moveToScene(SceneObject* object, Scene* scene);
+    // Moves the object (made a root object first) into the kept scene "DontDestroyOnLoad", which full
+    // switches leave loaded and which never becomes the active scene; false when the object is destroyed.
+    bool dontDestroyOnLoad(SceneObject* object);
 
     // A root object of the loaded scenes by name.
     SceneObject* findRoot(std::string_view name, bool includeInactive = false) const;

@@ -7,6 +7,7 @@
 #include "data/PackagedFolder.h"
 #include "platform/AssetStore.h"
 #include "platform/Log.h"
+#include "publisher/PFCoreUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,19 @@ TEST(BootTest, TheLanguageStaysOnlyWhenTheGameHasDataForIt) {
         ASSERT_NE(bootDatabase({game.pack(), "Japanese"}), nullptr);
         EXPECT_EQ(Common::FileUtil::language.has_value(), packaged);
     }
+}
+
+TEST(BootTest, ThePublisherReadsItsConfigurationThroughThePackagedIndex) {
+    SmallGame game;
+    game.file("game.lmr", database("game record"));
+    game.file("ravio_game_ad.json", "{\"on\":1}");
+    game.folder.add("unlisted.json", "{}");
+    ASSERT_NE(bootDatabase({game.pack(), std::nullopt}), nullptr);
+    using com::varnok::playforge::PFCoreUtils;
+    EXPECT_EQ(PFCoreUtils::ReadTextFileFromAssets("ravio_game_ad.json"), "{\"on\":1}");
+    // Only what the index lists is a packaged file; nothing escapes the store.
+    EXPECT_EQ(PFCoreUtils::ReadTextFileFromAssets("unlisted.json"), "");
+    EXPECT_EQ(PFCoreUtils::ReadTextFileFromAssets("../assets"), "");
 }
 
 TEST(BootTest, AGameThatCannotBeMountedGivesNoCatalog) {
