@@ -109,9 +109,7 @@ template <class T> struct ContainerTraits<std::shared_ptr<T>> {
     static std::int32_t hash(const Ptr& v) { return v ? ContainerTraits<T>::hash(*v) : 0; }
     static std::string text(const Ptr& v) { return v ? ContainerTraits<T>::text(*v) : std::string(); }
     static StoredJson toJson(const Ptr& v) { return v ? ContainerTraits<T>::toJson(*v) : StoredJson(); }
-    static bool fromJson(const StoredJson& j, Ptr& out)
-        requires std::default_initializable<T>
-    {
+    static bool fromJson(const StoredJson& j, Ptr& out) requires std::default_initializable<T> {
         if (j.is_null()) {
             out = nullptr;
             return true;

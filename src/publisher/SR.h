@@ -31,8 +31,10 @@ struct SR {
                     std::size_t n = 0;
                     bool digits = true;
                     for (std::size_t k = i + 1; k < close; ++k) {
-                        if (message[k] < '0' || message[k] > '9') digits = false;
-                        else n = n * 10 + static_cast<std::size_t>(message[k] - '0');
+                        if (message[k] < '0' || message[k] > '9')
+                            digits = false;
+                        else
+                            n = n * 10 + static_cast<std::size_t>(message[k] - '0');
                     }
                     if (digits && n < args.size()) {
                         out += *(args.begin() + n);

@@ -72,7 +72,8 @@ public:
     bool ContainsKey(const TKey& key) const { return FindEntry(key) >= 0; }
     bool ContainsValue(const TValue& value) const {
         for (std::int32_t i = 0; i < count; ++i) {
-            if (entriesHashCode[i] >= 0 && ContainerTraits<TValue>::equals(entriesValue[i], value)) return true;
+            if (entriesHashCode[i] >= 0 && ContainerTraits<TValue>::equals(entriesValue[i], value))
+                return true;
         }
         return false;
     }
@@ -116,7 +117,8 @@ public:
     // The live pairs in position order to the cells from `index` on; `array` is not resized. Throws
     // ArgumentNullException "array", ArgumentOutOfRangeException "index" or "Arg_ArrayPlusOffTooSmall".
     void CopyTo(std::vector<Pair>* array, std::int32_t index) const {
-        checkCopyTarget(array != nullptr, array ? static_cast<std::int64_t>(array->size()) : 0, index, Count());
+        checkCopyTarget(array != nullptr, array ? static_cast<std::int64_t>(array->size()) : 0, index,
+                        Count());
         for (std::int32_t i = 0; i < count; ++i) {
             if (entriesHashCode[i] >= 0) (*array)[index++] = Pair{entriesKey[i], entriesValue[i]};
         }
@@ -153,7 +155,9 @@ protected:
     explicit SerializableDictionary(std::int32_t initialCapacity) { Initialize(initialCapacity); }
 
 private:
-    SerializableDictionary(std::int32_t staticCapacity, bool forceSize) { Initialize(staticCapacity, forceSize); }
+    SerializableDictionary(std::int32_t staticCapacity, bool forceSize) {
+        Initialize(staticCapacity, forceSize);
+    }
 
     std::int32_t capacity() const { return static_cast<std::int32_t>(buckets.size()); }
     static std::int32_t positiveHash(const IEqualityComparer<TKey>& cmp, const TKey& key) {
@@ -217,10 +221,12 @@ public:
         static constexpr std::int32_t KeyValuePair = 2;
 
         Enumerator(const SerializableDictionary* dictionary, std::int32_t getEnumeratorRetType)
-            : dictionary(dictionary), version(dictionary->version), getEnumeratorRetType(getEnumeratorRetType) {}
+            : dictionary(dictionary), version(dictionary->version),
+              getEnumeratorRetType(getEnumeratorRetType) {}
 
         bool MoveNext() override {
-            if (version != dictionary->version) throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
+            if (version != dictionary->version)
+                throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
             while (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(dictionary->count)) {
                 if (dictionary->entriesHashCode[index] >= 0) {
                     current = Pair{dictionary->entriesKey[index], dictionary->entriesValue[index]};
@@ -236,7 +242,8 @@ public:
         // The current pair, without any test (an empty pair before the first advance and after the end).
         const Pair& Current() const { return current; }
         void Reset() override {
-            if (version != dictionary->version) throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
+            if (version != dictionary->version)
+                throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
             index = 0;
             current = emptyPair();
         }
@@ -264,7 +271,9 @@ public:
         }
 
     private:
-        static Pair emptyPair() { return Pair{ContainerTraits<TKey>::empty(), ContainerTraits<TValue>::empty()}; }
+        static Pair emptyPair() {
+            return Pair{ContainerTraits<TKey>::empty(), ContainerTraits<TValue>::empty()};
+        }
         void checkOnItem() const {
             if (index == 0 || index == dictionary->count + 1)
                 throw InvalidOperationException(SR::InvalidOperation_EnumOpCantHappen);
@@ -333,8 +342,10 @@ private:
 
         std::int32_t Count() const override { return dictionary->Count(); }
         bool Contains(const Item& item) const {
-            if constexpr (IsKeys) return dictionary->ContainsKey(item);
-            else return dictionary->ContainsValue(item);
+            if constexpr (IsKeys)
+                return dictionary->ContainsKey(item);
+            else
+                return dictionary->ContainsValue(item);
         }
         // The tests of the dictionary's CopyTo, then the live items in position order.
         void CopyTo(std::vector<Item>* array, std::int32_t index) const {
@@ -371,8 +382,10 @@ private:
 
     private:
         static const Item& cell(const SerializableDictionary& d, std::int32_t i) {
-            if constexpr (IsKeys) return d.entriesKey[i];
-            else return d.entriesValue[i];
+            if constexpr (IsKeys)
+                return d.entriesKey[i];
+            else
+                return d.entriesValue[i];
         }
         static const char* setMessage() {
             return IsKeys ? SR::NotSupported_KeyCollectionSet : SR::NotSupported_ValueCollectionSet;
@@ -419,15 +432,21 @@ private:
         void CopyTo(UntypedArray* array, std::int32_t index) const override {
             checkUntypedCopyTarget(array, index, d->Count());
             enum { Pairs, Entries, Objects } kind;
-            if (array->hasElementType<Pair>()) kind = Pairs;
-            else if (array->hasElementType<DictionaryEntry>()) kind = Entries;
-            else if (array->hasElementType<std::any>()) kind = Objects;
-            else throw ArgumentException(SR::Argument_InvalidArrayType, "array");
+            if (array->hasElementType<Pair>())
+                kind = Pairs;
+            else if (array->hasElementType<DictionaryEntry>())
+                kind = Entries;
+            else if (array->hasElementType<std::any>())
+                kind = Objects;
+            else
+                throw ArgumentException(SR::Argument_InvalidArrayType, "array");
             for (std::int32_t i = 0; i < d->count; ++i) {
                 if (d->entriesHashCode[i] < 0) continue;
                 Pair pair{d->entriesKey[i], d->entriesValue[i]};
-                if (kind == Entries) array->cell(index++) = DictionaryEntry{box(pair.Key), box(pair.Value)};
-                else array->cell(index++) = pair;
+                if (kind == Entries)
+                    array->cell(index++) = DictionaryEntry{box(pair.Key), box(pair.Value)};
+                else
+                    array->cell(index++) = pair;
             }
         }
         bool IsSynchronized() const override { return false; }
@@ -480,14 +499,16 @@ private:
 template <class TKey, class TValue, bool IsKeys> class DictionaryCollectionDebugView {
 public:
     using Dictionary = SerializableDictionary<TKey, TValue>;
-    using View = std::conditional_t<IsKeys, typename Dictionary::KeyCollection, typename Dictionary::ValueCollection>;
+    using View =
+        std::conditional_t<IsKeys, typename Dictionary::KeyCollection, typename Dictionary::ValueCollection>;
     using Item = std::conditional_t<IsKeys, TKey, TValue>;
     // Throws ArgumentNullException "collection" without one.
     explicit DictionaryCollectionDebugView(const View* collection) : _collection(collection) {
         if (!collection) throw ArgumentNullException("collection");
     }
     std::vector<Item> Items() const {
-        std::vector<Item> items(static_cast<std::size_t>(_collection->Count()), ContainerTraits<Item>::empty());
+        std::vector<Item> items(static_cast<std::size_t>(_collection->Count()),
+                                ContainerTraits<Item>::empty());
         _collection->CopyTo(&items, 0);
         return items;
     }
@@ -511,7 +532,9 @@ void SerializableDictionary<TKey, TValue>::insertWith(const IEqualityComparer<TK
     std::int32_t targetBucket = hashCode % capacity();
     for (std::int32_t i = buckets[targetBucket]; i >= 0; i = entriesNext[i]) {
         if (entriesHashCode[i] == hashCode && cmp.Equals(entriesKey[i], key)) {
-            if (add) throw ArgumentException(SR::Format(SR::Argument_AddingDuplicate, {ContainerTraits<TKey>::text(key)}));
+            if (add)
+                throw ArgumentException(
+                    SR::Format(SR::Argument_AddingDuplicate, {ContainerTraits<TKey>::text(key)}));
             entriesValue[i] = value;
             ++version;
             return;
@@ -547,8 +570,10 @@ template <class TKey, class TValue> bool SerializableDictionary<TKey, TValue>::R
     std::int32_t last = -1;
     for (std::int32_t i = buckets[bucket]; i >= 0; last = i, i = entriesNext[i]) {
         if (entriesHashCode[i] != hashCode || !cmp.Equals(entriesKey[i], key)) continue;
-        if (last < 0) buckets[bucket] = entriesNext[i];
-        else entriesNext[last] = entriesNext[i];
+        if (last < 0)
+            buckets[bucket] = entriesNext[i];
+        else
+            entriesNext[last] = entriesNext[i];
         entriesHashCode[i] = -1;
         entriesNext[i] = freeList;
         entriesKey[i] = ContainerTraits<TKey>::empty();
@@ -627,9 +652,11 @@ template <class TKey, class TValue> void SerializableDictionary<TKey, TValue>::T
 
 template <class TKey, class TValue> StoredJson SerializableDictionary<TKey, TValue>::toJson() const {
     StoredJson keysJson = StoredJson::array();
-    for (const TKey& k : entriesKey) keysJson.push_back(ContainerTraits<TKey>::toJson(k));
+    for (const TKey& k : entriesKey)
+        keysJson.push_back(ContainerTraits<TKey>::toJson(k));
     StoredJson valuesJson = StoredJson::array();
-    for (const TValue& v : entriesValue) valuesJson.push_back(ContainerTraits<TValue>::toJson(v));
+    for (const TValue& v : entriesValue)
+        valuesJson.push_back(ContainerTraits<TValue>::toJson(v));
     StoredJson j = StoredJson::object();
     j["buckets"] = buckets;
     j["count"] = count;
@@ -667,7 +694,8 @@ bool SerializableDictionary<TKey, TValue>::loadJson(const StoredJson& stored) {
     const std::size_t cap = b.size();
     if (reader.ok() && (h.size() != cap || n.size() != cap || k.size() != cap || v.size() != cap))
         reader.fail("the entry arrays and the buckets differ in length");
-    if (reader.ok() && (c < 0 || static_cast<std::size_t>(c) > cap)) reader.fail("count is outside the capacity");
+    if (reader.ok() && (c < 0 || static_cast<std::size_t>(c) > cap))
+        reader.fail("count is outside the capacity");
     if (reader.ok() && (fc < 0 || fc > c)) reader.fail("freeCount is outside 0..count");
     if (reader.ok()) {
         std::vector<char> marked;
@@ -677,11 +705,18 @@ bool SerializableDictionary<TKey, TValue>::loadJson(const StoredJson& stored) {
         // The free list: exactly freeCount freed positions, each reached once, none of them live.
         std::int32_t steps = 0;
         for (std::int32_t p = fl; reader.ok() && p != -1; p = n[p]) {
-            if (p < 0 || p >= c) reader.fail("the free list leads to position " + std::to_string(p) + ", outside the used positions");
-            else if (marked[p]) reader.fail("the free list reaches position " + std::to_string(p) + ", which is in use or listed twice");
-            else if (h[p] != -1) reader.fail("the free list holds position " + std::to_string(p) + ", which is not freed");
-            else if (++steps > fc) reader.fail("the free list is longer than freeCount");
-            else marked[p] = 1;
+            if (p < 0 || p >= c)
+                reader.fail("the free list leads to position " + std::to_string(p) +
+                            ", outside the used positions");
+            else if (marked[p])
+                reader.fail("the free list reaches position " + std::to_string(p) +
+                            ", which is in use or listed twice");
+            else if (h[p] != -1)
+                reader.fail("the free list holds position " + std::to_string(p) + ", which is not freed");
+            else if (++steps > fc)
+                reader.fail("the free list is longer than freeCount");
+            else
+                marked[p] = 1;
         }
         if (reader.ok() && steps != fc) reader.fail("the free list is shorter than freeCount");
         if (reader.ok() && live + fc != c) reader.fail("some used positions are on no chain and not freed");

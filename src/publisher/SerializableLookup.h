@@ -165,10 +165,12 @@ public:
         };
 
         // Throws ArgumentNullException "key" without a key.
-        LookupCollection(const SerializableLookup* lookup, const TKey& key) : lookup(lookup), version(lookup->version) {
+        LookupCollection(const SerializableLookup* lookup, const TKey& key)
+            : lookup(lookup), version(lookup->version) {
             auto positions = std::make_shared<std::vector<std::int32_t>>();
             auto walk = lookup->FindEntries(key).GetEnumerator();
-            while (walk.MoveNext()) positions->push_back(walk.Current());
+            while (walk.MoveNext())
+                positions->push_back(walk.Current());
             std::reverse(positions->begin(), positions->end());
             indexes = std::move(positions);
         }
@@ -189,10 +191,13 @@ public:
         // tests of the dictionary's CopyTo (ArgumentNullException "array", ArgumentOutOfRangeException
         // "index", "Arg_ArrayPlusOffTooSmall").
         void CopyTo(std::vector<TElement>* array, std::int32_t arrayIndex) const {
-            if (version != lookup->version) throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
-            checkCopyTarget(array != nullptr, array ? static_cast<std::int64_t>(array->size()) : 0, arrayIndex, Count());
+            if (version != lookup->version)
+                throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
+            checkCopyTarget(array != nullptr, array ? static_cast<std::int64_t>(array->size()) : 0,
+                            arrayIndex, Count());
             auto e = GetEnumerator();
-            while (e.MoveNext()) (*array)[arrayIndex++] = e.Current();
+            while (e.MoveNext())
+                (*array)[arrayIndex++] = e.Current();
         }
         Enumerator GetEnumerator() const { return Enumerator(lookup, version, indexes); }
 
@@ -354,15 +359,18 @@ void SerializableLookup<TKey, TElement>::Resize(std::int32_t newSize, bool force
     entriesValue = std::move(newValues);
 }
 
-template <class TKey, class TElement> std::vector<TKey> SerializableLookup<TKey, TElement>::groupKeys() const {
+template <class TKey, class TElement>
+std::vector<TKey> SerializableLookup<TKey, TElement>::groupKeys() const {
     std::vector<TKey> keys;
     if (buckets.empty()) return keys;
     const auto& cmp = Comparer();
     for (std::int32_t p = 0; p < count; ++p) {
         // A key's first insertion is the one with no older equal key on its chain.
         bool seenBefore = false;
-        for (std::int32_t q = buckets[entriesHashCode[p] % capacity()]; q >= 0 && !seenBefore; q = entriesNext[q]) {
-            seenBefore = q < p && entriesHashCode[q] == entriesHashCode[p] && cmp.Equals(entriesKey[q], entriesKey[p]);
+        for (std::int32_t q = buckets[entriesHashCode[p] % capacity()]; q >= 0 && !seenBefore;
+             q = entriesNext[q]) {
+            seenBefore =
+                q < p && entriesHashCode[q] == entriesHashCode[p] && cmp.Equals(entriesKey[q], entriesKey[p]);
         }
         if (!seenBefore) keys.push_back(entriesKey[p]);
     }
@@ -377,7 +385,8 @@ template <class TKey, class TElement> void SerializableLookup<TKey, TElement>::T
     for (const TKey& key : groupKeys()) {
         LookupCollection values(this, key);
         auto e = values.GetEnumerator();
-        while (e.MoveNext()) trimmed.insertWith(cmp, key, e.Current());
+        while (e.MoveNext())
+            trimmed.insertWith(cmp, key, e.Current());
     }
     buckets = std::move(trimmed.buckets);
     count = trimmed.count;
@@ -389,9 +398,11 @@ template <class TKey, class TElement> void SerializableLookup<TKey, TElement>::T
 
 template <class TKey, class TElement> StoredJson SerializableLookup<TKey, TElement>::toJson() const {
     StoredJson keysJson = StoredJson::array();
-    for (const TKey& k : entriesKey) keysJson.push_back(ContainerTraits<TKey>::toJson(k));
+    for (const TKey& k : entriesKey)
+        keysJson.push_back(ContainerTraits<TKey>::toJson(k));
     StoredJson valuesJson = StoredJson::array();
-    for (const TElement& v : entriesValue) valuesJson.push_back(ContainerTraits<TElement>::toJson(v));
+    for (const TElement& v : entriesValue)
+        valuesJson.push_back(ContainerTraits<TElement>::toJson(v));
     StoredJson j = StoredJson::object();
     j["buckets"] = buckets;
     j["count"] = count;
@@ -402,7 +413,8 @@ template <class TKey, class TElement> StoredJson SerializableLookup<TKey, TEleme
     return j;
 }
 
-template <class TKey, class TElement> bool SerializableLookup<TKey, TElement>::loadJson(const StoredJson& stored) {
+template <class TKey, class TElement>
+bool SerializableLookup<TKey, TElement>::loadJson(const StoredJson& stored) {
     StoredFormReader reader(stored);
     std::vector<std::int32_t> b, h, n;
     std::vector<TKey> k;
@@ -417,13 +429,16 @@ template <class TKey, class TElement> bool SerializableLookup<TKey, TElement>::l
     const std::size_t cap = b.size();
     if (reader.ok() && (h.size() != cap || n.size() != cap || k.size() != cap || v.size() != cap))
         reader.fail("the entry arrays and the buckets differ in length");
-    if (reader.ok() && (c < 0 || static_cast<std::size_t>(c) > cap)) reader.fail("count is outside the capacity");
+    if (reader.ok() && (c < 0 || static_cast<std::size_t>(c) > cap))
+        reader.fail("count is outside the capacity");
     if (reader.ok()) {
         std::vector<char> marked;
         std::string why;
         std::int32_t onChains = checkChains(b, h, n, c, marked, why);
-        if (onChains < 0) reader.fail(why);
-        else if (onChains != c) reader.fail("some stored values are on no chain");
+        if (onChains < 0)
+            reader.fail(why);
+        else if (onChains != c)
+            reader.fail("some stored values are on no chain");
     }
     if (!reader.ok()) {
         Morva::Platform::Log::error("SerializableLookup: the stored form is damaged (" + reader.error() +

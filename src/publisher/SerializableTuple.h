@@ -32,7 +32,8 @@ public:
         std::apply(
             [&](const auto&... item) {
                 std::size_t n = 0;
-                ((text += (n++ ? ", " : "") + ContainerTraits<std::decay_t<decltype(item)>>::text(item)), ...);
+                ((text += (n++ ? ", " : "") + ContainerTraits<std::decay_t<decltype(item)>>::text(item)),
+                 ...);
             },
             items);
         return text + ")";
@@ -44,7 +45,8 @@ public:
         std::apply(
             [&](const auto&... item) {
                 std::size_t n = 0;
-                ((j["item" + std::to_string(++n)] = ContainerTraits<std::decay_t<decltype(item)>>::toJson(item)),
+                ((j["item" + std::to_string(++n)] =
+                      ContainerTraits<std::decay_t<decltype(item)>>::toJson(item)),
                  ...);
             },
             items);
@@ -61,7 +63,8 @@ public:
                                             },
                                             loaded);
         if (!ok) {
-            Morva::Platform::Log::error("SerializableTuple: the stored form is damaged; the items start empty");
+            Morva::Platform::Log::error(
+                "SerializableTuple: the stored form is damaged; the items start empty");
             items = std::tuple<T...>{ContainerTraits<T>::empty()...};
             return false;
         }
@@ -138,7 +141,8 @@ public:
 
 protected:
     SerializableTuple() = default;
-    SerializableTuple(T1 item1, T2 item2, T3 item3) : Base(std::move(item1), std::move(item2), std::move(item3)) {}
+    SerializableTuple(T1 item1, T2 item2, T3 item3)
+        : Base(std::move(item1), std::move(item2), std::move(item3)) {}
 };
 
 template <class T1, class T2, class T3, class T4>

@@ -45,8 +45,8 @@ bool StoredFormReader::readIntArray(const char* name, std::vector<std::int32_t>&
 }
 
 std::int32_t checkChains(const std::vector<std::int32_t>& buckets, const std::vector<std::int32_t>& hashes,
-                         const std::vector<std::int32_t>& next, std::int32_t count, std::vector<char>& onChain,
-                         std::string& why) {
+                         const std::vector<std::int32_t>& next, std::int32_t count,
+                         std::vector<char>& onChain, std::string& why) {
     const auto capacity = static_cast<std::int32_t>(buckets.size());
     onChain.assign(buckets.size(), 0);
     std::int32_t visited = 0;

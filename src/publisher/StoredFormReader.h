@@ -28,7 +28,8 @@ public:
         std::vector<T> cells(a->size());
         for (std::size_t i = 0; i < a->size(); ++i) {
             if (!ContainerTraits<T>::fromJson((*a)[i], cells[i]))
-                return fail(std::string("\"") + name + "\" holds a cell of the wrong type at " + std::to_string(i));
+                return fail(std::string("\"") + name + "\" holds a cell of the wrong type at " +
+                            std::to_string(i));
         }
         out = std::move(cells);
         return true;
@@ -47,7 +48,7 @@ private:
 // The caller has checked that the hash and next arrays are as long as `buckets` and that
 // 0 <= count <= capacity.
 std::int32_t checkChains(const std::vector<std::int32_t>& buckets, const std::vector<std::int32_t>& hashes,
-                         const std::vector<std::int32_t>& next, std::int32_t count, std::vector<char>& onChain,
-                         std::string& why);
+                         const std::vector<std::int32_t>& next, std::int32_t count,
+                         std::vector<char>& onChain, std::string& why);
 
 } // namespace com::varnok::playforge

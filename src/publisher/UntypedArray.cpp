@@ -7,7 +7,8 @@ namespace com::varnok::playforge {
 
 void checkCopyTarget(bool hasArray, std::int64_t length, std::int32_t index, std::int32_t needed) {
     if (!hasArray) throw ArgumentNullException("array");
-    if (index < 0 || index > length) throw ArgumentOutOfRangeException("index", index, SR::ArgumentOutOfRange_Index);
+    if (index < 0 || index > length)
+        throw ArgumentOutOfRangeException("index", index, SR::ArgumentOutOfRange_Index);
     if (length - index < needed) throw ArgumentException(SR::Arg_ArrayPlusOffTooSmall);
 }
 

@@ -36,14 +36,17 @@ public:
 
 private:
     template <class T> static std::any emptyCell() {
-        if constexpr (std::is_same_v<T, std::any>) return {};
-        else return std::any(T{});
+        if constexpr (std::is_same_v<T, std::any>)
+            return {};
+        else
+            return std::any(T{});
     }
     UntypedArray(const std::type_info& type, std::vector<std::int32_t> lengths,
                  std::vector<std::int32_t> bounds, std::any empty)
         : elementType_(type), lengths_(std::move(lengths)), lowerBounds_(std::move(bounds)) {
         std::size_t total = 1;
-        for (std::int32_t n : lengths_) total *= static_cast<std::size_t>(n < 0 ? 0 : n);
+        for (std::int32_t n : lengths_)
+            total *= static_cast<std::size_t>(n < 0 ? 0 : n);
         cells_.assign(total, empty);
     }
 
