@@ -1,5 +1,6 @@
 #include "platform/RunState.h"
 
+#include "platform/AppLifecycle.h"
 #include "platform/AssetStore.h"
 #include "platform/GameTime.h"
 #include "platform/Log.h"
@@ -13,6 +14,7 @@ void resetRunState() {
     // Routines may belong to scene objects: they go first.
     Scheduler::resetMain();
     SceneManager::resetMain();
+    AppLifecycle::reset();
     Random::resetDefaultSeed();
     GameTime::setTimeScale(1.0f);
     AssetStore::unmount();

@@ -2,6 +2,7 @@
 // The process-wide state of the host engine's core, and its reset to how a run starts:
 //   - the main scene manager (loaded scenes, build list, notices)   SceneManager::main()
 //   - the main routine scheduler (running routines)                 Scheduler::main()
+//   - the app lifecycle's listeners and its paused/focused state    AppLifecycle
 //   - the default seed of the random generators, and shared()       Random
 //   - the game-time scale (1)                                       GameTime
 //   - the mounted asset store (none)                                AssetStore

@@ -12,6 +12,8 @@
 #include "publisher/PFCoreUtils.h"
 #include "publisher/PlayforgeHost.h"
 #include "publisher/PlayforgeSystem.h"
+#include "publisher/RunState.h"
+#include "platform/RunState.h"
 #include "publisher/XSaveVault.h"
 
 #include <gtest/gtest.h>
@@ -66,23 +68,14 @@ protected:
     }
     void TearDown() override {
         resetLayer();
-        PlayforgeHost::setKeyValueStore(nullptr);
-        PlayforgeHost::setDataFolder({});
-        AnalyticsSdk::install(nullptr);
-        PFCoreUtils::setUtilClass(nullptr);
-        PFCoreUtils::setAssetTextReader(nullptr);
         store.reset();
         fs::remove_all(dir);
     }
     static void resetLayer() {
         Morva::Platform::Scheduler::main().stopAll();
         clearScenes();
-        Morva::Platform::AppLifecycle::reset();
-        XSaveVault::unload();
-        GameEventMgr::Dispose();
-        PlayforgeSystem::isGamePause = false;
-        PlayforgeSystem::timeScale = 1;
-        Morva::Platform::GameTime::setTimeScale(1);
+        resetRunState();
+        Morva::Platform::resetRunState();
     }
     fs::path saveFile() const { return dir / "files" / XSaveVault::SaveFileName; }
     std::string backupText() const { return store->get("xsavevault.sav_bkdata", ""); }

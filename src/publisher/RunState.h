@@ -1,0 +1,16 @@
+#pragma once
+// The publisher layer's process-wide state, and its reset to how a run starts:
+//   - the pause flag and the time scale kept for the resume                 PlayforgeSystem
+//   - the event bus (a fresh one is made on next use)                        GameEventMgr
+//   - the preference store's model, loaded flag and last written CRC         XSaveVault
+//   - the key-value store and data folder handed in by the app               PlayforgeHost
+//   - the analytics SDK (back to the journal of the app's data folder)       AnalyticsSdk
+//   - the native library (a fresh stand-in) and the packaged-text reader     PFCoreUtils
+// The scene singletons (PFAppState, the tracker, the share sheet, the preference store's app
+// listener) live on host scene objects and go with the host engine's own reset.
+namespace com::varnok::playforge {
+
+// Main thread only, between runs: nothing of the old run may be in use.
+void resetRunState();
+
+} // namespace com::varnok::playforge
