@@ -37,6 +37,8 @@ class GameSettings;
 
 // Texts by index 0..N-1, each one set or not (null); only the set ones are held, in index order.
 template <std::size_t N> class NameArray {
+    static_assert(N <= 65536, "indexes are held in 16 bits");
+
 public:
     static constexpr std::size_t size() { return N; }
     // Null when the entry is not set or the index is outside the table.
@@ -44,13 +46,15 @@ public:
         auto it = lowerBound(index);
         return it != entries_.end() && it->first == index ? &it->second : nullptr;
     }
-    // index must be below N.
-    void set(std::size_t index, std::string text) {
+    // Sets the entry; an index outside the table is ignored (false).
+    bool set(std::size_t index, std::string text) {
+        if (index >= N) return false;
         auto it = lowerBound(index);
         if (it != entries_.end() && it->first == index)
             it->second = std::move(text);
         else
             entries_.emplace(it, static_cast<std::uint16_t>(index), std::move(text));
+        return true;
     }
     void clear() { entries_.clear(); }
     // The set entries, in index order.
@@ -263,6 +267,9 @@ public:
     // ---- The record ----
 
     GameSettings();
+    // The title screen points back at its owner, so a settings record is never copied.
+    GameSettings(const GameSettings&) = delete;
+    GameSettings& operator=(const GameSettings&) = delete;
 
     // Lists are appended to, except dlcList, which is read anew without repeats. A name index
     // outside its table raises FormatError (the rest of the record keeps its defaults).

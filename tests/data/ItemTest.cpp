@@ -215,8 +215,12 @@ TEST(ItemTest, EveryKindRoundTrips) {
             EXPECT_EQ(bool(b.expendableWithSkill), c.withSkill);
             EXPECT_EQ(bool(b.equipable), c.equipable);
             EXPECT_EQ(bool(b.weapon), c.weapon);
-            if (b.expendable) EXPECT_EQ(b.expendable->magic, 4);
-            if (b.equipable) EXPECT_EQ(b.equipable->attrCDefense, 8);
+            if (b.expendable) {
+                EXPECT_EQ(b.expendable->magic, 4);
+            }
+            if (b.equipable) {
+                EXPECT_EQ(b.equipable->attrCDefense, 8);
+            }
             EXPECT_EQ(b.icon, a.icon);
             EXPECT_FALSE(b.IsSellable());
         };

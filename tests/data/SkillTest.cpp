@@ -114,7 +114,9 @@ TEST(SkillTest, TheTargetDecidesWhichEffectsAreStored) {
         EXPECT_EQ(bool(s->friendEffect), c.friendly);
         ASSERT_EQ(bool(s->enemyEffect), c.hostile);
         // The friend's effect comes first when there are both.
-        if (c.hostile) EXPECT_EQ(s->enemyEffect->effect, g(c.friendly ? 0x20 : 0x10));
+        if (c.hostile) {
+            EXPECT_EQ(s->enemyEffect->effect, g(c.friendly ? 0x20 : 0x10));
+        }
         roundTrip(*s);
     }
 }
@@ -135,6 +137,18 @@ TEST(SkillTest, RoundTripsWithMissingEffectsStoredAsDefaults) {
     });
     Catalog catalog;
     ASSERT_TRUE(roundTripInCatalog(catalog, *copy));
+}
+
+TEST(SkillTest, ARecordEndingBeforeItsEffectsKeepsTheirDefaults) {
+    Catalog catalog;
+    MemoryStream file = RawDatabase().chunk(Catalog::SIGNATURE_SKILL, skillBytes(0, 0)).stream();
+    ASSERT_EQ(catalog.load(file, Catalog::NEVER), Catalog::RESULT_NOERROR);
+    auto* s = catalog.getItemFromGuid<Skill>(g(0xA0));
+    ASSERT_TRUE(s) << "still added";
+    EXPECT_EQ(s->option.motion, "cast");
+    ASSERT_TRUE(s->friendEffect);
+    EXPECT_EQ(s->friendEffect->hitRate, 100);
+    EXPECT_EQ(s->friendEffect->effect, Guid{});
 }
 
 // ---- Help texts ----
