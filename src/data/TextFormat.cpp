@@ -14,9 +14,9 @@ bool parseNumber(std::string_view text, std::size_t& value) {
 
 // "D<n>": an integer argument with at least n digits, zero-padded after any sign. Other
 // format texts and non-integer arguments give the argument unchanged.
-std::string applyFormat(std::string_view arg, std::string_view spec) {
+std::string applyFormat(std::string_view arg, std::string_view pattern) {
     std::size_t width = 0;
-    if (spec.size() < 2 || (spec[0] != 'D' && spec[0] != 'd') || !parseNumber(spec.substr(1), width))
+    if (pattern.size() < 2 || (pattern[0] != 'D' && pattern[0] != 'd') || !parseNumber(pattern.substr(1), width))
         return std::string(arg);
     std::string_view sign, digits = arg;
     if (digits.starts_with('-')) {
@@ -48,14 +48,14 @@ std::string formatComposite(std::string_view format, std::initializer_list<std::
             std::size_t close = format.find('}', i + 1);
             if (close != std::string_view::npos) {
                 std::string_view inner = format.substr(i + 1, close - i - 1);
-                std::string_view spec;
+                std::string_view pattern;
                 if (std::size_t colon = inner.find(':'); colon != std::string_view::npos) {
-                    spec = inner.substr(colon + 1);
+                    pattern = inner.substr(colon + 1);
                     inner = inner.substr(0, colon);
                 }
                 std::size_t index = 0;
                 if (parseNumber(inner, index) && index < list.size()) {
-                    out += applyFormat(list[index], spec);
+                    out += applyFormat(list[index], pattern);
                     i = close + 1;
                     continue;
                 }
