@@ -16,7 +16,8 @@ bool parseNumber(std::string_view text, std::size_t& value) {
 // format texts and non-integer arguments give the argument unchanged.
 std::string applyFormat(std::string_view arg, std::string_view pattern) {
     std::size_t width = 0;
-    if (pattern.size() < 2 || (pattern[0] != 'D' && pattern[0] != 'd') || !parseNumber(pattern.substr(1), width))
+    if (pattern.size() < 2 || (pattern[0] != 'D' && pattern[0] != 'd') ||
+        !parseNumber(pattern.substr(1), width))
         return std::string(arg);
     std::string_view sign, digits = arg;
     if (digits.starts_with('-')) {
