@@ -1,12 +1,17 @@
 // Loads a generated database of about 50 MB and 50,000 records, shaped like a real game's:
 // mostly scripts with many commands (texts, references, numbers, each command a chunk),
-// plus some IgnoreItems. Reports MB/s, records/s and the peak heap during the load.
+// plus some IgnoreItems, the game settings and a game's heroes, items and skills. Reports MB/s,
+// records/s and the peak heap during the load.
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
 #include "data/Catalog.h"
+#include "data/GameSettings.h"
 #include "data/IgnoreItem.h"
 #include "data/RomItem.h"
 #include "data/Util.h"
+#include "data/rom/Hero.h"
+#include "data/rom/Item.h"
+#include "data/rom/Skill.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
@@ -229,6 +234,44 @@ Command command(std::mt19937& rng, int indent) {
     return c;
 }
 
+// The game settings and a game's worth of heroes, items and skills.
+void addSettingsAndBattleData(std::mt19937& rng, std::vector<std::unique_ptr<Rom::RomItem>>& owned) {
+    auto settings = std::make_unique<Rom::GameSettings>();
+    settings->name = "Bench Game";
+    for (int i = 0; i < 300; ++i)
+        settings->switchNames.set(static_cast<std::size_t>(i), text(rng, 6));
+    for (int i = 0; i < 300; ++i)
+        settings->variableNames.set(static_cast<std::size_t>(i), text(rng, 6));
+    for (std::size_t i = 0; i < std::size(Rom::Glossary::allTexts); ++i)
+        settings->glossary.*Rom::Glossary::allTexts[i] = text(rng, 8);
+    owned.push_back(std::move(settings));
+    for (int i = 0; i < 40; ++i) {
+        auto hero = std::make_unique<Rom::Hero>();
+        hero->name = text(rng, 4);
+        hero->description = text(rng, 30);
+        for (int k = 0; k < 12; ++k)
+            hero->skillLearnLevelsList.push_back({Guid::NewGuid(), 1 + k * 4});
+        for (int k = 0; k < 20; ++k)
+            hero->availableItemsList.set(Guid::NewGuid(), rng() % 2 == 0);
+        hero->battleCommandList = {Guid::NewGuid(), Guid::NewGuid(), Guid::NewGuid()};
+        owned.push_back(std::move(hero));
+    }
+    for (int i = 0; i < 1500; ++i) {
+        auto item = std::make_unique<Rom::Item>();
+        item->name = text(rng, 5);
+        item->description = text(rng, 24);
+        item->type = static_cast<Rom::ItemType>(rng() % 8);
+        owned.push_back(std::move(item));
+    }
+    for (int i = 0; i < 600; ++i) {
+        auto skill = std::make_unique<Rom::Skill>();
+        skill->name = text(rng, 5);
+        skill->description = text(rng, 24);
+        skill->option.target = static_cast<Rom::TargetType>(rng() % 13);
+        owned.push_back(std::move(skill));
+    }
+}
+
 std::vector<std::uint8_t> generate(std::size_t& records) {
     std::mt19937 rng(12345);
     std::vector<std::unique_ptr<Rom::RomItem>> owned;
@@ -246,6 +289,7 @@ std::vector<std::uint8_t> generate(std::size_t& records) {
             s->commands.push_back(command(rng, static_cast<int>(k % 3)));
         owned.push_back(std::move(s));
     }
+    addSettingsAndBattleData(rng, owned);
     std::vector<Rom::RomItem*> list;
     for (auto& r : owned)
         list.push_back(r.get());

@@ -1,6 +1,10 @@
 #include "data/CatalogKinds.h"
 
+#include "data/GameSettings.h"
 #include "data/IgnoreItem.h"
+#include "data/rom/Hero.h"
+#include "data/rom/Item.h"
+#include "data/rom/Skill.h"
 
 #include <stdexcept>
 
@@ -27,6 +31,10 @@ void SignatureTable::add(std::int16_t signature, RomType type, std::unique_ptr<R
 SignatureTable& signatureTable() {
     static SignatureTable table = [] {
         SignatureTable t;
+        t.addRecord<Rom::GameSettings>(Catalog::SIGNATURE_SETTINGS, "GameSettings");
+        t.addRecord<Rom::Hero>(Catalog::SIGNATURE_HERO, "Hero");
+        t.addRecord<Rom::Item>(Catalog::SIGNATURE_ITEM, "Item");
+        t.addRecord<Rom::Skill>(Catalog::SIGNATURE_SKILL, "Skill");
         t.addRecord<Rom::IgnoreItem>(Catalog::SIGNATURE_IGNORE, "IgnoreItem");
         return t;
     }();

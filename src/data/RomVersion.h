@@ -14,6 +14,10 @@ inline constexpr std::int32_t HEADER_GUID_FIRST_AFTER = 5;
 
 // Record kinds add their own rules here, named after what changed at that version.
 
+// Up to this version a weapon with an ailment attribute (above 6) and no stored chance
+// inflicts it at 20 percent; above it the stored chance holds, 0 included.
+inline constexpr std::int32_t WEAPON_AILMENT_CHANCE_STORED_AFTER = 7;
+
 // The version of the file being read; CURRENT whenever no file is being read. A reader takes
 // it when it is made, so that what it reads never changes under it. (Catalog::sRomVersion is
 // the same value under the name the catalog's callers use.)

@@ -15,6 +15,12 @@ namespace Morva::Common {
 
 class BinaryReader;
 struct Guid;
+namespace Rom {
+class GameSettings;
+class Glossary;
+class Item;
+class Skill;
+} // namespace Rom
 
 class Util {
 public:
@@ -70,6 +76,14 @@ public:
 
     // The opposite serial direction (up and down, left and right); -1 for anything else.
     static int getReverseDir(int dir);
+
+    // The help text of a skill: its HP and MP costs in the glossary's cost format, then its
+    // description, after a line break (useNewLine) or " / ".
+    static std::string createSkillDescription(const Rom::Glossary& glossary, const Rom::Skill& skill,
+                                              bool useNewLine);
+    // The help text of an equipment item: its attack (with its attribute's name and value when it
+    // has an elemental attack or an ailment chance) or its defense, " / ", its description.
+    static std::string createEquipmentDescription(const Rom::GameSettings& settings, const Rom::Item& item);
 
     // A GUID in its stored 16-byte form; the empty GUID when fewer bytes remain. (The
     // reader's own ReadGuid; kept under the name record readers call.)

@@ -37,7 +37,7 @@ TEST_F(CatalogTest, SignatureTableAnswersBothWays) {
     EXPECT_EQ(Catalog::getTypeFromSignature(0x1200), RomType(typeid(IgnoreItem)));
     EXPECT_EQ(Catalog::getTypeFromSignature(SIG_TEST_RECORD), RomType(typeid(TestRecord)));
     EXPECT_THROW(Catalog::getTypeFromSignature(0x1110), std::out_of_range);
-    EXPECT_THROW(Catalog::getSignatureFromType(typeid(GameSettings)), std::out_of_range);
+    EXPECT_THROW(Catalog::getSignatureFromType(typeid(TestPart)), std::out_of_range);
     EXPECT_EQ(Catalog::getRomFileName(typeid(IgnoreItem)), "IgnoreItem.lmr");
     EXPECT_EQ(Catalog::getTypeFullName(typeid(IgnoreItem)), "Morva.Common.Rom.IgnoreItem");
 
@@ -59,7 +59,7 @@ TEST_F(CatalogTest, CreateItemMakesRecordKindsOnly) {
     ASSERT_TRUE(ignore);
     EXPECT_NE(dynamic_cast<IgnoreItem*>(ignore.get()), nullptr);
     EXPECT_FALSE(Catalog::createItem<TestMapPart>()) << "a part kind is no record";
-    EXPECT_FALSE(Catalog::createItem<GameSettings>()) << "not in the table yet";
+    EXPECT_FALSE(Catalog::createItem<TestPart>()) << "not in the table";
     LogCapture log;
     EXPECT_FALSE(Catalog::createItem(std::nullopt));
     EXPECT_TRUE(log.contains("未対応のカテゴリのアイテムを追加しようとしました"));
@@ -108,12 +108,12 @@ TEST_F(CatalogTest, WrittenDatabaseReadsBackAndWritesAgainByteIdentical) {
 TEST_F(CatalogTest, WriterSkipsNullEntriesAndKindsWithoutSignature) {
     Catalog c;
     auto rec = makeRecord("kept");
-    GameSettings unsignedKind;
+    TestPart unsignedKind;
     LogCapture log;
     MemoryStream out = MemoryStream::forWriting();
     EXPECT_EQ(c.save({nullptr, rec.get(), &unsignedKind}, out, false), 0);
     EXPECT_TRUE(log.contains("不正なROMデータがあります"));
-    EXPECT_TRUE(log.contains("カテゴリ Morva.Common.Rom.GameSettings は未対応です。"));
+    EXPECT_TRUE(log.contains("カテゴリ Morva.Test.TestPart は未対応です。"));
     Catalog back;
     out.setPosition(0);
     back.load(out, Catalog::NEVER);

@@ -1,0 +1,50 @@
+#pragma once
+// Stored forms shared by the record kinds: enumerations stored as Int32 but held in a small
+// type, and lists of GUIDs behind a stored count.
+#include "data/BinaryReader.h"
+#include "data/BinaryWriter.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <type_traits>
+#include <vector>
+
+namespace Morva::Common::Rom {
+
+// A stored value beyond the small type saturates to its nearest end, so it stays outside the
+// named values (a reader that treats unknown values alike still does) and reads back the same
+// once written.
+template <class E> constexpr E enumFromStored(std::int32_t stored) {
+    using U = std::underlying_type_t<E>;
+    constexpr std::int64_t lo = std::numeric_limits<U>::min();
+    constexpr std::int64_t hi = std::numeric_limits<U>::max();
+    return static_cast<E>(static_cast<U>(std::clamp<std::int64_t>(stored, lo, hi)));
+}
+
+template <class E> E readEnum(BinaryReader& r) {
+    return enumFromStored<E>(r.ReadInt32());
+}
+
+template <class E> void writeEnum(BinaryWriter& w, E value) {
+    w.WriteInt32(static_cast<std::int32_t>(static_cast<std::underlying_type_t<E>>(value)));
+}
+
+// An Int32 count, then that many GUIDs, appended to list. A GUID cut short reads as the empty
+// GUID; a count beyond the data ends in EndOfData once the data is used up.
+inline void readGuidList(BinaryReader& r, std::vector<Guid>& list) {
+    std::int32_t n = r.ReadInt32();
+    list.reserve(list.size() + r.countBound(n, 16));
+    for (std::int32_t i = 0; i < n; ++i) {
+        if (r.atEnd()) throw EndOfData();
+        list.push_back(r.ReadGuid());
+    }
+}
+
+inline void writeGuidList(BinaryWriter& w, const std::vector<Guid>& list) {
+    w.WriteInt32(static_cast<std::int32_t>(list.size()));
+    for (const Guid& g : list)
+        w.WriteGuid(g);
+}
+
+} // namespace Morva::Common::Rom
