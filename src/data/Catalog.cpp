@@ -170,7 +170,7 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
         lastUsedSwitch = sys.ReadInt32();
         std::int32_t count = sys.ReadInt32();
         // Each entry takes at least a GUID and two empty strings.
-        if (count < 0 || static_cast<std::uint64_t>(count) * 18 > sys.remaining()) throw EndOfData();
+        if (count < 0 || sys.countBound(count, 18) < static_cast<std::size_t>(count)) throw EndOfData();
         for (std::int32_t i = 0; i < count; ++i) {
             Util::readGuid(sys);
             sys.ReadString();
@@ -187,10 +187,12 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
     itemDic.reserve(itemDic.size() + reader.remaining() / 512);
     while (!reader.atEnd()) {
         if (reader.remaining() < 6) {
-            Log::warning("A database file ends inside a chunk header (" + std::to_string(reader.remaining()) +
-                         " bytes); the records before it are kept.");
+            // The records read so far stay; the caller hears of the damage.
+            std::size_t left = reader.remaining();
             reader.setPosition(reader.length());
-            break;
+            if (auto* settings = findFirstItem<GameSettings>()) gameSettings = settings;
+            throw EndOfData("A database file ends inside a chunk header (" + std::to_string(left) +
+                            " bytes); the records before it are kept.");
         }
         std::int32_t n = reader.ReadInt32();
         std::int16_t signature = reader.ReadInt16();
