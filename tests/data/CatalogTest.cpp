@@ -537,6 +537,61 @@ TEST_F(CatalogTest, PathLookupComparesAbsoluteUpperCasedPaths) {
     Catalog::sResourceDir = savedRoot;
 }
 
+TEST_F(CatalogTest, LookupsFollowRecordsRenamedOrGivenNewPathsAfterTheyWereAdded) {
+    Catalog c;
+    c.addItem(makeRecord("Slime", 1), Catalog::NEVER);
+    c.addItem(makeRecord("Bat", 2), Catalog::NEVER);
+    c.addItem(makeResource("icon", "res/icon/a.png"), Catalog::NEVER);
+    c.addItem(makeResource("later", "res/icon/c.png"), Catalog::NEVER);
+    auto* slime = c.getItemFromName<TestRecord>("Slime"); // the indexes are built now
+    auto* bat = c.getItemFromName<TestRecord>("Bat");
+    auto* icon = c.getItemFromPath("res/icon/a.png");
+    ASSERT_TRUE(slime && bat && icon);
+
+    slime->name = "King Slime";
+    EXPECT_EQ(c.getItemFromName<TestRecord>("Slime"), nullptr);
+    EXPECT_EQ(c.getItemFromName<TestRecord>("King Slime"), slime);
+    bat->name = "Slime";
+    EXPECT_EQ(c.getItemFromName<TestRecord>("Slime"), bat);
+    c.deleteItem(slime);
+    EXPECT_EQ(c.getItemFromName<TestRecord>("Slime"), bat);
+    EXPECT_EQ(c.getItemFromName<TestRecord>("King Slime"), nullptr);
+
+    icon->path = "res/icon/b.png";
+    EXPECT_EQ(c.getItemFromPath("res/icon/a.png"), nullptr);
+    EXPECT_EQ(c.getItemFromPath("res/icon/b.png"), icon);
+    static_cast<TestResource*>(c.getItemFromPath("res/icon/c.png"))->path = "res/icon/b.png";
+    EXPECT_EQ(c.getItemFromPath("res/icon/b.png"), icon);
+    c.deleteItem(icon);
+    EXPECT_EQ(c.getItemFromPath("res/icon/b.png")->name, "later");
+}
+
+TEST_F(CatalogTest, RemovalsKeepTheLoadOrderOfEveryList) {
+    Catalog c;
+    std::vector<Guid> guids;
+    for (const char* n : {"a", "b", "c", "d", "e"}) {
+        auto r = makeRecord(n);
+        guids.push_back(r->guId);
+        c.addItem(std::move(r), Catalog::NEVER);
+    }
+    c.addItem(makeResource("res", "res/r.png"), Catalog::NEVER);
+    c.deleteItem(guids[0]);
+    c.deleteItem(guids[2]);
+    EXPECT_EQ(c.getItemFromIndex(0)->name, "b");
+    EXPECT_EQ(c.findFirstItem<TestRecord>()->name, "b");
+    auto replacement = makeRecord("b again");
+    replacement->guId = guids[1];
+    c.addItem(std::move(replacement), Catalog::ALWAYS);
+    c.deleteItem(guids[4]);
+    EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"d", "res", "b again"}));
+    EXPECT_EQ(names(c.getFilteredItemList<TestRecord>()), (std::vector<std::string>{"d", "b again"}));
+    EXPECT_EQ(c.getItemFromIndex(2)->name, "b again");
+    EXPECT_EQ(c.getItemFromIndex(3), nullptr);
+    EXPECT_EQ(c.getItemFromGuid(guids[2]), nullptr);
+    c.sort<TestRecord>();
+    EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"res", "b again", "d"}));
+}
+
 TEST_F(CatalogTest, GameSettingsDefaultIsCreatedCachedAndAddedOnce) {
     Catalog c;
     GameSettings* first = c.getGameSettings();
@@ -670,10 +725,6 @@ TEST_F(CatalogTest, RemovedRecordsStayValidForHoldersOfPointers) {
     replacement->guId = held->guId;
     c.addItem(std::move(replacement), Catalog::ALWAYS);
     EXPECT_EQ(held->value, 17); // read under the sanitizers: no use after free
-}
-
-TEST_F(CatalogTest, SetCurrentDirectoryIsNotImplemented) {
-    EXPECT_THROW(Catalog::SetCurrentDirectory("x"), Common::NotImplemented);
 }
 
 } // namespace
