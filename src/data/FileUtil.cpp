@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -96,21 +97,15 @@ std::int32_t parseExtra(std::string_view f) {
         f.remove_prefix(1);
     while (!f.empty() && space(f.back()))
         f.remove_suffix(1);
-    bool negative = false;
-    if (!f.empty() && (f.front() == '+' || f.front() == '-')) {
-        negative = f.front() == '-';
+    // from_chars takes a "-" but no "+"; one sign only.
+    if (f.starts_with('+')) {
         f.remove_prefix(1);
+        if (f.starts_with('-')) return 0;
     }
-    if (f.empty()) return 0;
-    std::int64_t value = 0;
-    for (char c : f) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + (c - '0');
-        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) return 0;
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max()) return 0;
-    return static_cast<std::int32_t>(value);
+    std::int32_t value = 0;
+    auto [end, error] = std::from_chars(f.data(), f.data() + f.size(), value);
+    if (f.empty() || error != std::errc() || end != f.data() + f.size()) return 0;
+    return value;
 }
 
 // The text up to and including the last "/" ("" when there is none).

@@ -3,6 +3,7 @@
 // file and folder; every file-system question is answered from it, and every data file is
 // opened as an in-memory stream.
 #include "data/MemoryStream.h"
+#include "data/TextCodec.h"
 #include "data/XmlReader.h"
 
 #include <cstdint>
@@ -15,7 +16,6 @@
 namespace Morva::Common {
 
 enum class SearchOption { TopDirectoryOnly, AllDirectories };
-enum class TextEncoding { Default, UTF8, UTF16LE, ASCII };
 
 struct AssetEntry {
     enum class EntryType : std::int32_t { FILE = 0, DIRECTORY = 1 };
