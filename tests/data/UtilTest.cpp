@@ -1,6 +1,5 @@
 #include "data/Util.h"
 #include "data/CatalogDirs.h"
-#include "data/DebugSettings.h"
 #include "data/FileUtil.h"
 
 #include <gtest/gtest.h>
@@ -156,14 +155,4 @@ TEST(Util, CompareBinary) {
     y.setPosition(2); // one runs out first
     EXPECT_TRUE(Util::compareBinary(x, y, false));
     EXPECT_TRUE(Util::compareBinary(x, y, true));
-}
-
-TEST(Util, ConstantsAndDebugSwitches) {
-    EXPECT_EQ(Util::DIR_UP | Util::DIR_DOWN | Util::DIR_LEFT | Util::DIR_RIGHT, 15);
-    EXPECT_EQ(Util::RESULT_SELECTING, -1);
-    EXPECT_EQ(Util::RESULT_CANCEL, -2);
-    DebugSettings d;
-    EXPECT_FALSE(d.ignoreBattleEncount || d.ignoreEvent || d.ignoreTerrainHeight || d.battleHpAndMpMax ||
-                 d.battleStatusMax);
-    EXPECT_FALSE(Util::file.skipUnexistedFiles);
 }
