@@ -227,6 +227,15 @@ void BM_CatalogLoad(benchmark::State& state) {
 
 BENCHMARK(BM_CatalogLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// A new catalog holding the generated file, read from its start.
+std::unique_ptr<Catalog> loadedCatalog(MemoryStream& stream) {
+    auto catalog = std::make_unique<Catalog>();
+    stream.setPosition(0);
+    catalog->load(stream, Catalog::NEVER);
+    stream.setPosition(0);
+    return catalog;
+}
+
 // The same file read a second time under ALWAYS: every record replaces its twin.
 void BM_CatalogReloadAlways(benchmark::State& state) {
     Morva::Platform::Log::setEnabled(false);
@@ -235,10 +244,7 @@ void BM_CatalogReloadAlways(benchmark::State& state) {
     MemoryStream stream(generate(records));
     for (auto _ : state) {
         state.PauseTiming();
-        auto catalog = std::make_unique<Catalog>();
-        stream.setPosition(0);
-        catalog->load(stream, Catalog::NEVER);
-        stream.setPosition(0);
+        auto catalog = loadedCatalog(stream);
         state.ResumeTiming();
 
         catalog->load(stream, Catalog::ALWAYS);
@@ -263,9 +269,7 @@ void BM_CatalogDeleteThenFindByName(benchmark::State& state) {
     MemoryStream stream(generate(records));
     for (auto _ : state) {
         state.PauseTiming();
-        auto catalog = std::make_unique<Catalog>();
-        stream.setPosition(0);
-        catalog->load(stream, Catalog::NEVER);
+        auto catalog = loadedCatalog(stream);
         std::vector<Rom::RomItem*> order = catalog->getFullList();
         catalog->getItemFromName<Rom::RomItem>(order[0]->name); // the index is built before timing
         state.ResumeTiming();

@@ -68,7 +68,9 @@ template <class T> T* roundTripInCatalog(Common::Catalog& catalog, T& record) {
     EXPECT_EQ(catalog.load(out, Common::Catalog::ALWAYS), Common::Catalog::RESULT_NOERROR);
     T* loaded = catalog.getItemFromGuid<T>(record.guId);
     EXPECT_NE(loaded, nullptr) << "the record did not come back from its file";
-    if (loaded) EXPECT_EQ(savedBytes(*loaded), savedBytes(record));
+    if (loaded) {
+        EXPECT_EQ(savedBytes(*loaded), savedBytes(record));
+    }
     return loaded;
 }
 
