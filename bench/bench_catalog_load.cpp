@@ -276,7 +276,8 @@ void BM_CatalogDeleteThenFindByName(benchmark::State& state) {
 
         for (int i = 0; i < kRounds; ++i) {
             catalog->deleteItem(order[static_cast<std::size_t>(i) * 2]);
-            auto* found = catalog->getItemFromName<Rom::RomItem>(order[static_cast<std::size_t>(i) * 2 + 1]->name);
+            auto* found =
+                catalog->getItemFromName<Rom::RomItem>(order[static_cast<std::size_t>(i) * 2 + 1]->name);
             benchmark::DoNotOptimize(found);
         }
 

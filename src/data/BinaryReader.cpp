@@ -16,8 +16,8 @@ ChunkBytes BinaryReader::readOverlongChunkPayload(std::int32_t n) {
         std::size_t rest = remaining();
         return {readSpan(rest), rest};
     }
-    Platform::Log::warning("A chunk claims " + std::to_string(n) + " bytes where " + std::to_string(remaining()) +
-                           " remain; the missing bytes read as zeros.");
+    Platform::Log::warning("A chunk claims " + std::to_string(n) + " bytes where " +
+                           std::to_string(remaining()) + " remain; the missing bytes read as zeros.");
     return {readSpan(remaining()), static_cast<std::size_t>(n)};
 }
 

@@ -35,18 +35,19 @@ class BinaryReader {
 public:
     // Reads data as a file of the given format version; by default the version of the file
     // being read now (RomVersion::sReading), taken once, here. The bytes must outlive the reader.
-    explicit BinaryReader(std::span<const std::uint8_t> data, std::int32_t romVersion = RomVersion::sReading) noexcept
+    explicit BinaryReader(std::span<const std::uint8_t> data,
+                          std::int32_t romVersion = RomVersion::sReading) noexcept
         : BinaryReader(ChunkBytes{data, data.size()}, romVersion) {}
     // Over a chunk's payload: reads between the end of its bytes and the length it claims give
     // zeros, which are never stored.
     explicit BinaryReader(ChunkBytes chunk, std::int32_t romVersion = RomVersion::sReading) noexcept
-        : data_(chunk.data.data()), size_(chunk.data.size()), length_(std::max(chunk.length, chunk.data.size())),
-          romVersion_(romVersion) {}
+        : data_(chunk.data.data()), size_(chunk.data.size()),
+          length_(std::max(chunk.length, chunk.data.size())), romVersion_(romVersion) {}
     // A reader never owns its bytes: a temporary container (a vector, an array) would be freed
     // before the first read. Views (spans) are taken as they are.
     template <class R>
-        requires(!std::is_lvalue_reference_v<R> && std::ranges::contiguous_range<R> && !std::ranges::borrowed_range<R>)
-    explicit BinaryReader(R&&, std::int32_t = 0) = delete;
+    requires(!std::is_lvalue_reference_v<R> && std::ranges::contiguous_range<R> &&
+             !std::ranges::borrowed_range<R>) explicit BinaryReader(R&&, std::int32_t = 0) = delete;
     // Over the stream's bytes from its current position; the stream must outlive the reader
     // and is not moved by it.
     explicit BinaryReader(const MemoryStream& stream, std::int32_t romVersion = RomVersion::sReading) noexcept
@@ -111,7 +112,8 @@ public:
     // really there count, never the zeros of a cut chunk.
     std::size_t countBound(std::int32_t count, std::size_t minEntryBytes) const noexcept {
         if (count <= 0) return 0;
-        return std::min(static_cast<std::size_t>(count), realRemaining() / std::max<std::size_t>(minEntryBytes, 1));
+        return std::min(static_cast<std::size_t>(count),
+                        realRemaining() / std::max<std::size_t>(minEntryBytes, 1));
     }
 
     std::size_t position() const noexcept { return pos_; }

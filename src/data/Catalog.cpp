@@ -82,7 +82,8 @@ std::string Catalog::getTypeFullName(RomType type) {
 std::string Catalog::getRomFileName(RomType type) {
     const SignatureTable& table = signatureTable();
     auto sig = table.romTypeToSignatureDic.find(type);
-    if (sig == table.romTypeToSignatureDic.end()) throw std::out_of_range(getTypeFullName(type) + " has no signature");
+    if (sig == table.romTypeToSignatureDic.end())
+        throw std::out_of_range(getTypeFullName(type) + " has no signature");
     const std::string& name = table.romSignatureToTypeDic.at(sig->second).fileName;
     if (name.empty()) throw std::out_of_range(getTypeFullName(type) + " is not stored in a file of its own");
     return name + ROM_EXTENSION;

@@ -36,7 +36,8 @@ bool bySeq(const auto& a, const auto& b) {
 
 // Puts e into a list kept in load order.
 template <class Entry> void insertInOrder(std::vector<Entry>& list, Entry e) {
-    auto at = std::upper_bound(list.begin(), list.end(), e, [](const Entry& a, const Entry& b) { return a.seq < b.seq; });
+    auto at = std::upper_bound(list.begin(), list.end(), e,
+                               [](const Entry& a, const Entry& b) { return a.seq < b.seq; });
     list.insert(at, e);
 }
 
@@ -127,7 +128,8 @@ void Catalog::closeHoles() const {
 
 bool Catalog::isLive(const Entry& e) const {
     auto at = std::lower_bound(listSeq_.begin(), listSeq_.end(), e.seq);
-    return at != listSeq_.end() && *at == e.seq && itemList[static_cast<std::size_t>(at - listSeq_.begin())] == e.item;
+    return at != listSeq_.end() && *at == e.seq &&
+           itemList[static_cast<std::size_t>(at - listSeq_.begin())] == e.item;
 }
 
 void Catalog::addItem(std::unique_ptr<RomItem> item, OVERWRITE_RULES overwrite) {
@@ -346,7 +348,8 @@ RomItem* Catalog::firstNamed(std::string_view name, Match match) const {
         if (item->name != name || !match(item)) continue;
         std::vector<Entry>& list = nameIndex_[key];
         Entry e{listSeq_[i], item};
-        if (std::find_if(list.begin(), list.end(), [&](const Entry& x) { return x.item == item; }) == list.end())
+        if (std::find_if(list.begin(), list.end(), [&](const Entry& x) { return x.item == item; }) ==
+            list.end())
             insertInOrder(list, e);
         return item;
     }

@@ -242,7 +242,8 @@ std::string FileUtil::GetPathWithoutExtension(std::string_view path) {
     std::size_t dot = path.rfind('.');
     std::size_t sep = PathText::lastSeparator(path);
     // A "." in a folder name or at the very end is no extension.
-    if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep) || dot + 1 == path.size())
+    if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep) ||
+        dot + 1 == path.size())
         return std::string(path);
     return TextCodec::replaceAll(path, path.substr(dot), "");
 }

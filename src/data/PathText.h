@@ -9,11 +9,17 @@
 
 namespace Morva::Common::PathText {
 
-constexpr bool isSeparator(char c) noexcept { return c == '/' || c == '\\'; }
+constexpr bool isSeparator(char c) noexcept {
+    return c == '/' || c == '\\';
+}
 inline constexpr std::string_view separators = "/\\";
 
-constexpr char lowerAscii(char c) noexcept { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-constexpr char upperAscii(char c) noexcept { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+constexpr char lowerAscii(char c) noexcept {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+constexpr char upperAscii(char c) noexcept {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 inline std::string lowerAscii(std::string_view s) {
     std::string out(s);
@@ -32,7 +38,9 @@ inline std::string forwardSlashes(std::string_view s) {
     return out;
 }
 // The position of the last separator; npos when there is none.
-inline std::size_t lastSeparator(std::string_view s) noexcept { return s.find_last_of(separators); }
+inline std::size_t lastSeparator(std::string_view s) noexcept {
+    return s.find_last_of(separators);
+}
 // The path without the separators at its end.
 inline std::string_view trimTrailingSeparators(std::string_view s) noexcept {
     while (!s.empty() && isSeparator(s.back()))

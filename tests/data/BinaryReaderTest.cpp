@@ -8,11 +8,11 @@
 
 #include <array>
 #include <functional>
-#include <span>
-#include <type_traits>
 #include <limits>
 #include <set>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Morva::Common {

@@ -78,8 +78,9 @@ TEST_F(CatalogStartup, SourcesAreReadInOrderAndTheFirstRecordOfAGuidWins) {
     LogCapture log;
     EXPECT_EQ(c.load(false), 0);
     EXPECT_EQ(Catalog::sInstance, &c);
-    EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"hero res", "settings", "shared", "tomb",
-                                                                "cut", "map rec", "common res", "battle map"}));
+    EXPECT_EQ(names(c.getFullList()),
+              (std::vector<std::string>{"hero res", "settings", "shared", "tomb", "cut", "map rec",
+                                        "common res", "battle map"}));
     EXPECT_EQ(c.getItemFromGuid(shared.guId)->name, "shared");
     EXPECT_EQ(c.getGameSettings()->name, "settings");
     EXPECT_EQ(c.getItemFromGuid<TestResource>(heroRes.guId)->source, ResourceSource::RES_USER);

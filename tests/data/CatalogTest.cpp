@@ -199,7 +199,8 @@ TEST_F(CatalogTest, ShortOrHugeSystemChunksAreSurvived) {
         std::int32_t len0;
         Bytes payload;
     };
-    for (const Cut& k : {Cut{-5, {9, 0, 77, 0, 0, 0}}, Cut{1 << 30, {9, 0, 77, 0, 0, 0}}, Cut{1 << 30, {9, 0, 77}}}) {
+    for (const Cut& k :
+         {Cut{-5, {9, 0, 77, 0, 0, 0}}, Cut{1 << 30, {9, 0, 77, 0, 0, 0}}, Cut{1 << 30, {9, 0, 77}}}) {
         // A system chunk claiming more than the file: its missing bytes read as zeros (so a
         // lastUsedSwitch cut in half keeps its stored low bytes), then the file ends.
         SCOPED_TRACE(k.len0);
@@ -301,7 +302,8 @@ TEST_F(CatalogTest, RecordChunkCutByTheEndOfTheFileReadsZerosThenTheFileEnds) {
         LogCapture log;
         EXPECT_EQ(
             loadBytes(
-                c, RawDatabase().chunk(SIG_TEST_RECORD, *a).chunk(SIG_TEST_RECORD, partial, k.claimed).bytes()),
+                c,
+                RawDatabase().chunk(SIG_TEST_RECORD, *a).chunk(SIG_TEST_RECORD, partial, k.claimed).bytes()),
             0);
         EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"a", "b"}));
         auto* read = c.getItemFromGuid<TestRecord>(b->guId);

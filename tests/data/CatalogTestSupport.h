@@ -2,7 +2,6 @@
 // Helpers for the database tests: hand-built container files and a mounted game folder. The
 // record kinds are in support/TestRecords.h.
 #include "PackagedFolder.h"
-#include "support/TestRecords.h"
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
 #include "data/Catalog.h"
@@ -15,6 +14,7 @@
 #include "data/RomItem.h"
 #include "data/Util.h"
 #include "platform/AssetStore.h"
+#include "support/TestRecords.h"
 
 #include <gtest/gtest.h>
 
