@@ -4,7 +4,12 @@
 // raises EndOfData (after consuming what remained), a length that cannot be valid raises
 // FormatError. Over a chunk cut short by the end of its file, the bytes the chunk claims
 // beyond those stored read as zeros; lengths read from data are still held to the bytes
-// really stored, so a huge claim allocates nothing.
+// really stored, so a huge claim allocates nothing: a reader that loops over a stored count
+// runs at most countBound(count, smallest entry) times.
+//
+// Sections: ChunkBytes (a chunk's payload); BinaryReader's constructors (spans, chunks,
+// streams; temporaries refused), values, strings and raw bytes, chunks and count bounds,
+// position, the file's version.
 #include "data/Exceptions.h"
 #include "data/Guid.h"
 #include "data/MemoryStream.h"
