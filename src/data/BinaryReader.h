@@ -32,8 +32,16 @@ static_assert(std::endian::native == std::endian::little, "stored data is read a
 // The payload of a chunk: the bytes really there, and the length the chunk claims. A chunk
 // cut short by the end of its file claims more than it holds; the rest reads as zeros.
 struct ChunkBytes {
+    ChunkBytes(std::span<const std::uint8_t> bytes, std::size_t claimed) noexcept
+        : data(bytes), length(claimed) {}
+    // A view over a temporary container would dangle.
+    template <class R>
+    requires(!std::is_lvalue_reference_v<R> && std::ranges::contiguous_range<R> &&
+             !std::ranges::borrowed_range<R>) ChunkBytes(R&&, std::size_t)
+    = delete;
+
     std::span<const std::uint8_t> data;
-    std::size_t length = 0; // never below data.size()
+    std::size_t length; // never below data.size() for what readChunkPayload gives
 };
 
 class BinaryReader {

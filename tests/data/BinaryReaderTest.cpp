@@ -1,5 +1,6 @@
 // The stored value encodings, the GUID value type and the bounds of the reader.
 #include "data/BinaryReader.h"
+#include "data/BinaryReaderWrapper.h"
 #include "data/BinaryWriter.h"
 #include "data/Guid.h"
 #include "data/Util.h"
@@ -209,6 +210,10 @@ static_assert(!std::is_constructible_v<BinaryReader, Bytes&&>);
 static_assert(!std::is_constructible_v<BinaryReader, std::array<std::uint8_t, 4>&&>);
 static_assert(!std::is_constructible_v<BinaryReader, std::basic_string<std::uint8_t>&&>);
 static_assert(!std::is_constructible_v<BinaryReader, MemoryStream&&>);
+static_assert(!std::is_constructible_v<BinaryReaderWrapper, Bytes&&>);
+static_assert(!std::is_constructible_v<BinaryReaderWrapper, MemoryStream&&>);
+static_assert(!std::is_constructible_v<ChunkBytes, Bytes&&, std::size_t>);
+static_assert(std::is_constructible_v<ChunkBytes, const Bytes&, std::size_t>);
 
 TEST(Encodings, ReaderOverAStreamStartsAtItsPosition) {
     MemoryStream s(Bytes{1, 0, 0, 0, 2, 0, 0, 0});
