@@ -162,8 +162,13 @@ private:
     }
 
     template <class T> T readValue() {
-        if (remaining() < sizeof(T)) overrun();
         T v;
+        if (size_ - std::min(pos_, size_) >= sizeof(T)) { // the usual case: stored bytes
+            std::memcpy(&v, data_ + pos_, sizeof(T));
+            pos_ += sizeof(T);
+            return v;
+        }
+        if (remaining() < sizeof(T)) overrun();
         copyOut(&v, sizeof(T));
         return v;
     }
