@@ -13,6 +13,7 @@
 #include "data/rom/Item.h"
 #include "data/rom/Skill.h"
 #include "platform/Log.h"
+#include "support/TestRecords.h"
 
 #include <benchmark/benchmark.h>
 
@@ -106,89 +107,9 @@ namespace {
 
 using namespace Morva::Common;
 
-// ---- A stand-in for script records, until the real ones exist ----
+using Morva::Test::TestScript;
+using Command = TestScript::Command;
 
-using Attr = std::variant<std::int32_t, Guid, std::string>;
-
-struct Command {
-    std::int32_t type = 0;
-    std::int32_t indent = 0;
-    std::vector<Attr> attrList;
-};
-
-class BenchScript : public Rom::RomItem {
-public:
-    std::int32_t trigger = 0;
-    std::vector<Command> commands;
-
-    void save(BinaryWriter& w) override {
-        RomItem::save(w);
-        w.WriteInt32(trigger);
-        w.WriteInt32(static_cast<std::int32_t>(commands.size()));
-        CommandChunk chunk;
-        for (Command& c : commands) {
-            chunk.c_ = &c;
-            writeChunk(w, chunk);
-        }
-    }
-
-    void load(BinaryReader& r) override {
-        RomItem::load(r);
-        trigger = r.ReadInt32();
-        std::int32_t n = r.ReadInt32();
-        // Every command takes at least its chunk's count: never reserve beyond the data.
-        commands.reserve(r.countBound(n, 4));
-        CommandChunk chunk;
-        for (std::int32_t i = 0; i < n; ++i) {
-            chunk.c_ = &commands.emplace_back();
-            readChunk(r, chunk);
-        }
-    }
-
-private:
-    // One command as a chunk: kind, indent, then the tagged attributes. One instance reads
-    // or writes every command of a script in turn.
-    class CommandChunk : public Rom::RomItem {
-    public:
-        Command* c_ = nullptr;
-        void save(BinaryWriter& w) override {
-            w.WriteInt32(c_->type);
-            w.WriteInt32(c_->indent);
-            w.WriteInt32(static_cast<std::int32_t>(c_->attrList.size()));
-            for (const Attr& a : c_->attrList) {
-                w.WriteByte(static_cast<std::uint8_t>(a.index() + 1));
-                if (auto* i = std::get_if<std::int32_t>(&a))
-                    w.WriteInt32(*i);
-                else if (auto* g = std::get_if<Guid>(&a))
-                    w.WriteGuid(*g);
-                else
-                    w.WriteString(std::get<std::string>(a));
-            }
-        }
-        void load(BinaryReader& r) override {
-            c_->type = r.ReadInt32();
-            c_->indent = r.ReadInt32();
-            std::int32_t n = r.ReadInt32();
-            if (n > 0)
-                c_->attrList.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), r.remaining() / 2));
-            for (std::int32_t i = 0; i < n; ++i) {
-                switch (r.ReadByte()) {
-                case 1:
-                    c_->attrList.emplace_back(r.ReadInt32());
-                    break;
-                case 2:
-                    c_->attrList.emplace_back(Util::readGuid(r));
-                    break;
-                default:
-                    c_->attrList.emplace_back(r.ReadString());
-                    break;
-                }
-            }
-        }
-    };
-};
-
-constexpr std::int16_t SIG_BENCH_SCRIPT = 0x7D10;
 constexpr int kRecords = 50'000;
 
 std::string text(std::mt19937& rng, int chars) {
@@ -281,7 +202,7 @@ std::vector<std::uint8_t> generate(std::size_t& records) {
             owned.push_back(std::make_unique<Rom::IgnoreItem>("deleted " + std::to_string(i)));
             continue;
         }
-        auto s = std::make_unique<BenchScript>();
+        auto s = std::make_unique<TestScript>();
         s->name = "EV" + std::to_string(i) + " page 1";
         s->trigger = static_cast<std::int32_t>(rng() % 7);
         int n = 6 + static_cast<int>(rng() % 9);
@@ -302,7 +223,7 @@ std::vector<std::uint8_t> generate(std::size_t& records) {
 
 void BM_CatalogLoad(benchmark::State& state) {
     Morva::Platform::Log::setEnabled(false);
-    Catalog::registerRomKind<BenchScript>(SIG_BENCH_SCRIPT, "BenchScript");
+    Morva::Test::registerTestKinds();
     std::size_t records = 0;
     std::vector<std::uint8_t> db = generate(records);
     const double mb = static_cast<double>(db.size()) / 1e6;
@@ -353,6 +274,70 @@ void BM_CatalogLoad(benchmark::State& state) {
 }
 
 BENCHMARK(BM_CatalogLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// A new catalog holding the generated file, read from its start.
+std::unique_ptr<Catalog> loadedCatalog(MemoryStream& stream) {
+    auto catalog = std::make_unique<Catalog>();
+    stream.setPosition(0);
+    catalog->load(stream, Catalog::NEVER);
+    stream.setPosition(0);
+    return catalog;
+}
+
+// The same file read a second time under ALWAYS: every record replaces its twin.
+void BM_CatalogReloadAlways(benchmark::State& state) {
+    Morva::Platform::Log::setEnabled(false);
+    Morva::Test::registerTestKinds();
+    std::size_t records = 0;
+    MemoryStream stream(generate(records));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalog = loadedCatalog(stream);
+        state.ResumeTiming();
+
+        catalog->load(stream, Catalog::ALWAYS);
+        benchmark::DoNotOptimize(catalog->getFullList().size());
+
+        state.PauseTiming();
+        if (catalog->getFullList().size() != records) state.SkipWithError("records lost");
+        catalog.reset();
+        state.ResumeTiming();
+    }
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CatalogReloadAlways)->Unit(benchmark::kMillisecond);
+
+// Rounds of deleting a record, then looking up another by name, over 50,000 records.
+void BM_CatalogDeleteThenFindByName(benchmark::State& state) {
+    Morva::Platform::Log::setEnabled(false);
+    Morva::Test::registerTestKinds();
+    constexpr int kRounds = 2000;
+    std::size_t records = 0;
+    MemoryStream stream(generate(records));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto catalog = loadedCatalog(stream);
+        std::vector<Rom::RomItem*> order = catalog->getFullList();
+        catalog->getItemFromName<Rom::RomItem>(order[0]->name); // the index is built before timing
+        state.ResumeTiming();
+
+        for (int i = 0; i < kRounds; ++i) {
+            catalog->deleteItem(order[static_cast<std::size_t>(i) * 2]);
+            auto* found =
+                catalog->getItemFromName<Rom::RomItem>(order[static_cast<std::size_t>(i) * 2 + 1]->name);
+            benchmark::DoNotOptimize(found);
+        }
+
+        state.PauseTiming();
+        if (catalog->getFullList().size() != records - kRounds) state.SkipWithError("wrong removals");
+        catalog.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rounds/s"] =
+        benchmark::Counter(static_cast<double>(kRounds), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CatalogDeleteThenFindByName)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,14 +1,10 @@
 // Reads arbitrary bytes as a database file, queries the result, and checks that what the
 // catalog writes of it reads back and writes again to the same bytes.
-#include "data/BinaryReader.h"
-#include "data/BinaryWriter.h"
 #include "data/Catalog.h"
 #include "data/Exceptions.h"
-#include "data/GameSettings.h"
 #include "data/IgnoreItem.h"
-#include "data/RomItem.h"
-#include "data/Util.h"
 #include "platform/Log.h"
+#include "support/TestRecords.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -34,77 +30,7 @@ static void checkAllocation(const volatile void*, std::size_t n) {
 namespace {
 
 using namespace Morva::Common;
-
-// A part stored as a chunk inside FuzzRecord.
-class FuzzPart : public Rom::RomItem {
-public:
-    std::int32_t a = 0;
-    std::string s;
-    void save(BinaryWriter& w) override {
-        w.WriteInt32(a);
-        w.WriteString(s);
-    }
-    void load(BinaryReader& r) override {
-        a = r.ReadInt32();
-        s = r.ReadString();
-    }
-};
-
-// A record with a header, plain values and a list of chunked parts, some with parts of
-// their own.
-class FuzzRecord : public Rom::RomItem {
-public:
-    bool flag = false;
-    float f = 0;
-    std::int64_t big = 0;
-    Guid ref;
-    std::vector<FuzzPart> parts;
-    std::vector<FuzzRecord> children;
-
-    void save(BinaryWriter& w) override {
-        RomItem::save(w);
-        w.WriteBoolean(flag);
-        w.WriteSingle(f);
-        w.WriteInt64(big);
-        w.WriteGuid(ref);
-        w.WriteInt32(static_cast<std::int32_t>(parts.size()));
-        for (auto& p : parts)
-            writeChunk(w, p);
-        w.WriteInt32(static_cast<std::int32_t>(children.size()));
-        for (auto& c : children)
-            writeChunk(w, c);
-    }
-    void load(BinaryReader& r) override {
-        RomItem::load(r);
-        flag = r.ReadBoolean();
-        f = r.ReadSingle();
-        big = r.ReadInt64();
-        ref = Util::readGuid(r);
-        for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
-            parts.emplace_back();
-            readChunk(r, parts.back());
-        }
-        for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
-            children.emplace_back();
-            readChunk(r, children.back());
-        }
-    }
-};
-
-class FuzzSettings : public Rom::GameSettings {
-public:
-    void save(BinaryWriter& w) override {
-        RomItem::save(w);
-        w.WriteBoolean(allowExport);
-    }
-    void load(BinaryReader& r) override {
-        RomItem::load(r);
-        allowExport = r.ReadBoolean();
-    }
-};
-
-constexpr std::int16_t SIG_FUZZ_RECORD = 0x7F01;
-constexpr std::int16_t SIG_FUZZ_SETTINGS = 0x7F02;
+using namespace Morva::Test;
 
 std::vector<std::uint8_t> written(Catalog& c) {
     MemoryStream out = MemoryStream::forWriting();
@@ -116,8 +42,7 @@ std::vector<std::uint8_t> written(Catalog& c) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     __sanitizer_install_malloc_and_free_hooks(checkAllocation, ignoreFree);
-    Catalog::registerRomKind<FuzzRecord>(SIG_FUZZ_RECORD, "FuzzRecord");
-    Catalog::registerRomKind<FuzzSettings>(SIG_FUZZ_SETTINGS, "FuzzSettings");
+    registerTestKinds();
     Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
     return 0;
 }
@@ -128,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     gAllocationLimit = 64 * size + 64 * 1024;
     try {
         catalog.load(input, Catalog::NEVER);
+    } catch (const EndOfData&) {
+        // A file ending inside a chunk header: the records before it are kept.
+        if (input.position() != input.length()) __builtin_trap();
     } catch (const FormatError&) {
         // A malformed system chunk refuses the whole file.
         gAllocationLimit = 0;
@@ -140,9 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::size_t total = catalog.getFilteredItemList<Rom::RomItem>().size();
     if (total != catalog.getFullList().size()) __builtin_trap();
-    catalog.getFilteredItemList<FuzzRecord>();
+    catalog.getFilteredItemList<TestTree>();
+    catalog.getFilteredItemList<TestRecord>();
     catalog.getFilteredItemList<Rom::IgnoreItem>();
-    catalog.findFirstItem<FuzzRecord>();
+    catalog.findFirstItem<TestTree>();
     for (Rom::RomItem* item : catalog.getFullList()) {
         if (catalog.getItemFromGuid(item->guId, true) != item) __builtin_trap();
         catalog.getItemFromName<Rom::RomItem>(item->name);

@@ -5,14 +5,20 @@
 namespace Morva::Common {
 
 void BinaryReader::overrun() {
-    cur_ = end_;
+    pos_ = length_;
     throw EndOfData();
 }
 
-std::span<const std::uint8_t> BinaryReader::readClampedChunkPayload(std::int32_t n) {
+ChunkBytes BinaryReader::readOverlongChunkPayload(std::int32_t n) {
+    if (n < 0) {
+        Platform::Log::warning("A chunk claims " + std::to_string(n) + " bytes; it is read from the " +
+                               std::to_string(remaining()) + " that remain.");
+        std::size_t rest = remaining();
+        return {readSpan(rest), rest};
+    }
     Platform::Log::warning("A chunk claims " + std::to_string(n) + " bytes where " +
-                           std::to_string(remaining()) + " remain; it is read from what remains.");
-    return readSpan(remaining());
+                           std::to_string(remaining()) + " remain; the missing bytes read as zeros.");
+    return {readSpan(remaining()), static_cast<std::size_t>(n)};
 }
 
 std::vector<std::uint8_t> BinaryReader::ReadBytes(std::int32_t count) {
@@ -34,10 +40,11 @@ std::int32_t BinaryReader::Read7BitEncodedInt() {
 std::string BinaryReader::readStoredString() {
     std::int32_t n = Read7BitEncodedInt();
     if (n < 0) throw FormatError("Invalid string length " + std::to_string(n) + ".");
-    // Checked before anything is allocated: a length beyond the data is its end.
-    need(static_cast<std::size_t>(n));
-    std::string s(reinterpret_cast<const char*>(cur_), static_cast<std::size_t>(n));
-    cur_ += n;
+    // Checked before anything is allocated: a length beyond the bytes really stored is the
+    // end of the data, even inside the zeros of a cut chunk.
+    if (realRemaining() < static_cast<std::size_t>(n)) overrun();
+    std::string s(reinterpret_cast<const char*>(data_ + pos_), static_cast<std::size_t>(n));
+    pos_ += static_cast<std::size_t>(n);
     return s;
 }
 

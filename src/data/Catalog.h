@@ -7,9 +7,19 @@
 // int16 version, int32 lastUsedSwitch, optionally the missing-resource list), then record
 // chunks up to the end (int32 length, int16 signature, the record as its save writes it).
 //
-// Record kinds join the signature table through registerRomKind<T>(signature); a chunk of a
-// signature that no kind holds is skipped. Queries over kinds are templates: a record
-// answers for T when it is a T or derives from it.
+// Record kinds join the signature table through registerRomKind<T>(signature, fileName); a
+// chunk of a signature that no kind holds is skipped. Queries over kinds are templates: a
+// record answers for T when it is a T or derives from it.
+//
+// Sections of the class, and the file that builds each:
+//   constants          versions, the file tag, result codes, signatures
+//   signature table    kinds and their signatures (Catalog.cpp; the kinds: CatalogKinds.cpp)
+//   loading            one container file (CatalogFile.cpp); the start-up load, restoring,
+//                      downloaded content (CatalogStartup.cpp)
+//   adding, removing   the store (CatalogStore.cpp)
+//   queries            by GUID, name, path, kind, position (CatalogStore.cpp)
+//   writing            one container file (CatalogFile.cpp)
+//   state              the catalog's fields and the process-wide statics
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
 #include "data/CatalogDirs.h"
@@ -109,8 +119,9 @@ public:
     // by another kind is a programming error (std::logic_error).
     template <class T> static void registerRomKind(std::int16_t signature, std::string fileName) {
         static_assert(std::is_base_of_v<Rom::RomItem, T> && std::is_default_constructible_v<T>);
-        registerKind(signature, RomType(typeid(T)), [] { return std::unique_ptr<Rom::RomItem>(new T()); },
-                     std::move(fileName));
+        registerKind(
+            signature, RomType(typeid(T)), [] { return std::unique_ptr<Rom::RomItem>(new T()); },
+            std::move(fileName));
     }
     // A kind that has a signature but is not a record on its own (parts stored inside other
     // records): its chunks at the top level of a file are skipped.
@@ -119,8 +130,10 @@ public:
     }
     static std::int16_t getSignatureFromType(RomType type);      // throws std::out_of_range when none
     static RomType getTypeFromSignature(std::int16_t signature); // throws std::out_of_range when none
-    // Reads an int16 signature; none when the table has no such signature.
+    // Reads an int16 signature; none when the table has no such signature (EndOfData when
+    // fewer than two bytes remain).
     static std::optional<RomType> getType(BinaryReader& reader);
+    // Writes the kind's signature as int16; std::out_of_range for a kind without one.
     static void writeType(BinaryWriter& writer, RomType type);
     // The file name the kind was registered with, followed by ".lmr"; std::out_of_range for a
     // kind without a signature or without a file of its own.
@@ -136,32 +149,48 @@ public:
 
     // ---- Loading ----
 
-    // The start-up load of the whole database; returns 0. (autoAddNewResource asks for the
-    // editor's scan for new resource files, which the game never uses: it is not offered.)
+    // The start-up load of the whole database; returns 0. A file that cannot be read, or whose
+    // reading fails, is logged and costs only its own records. (autoAddNewResource asks for
+    // the editor's scan for new resource files, which the game never uses: it is not offered.)
     int load(bool autoAddNewResource);
     // Reads one container file from the stream's position; RESULT_NOERROR when read,
     // RESULT_ERROR when refused (bad tag, or a version above ROM_VERSION). A system chunk that
     // runs short is logged and reading goes on; any other error in it (FormatError) goes to the
-    // caller and nothing of the file is added.
+    // caller and nothing of the file is added. A chunk cut by the end of the file reads its
+    // missing bytes as zeros, and the file ends after it. A file ending inside a chunk header
+    // keeps the records before it and throws EndOfData to the caller. The stream is left after
+    // what was read.
     int load(MemoryStream& stream, OVERWRITE_RULES overwrite);
-    // Lists the downloaded-content folders of sDlcDir into sDlcDictionary.
+    // Lists the downloaded-content folders of sDlcDir into sDlcDictionary; folders that are
+    // unreadable or lack a title are left out (logged where they could not be read).
     static void createDlcList(bool jpPreferred);
+    // Tells the progress listener (when one is set) of the file just read, then counts it.
     void reportProgress(const std::string& path);
     static void resetCurrentRomVersion() { sRomVersion = ROM_VERSION; }
-    // Reads the common folder's file of that name again, letting its records replace IgnoreItems.
+    // Reads the common folder's file of that name again, letting its records replace
+    // IgnoreItems; nothing without a common folder, logged when the file cannot be read.
     void restoreSystemResources(const std::string& fileName);
+    // Not offered by this platform: always throws NotImplemented.
     [[noreturn]] static void SetCurrentDirectory(const std::string& dir);
 
     // ---- Adding and removing ----
 
+    // Adds the record at the end; a GUID already held decides by the rule (NEVER drops the new
+    // record, ALWAYS replaces, EQUAL_TO_IGNOREITEM replaces an IgnoreItem only). Null records
+    // and the empty GUID are ignored.
     void addItem(std::unique_ptr<Rom::RomItem> item, OVERWRITE_RULES overwrite);
+    // 0 when added or left out (the empty GUID, or a GUID held without overwrite); otherwise
+    // the record's non-zero verify() code, and nothing is added.
     int addNewItem(std::unique_ptr<Resource::ResourceItem> item, bool overwrite);
     // A removed record stays alive (unreachable) until the catalog goes, so that plain
-    // pointers handed out earlier never dangle.
+    // pointers handed out earlier never dangle. Nothing for null or an unknown GUID.
     void deleteItem(Rom::RomItem* item);
     void deleteItem(const Guid& guid);
+    // Removes oldItem (when held), then adds newItem under NEVER.
     void appendItem(Rom::RomItem* oldItem, std::unique_ptr<Rom::RomItem> newItem);
+    // Replaces the record by an IgnoreItem of the same GUID and name; nothing for null.
     void deleteAndIgnoreItem(Rom::RomItem* rom);
+    // Removes every record, or with userResOnly the resources that are not RES_SYSTEM.
     void clear(bool userResOnly);
     // Keeps the records that are not resources and the resources whose path is packaged.
     void verifyAllResource();
@@ -176,11 +205,14 @@ public:
     template <class T> T* getItemFromGuid(const Guid& guId) const {
         return dynamic_cast<T*>(getItemFromGuid(guId));
     }
-    // The first record in load order with exactly this name and of kind T (or derived).
+    // The first record in load order with exactly this name (as it is now, renamed or not) and
+    // of kind T (or derived); none when there is none. (One case is not seen: a record renamed
+    // to a name that a later record already answers for; that later one is given.)
     template <class T> T* getItemFromName(std::string_view name) const {
         return static_cast<T*>(firstNamed(name, &isKind<T>));
     }
-    // The first resource record one of whose paths, made absolute and upper-cased, equals path's.
+    // The first resource record one of whose present paths, made absolute and ASCII
+    // upper-cased, equals path's; none when there is none.
     Resource::ResourceItem* getItemFromPath(const std::string& path) const;
     // Every record of kind T (or derived), in load order. (A Map-only filter, should one be
     // wanted, takes its own name: a bool overload here would capture string literals.)
@@ -191,13 +223,15 @@ public:
     template <class T> std::vector<T*> getFilteredItemList(const std::string& option) const {
         return castAll<T>(matching(&isKind<T>, &option));
     }
+    // The first record of kind T (or derived) in load order; none when there is none.
     template <class T> T* findFirstItem() const { return static_cast<T*>(firstMatching(&isKind<T>)); }
-    // The catalog's own load-ordered list.
-    const std::vector<Rom::RomItem*>& getFullList() const { return itemList; }
+    // The catalog's own load-ordered list; valid until the catalog next changes.
+    const std::vector<Rom::RomItem*>& getFullList() const;
     // The record at that position of the load order; none outside the list.
     Rom::RomItem* getItemFromIndex(int idx) const;
     // The cached settings; else the first in load order; else a new default one, added.
     Rom::GameSettings* getGameSettings();
+    // The registered downloaded content that the game settings name, in their order, each once.
     std::vector<DlcInfo> getUsingDlcInfoList();
     // A resource record that was read but whose file is not packaged; none otherwise.
     Resource::ResourceItem* getRemovedRomInfo(const Guid& guid) const;
@@ -209,7 +243,7 @@ public:
     // RESULT_ERROR (nothing written) for a stream that cannot be written.
     int save(const std::vector<Rom::RomItem*>& romList, MemoryStream& stream, bool writeMissingRomList);
     // Every record of the catalog, without the missing-resource list.
-    int save(MemoryStream& stream) { return save(itemList, stream, false); }
+    int save(MemoryStream& stream) { return save(getFullList(), stream, false); }
 
     // ---- State ----
 
@@ -246,7 +280,8 @@ private:
         std::uint64_t seq;
     };
     struct KindBucket {
-        std::vector<Entry> entries; // load order
+        std::vector<Entry> entries; // load order; removed records leave null items
+        std::size_t holes = 0;
     };
 
     static void registerKind(std::int16_t signature, RomType type, std::unique_ptr<Rom::RomItem> (*create)(),
@@ -257,6 +292,12 @@ private:
     void append(std::unique_ptr<Rom::RomItem> item);
     void place(Owned& slot, std::unique_ptr<Rom::RomItem> item);
     std::unique_ptr<Rom::RomItem> remove(const Guid& guid);
+    // Closes the holes that removals left in the load-ordered and per-kind lists.
+    void closeHoles() const;
+    // Whether the entry's record is still in the catalog.
+    bool isLive(const Entry& e) const;
+    // Every record, in load order, out of the catalog's hands (the lists are left stale).
+    std::vector<std::unique_ptr<Rom::RomItem>> takeAll();
     void rebuild(std::vector<std::unique_ptr<Rom::RomItem>> ordered);
     // Keeps the records that keep answers true for, in load order; the rest are retired.
     void keepOnly(Match keep);
@@ -266,25 +307,29 @@ private:
     Rom::RomItem* firstNamed(std::string_view name, Match match) const;
     void buildNameIndex() const;
     void buildPathIndex() const;
-    void indexPaths(Rom::RomItem* item) const;
+    void indexPaths(const Entry& e) const;
 
-    std::vector<Rom::RomItem*> itemList;
+    // Load order, with the sequence number of each place; removed records leave null places
+    // until closeHoles.
+    mutable std::vector<Rom::RomItem*> itemList;
+    mutable std::vector<std::uint64_t> listSeq_;
+    mutable std::size_t listHoles_ = 0;
     std::unordered_map<Guid, Owned> itemDic;
     OrderedMap<Guid, std::unique_ptr<Resource::ResourceItem>> missingItemDic;
     Rom::GameSettings* gameSettings = nullptr;
 
     std::uint64_t nextSeq_ = 0;
-    std::unordered_map<RomType, KindBucket> kinds_;
+    mutable std::unordered_map<RomType, KindBucket> kinds_;
     KindBucket& kindBucket(RomType type);
     KindBucket* lastBucket_ = nullptr;
     RomType lastKind_ = typeid(void);
-    // Built on the first query that needs them, then kept up to date as records are added;
-    // dropped when a record is removed. A record's name and paths are taken as it is added
-    // (records are not renamed once in the catalog).
+    // Built on the first query that needs them, then kept up to date as records are added
+    // and removed; each list in load order. A record's name and paths are taken as it is
+    // indexed, so every hit is verified against the record as it is now.
     mutable bool namesIndexed_ = false;
     mutable std::unordered_map<std::string, std::vector<Entry>> nameIndex_;
     mutable bool pathsIndexed_ = false;
-    mutable std::unordered_map<std::string, Resource::ResourceItem*> pathIndex_;
+    mutable std::unordered_map<std::string, std::vector<Entry>> pathIndex_;
     std::vector<std::unique_ptr<Rom::RomItem>> retired_;
 };
 

@@ -2,12 +2,13 @@
 
 #include "data/CatalogDirs.h"
 #include "data/Exceptions.h"
-#include "data/HostUtil.h"
+#include "data/PathText.h"
 #include "data/TextCodec.h"
 #include "platform/AssetStore.h"
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <unordered_map>
 #include <unordered_set>
@@ -96,21 +97,15 @@ std::int32_t parseExtra(std::string_view f) {
         f.remove_prefix(1);
     while (!f.empty() && space(f.back()))
         f.remove_suffix(1);
-    bool negative = false;
-    if (!f.empty() && (f.front() == '+' || f.front() == '-')) {
-        negative = f.front() == '-';
+    // from_chars takes a "-" but no "+"; one sign only.
+    if (f.starts_with('+')) {
         f.remove_prefix(1);
+        if (f.starts_with('-')) return 0;
     }
-    if (f.empty()) return 0;
-    std::int64_t value = 0;
-    for (char c : f) {
-        if (c < '0' || c > '9') return 0;
-        value = value * 10 + (c - '0');
-        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1) return 0;
-    }
-    if (negative) value = -value;
-    if (value > std::numeric_limits<std::int32_t>::max()) return 0;
-    return static_cast<std::int32_t>(value);
+    std::int32_t value = 0;
+    auto [end, error] = std::from_chars(f.data(), f.data() + f.size(), value);
+    if (f.empty() || error != std::errc() || end != f.data() + f.size()) return 0;
+    return value;
 }
 
 // The text up to and including the last "/" ("" when there is none).
@@ -166,7 +161,7 @@ private:
 
 // Store paths are relative; a leading separator or a drive letter names something outside it.
 bool isAbsolute(std::string_view path) {
-    if (!path.empty() && (path.front() == '/' || path.front() == '\\')) return true;
+    if (!path.empty() && PathText::isSeparator(path.front())) return true;
     return path.size() >= 2 && path[1] == ':' &&
            ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }
@@ -240,15 +235,32 @@ void FileUtil::initializeFromText(std::string_view text) {
 }
 
 std::string FileUtil::toLower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
+    return PathText::lowerAscii(s);
+}
+
+std::string FileUtil::GetPathWithoutExtension(std::string_view path) {
+    std::size_t dot = path.rfind('.');
+    std::size_t sep = PathText::lastSeparator(path);
+    // A "." in a folder name or at the very end is no extension.
+    if (dot == std::string_view::npos || (sep != std::string_view::npos && dot < sep) ||
+        dot + 1 == path.size())
+        return std::string(path);
+    return TextCodec::replaceAll(path, path.substr(dot), "");
+}
+
+std::string FileUtil::pathConvertToHostResource(std::string_view path, bool removeExtension) {
+    std::string s = PathText::lowerAscii(
+        PathText::forwardSlashes(removeExtension ? GetPathWithoutExtension(path) : std::string(path)));
+    std::string root = PathText::lowerAscii(CatalogDirs::sResourceDir);
+    if (!root.empty()) {
+        std::size_t at = s.rfind(root);
+        if (at != std::string::npos) s.erase(0, at + root.size());
+    }
+    return TextCodec::replaceAll(s, "./", "");
 }
 
 std::string FileUtil::removeRelativePathElement(std::string_view path) {
-    std::string p(path);
-    std::replace(p.begin(), p.end(), '\\', '/');
+    std::string p = PathText::forwardSlashes(path);
     std::vector<std::string_view> elements = TextCodec::split(p, '/');
     std::vector<std::string_view> kept;
     kept.reserve(elements.size());
@@ -361,7 +373,7 @@ std::string FileUtil::packagedResource(std::string_view path, bool removeExtensi
     std::string full = toLower(GetFullPath(toLower(removeRelativePathElement(path))));
     if (!entryIndex().files.contains(full))
         throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
-    return HostUtil::pathConvertToHostResource(full, removeExtension);
+    return pathConvertToHostResource(full, removeExtension);
 }
 
 std::vector<std::uint8_t> FileUtil::readPackaged(const std::string& resource, std::string_view path) {

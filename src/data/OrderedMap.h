@@ -1,11 +1,11 @@
 #pragma once
 // A map that iterates in insertion order, for the dictionaries whose order shows in results
-// (what a writer writes, what "the first entry" means).
+// (what a writer writes, what "the first entry" means). Entries are (key, value) pairs.
+#include <tsl/ordered_map.h>
+
 #include <cstddef>
 #include <functional>
-#include <unordered_map>
 #include <utility>
-#include <vector>
 
 namespace Morva::Common {
 
@@ -13,60 +13,37 @@ template <class K, class V, class Hash = std::hash<K>> class OrderedMap {
 public:
     using value_type = std::pair<K, V>;
 
-    bool contains(const K& key) const { return index_.contains(key); }
-    std::size_t size() const { return entries_.size(); }
-    bool empty() const { return entries_.empty(); }
+    bool contains(const K& key) const { return map_.find(key) != map_.end(); }
+    std::size_t size() const { return map_.size(); }
+    bool empty() const { return map_.empty(); }
 
+    // The value under key; null when there is none.
     V* find(const K& key) {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &entries_[it->second].second;
+        auto it = map_.find(key);
+        return it == map_.end() ? nullptr : &it.value();
     }
     const V* find(const K& key) const {
-        auto it = index_.find(key);
-        return it == index_.end() ? nullptr : &entries_[it->second].second;
+        auto it = map_.find(key);
+        return it == map_.end() ? nullptr : &it->second;
     }
 
     // Adds the entry unless the key is present; true when added.
-    bool tryAdd(K key, V value) {
-        if (index_.contains(key)) return false;
-        index_.emplace(key, entries_.size());
-        entries_.emplace_back(std::move(key), std::move(value));
-        return true;
-    }
+    bool tryAdd(K key, V value) { return map_.try_emplace(std::move(key), std::move(value)).second; }
 
     // Sets the value; a new key goes to the end, an existing one keeps its place.
-    void set(K key, V value) {
-        if (V* v = find(key)) {
-            *v = std::move(value);
-            return;
-        }
-        tryAdd(std::move(key), std::move(value));
-    }
+    void set(K key, V value) { map_.insert_or_assign(std::move(key), std::move(value)); }
 
-    bool erase(const K& key) {
-        auto it = index_.find(key);
-        if (it == index_.end()) return false;
-        std::size_t pos = it->second;
-        index_.erase(it);
-        entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(pos));
-        for (auto& [k, p] : index_)
-            if (p > pos) --p;
-        return true;
-    }
+    // Removes the entry; the others keep their order. False when the key is absent.
+    bool erase(const K& key) { return map_.erase(key) != 0; }
 
-    void clear() {
-        entries_.clear();
-        index_.clear();
-    }
+    void clear() { map_.clear(); }
 
-    auto begin() { return entries_.begin(); }
-    auto end() { return entries_.end(); }
-    auto begin() const { return entries_.begin(); }
-    auto end() const { return entries_.end(); }
+    // Iterates over const (key, value) pairs in insertion order.
+    auto begin() const { return map_.cbegin(); }
+    auto end() const { return map_.cend(); }
 
 private:
-    std::vector<value_type> entries_;
-    std::unordered_map<K, std::size_t, Hash> index_;
+    tsl::ordered_map<K, V, Hash> map_;
 };
 
 } // namespace Morva::Common

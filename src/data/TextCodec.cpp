@@ -1,93 +1,94 @@
 #include "data/TextCodec.h"
 
+#include <utf8.h>
+
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 namespace Morva::Common::TextCodec {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool isContinuation(unsigned char c) {
-    return (c & 0xC0) == 0x80;
+void appendReplacement(std::string& out) {
+    utf8::unchecked::append(kReplacement, std::back_inserter(out));
 }
 
+// Well-formed runs are copied as they are; each byte that starts no well-formed sequence
+// becomes one U+FFFD.
 std::string decodeUtf8(std::string_view s) {
     std::string out;
     out.reserve(s.size());
-    std::size_t pos = 0;
-    while (pos < s.size()) {
-        std::size_t n = sequenceLength(s, pos);
-        if (n) {
-            out.append(s.substr(pos, n));
-            pos += n;
-        } else {
-            append(out, kReplacement);
-            ++pos;
-        }
+    auto it = s.begin();
+    while (it != s.end()) {
+        auto bad = utf8::find_invalid(it, s.end());
+        out.append(it, bad);
+        if (bad == s.end()) break;
+        appendReplacement(out);
+        it = bad + 1;
     }
     return out;
 }
 
+bool isHighSurrogate(char16_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
+
+// Runs of well-formed UTF-16 are converted as they are; a lone surrogate and an odd last
+// byte each become one U+FFFD.
 std::string decodeUtf16(std::span<const std::uint8_t> b, bool bigEndian) {
+    std::u16string units(b.size() / 2, u'\0');
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        std::uint8_t hi = b[2 * i + (bigEndian ? 0 : 1)], lo = b[2 * i + (bigEndian ? 1 : 0)];
+        units[i] = static_cast<char16_t>(hi << 8 | lo);
+    }
     std::string out;
     out.reserve(b.size());
-    auto unit = [&](std::size_t i) -> char32_t {
-        return bigEndian ? (char32_t(b[i]) << 8 | b[i + 1]) : (char32_t(b[i + 1]) << 8 | b[i]);
+    std::size_t start = 0;
+    auto flush = [&](std::size_t end) {
+        utf8::utf16to8(units.begin() + static_cast<std::ptrdiff_t>(start),
+                       units.begin() + static_cast<std::ptrdiff_t>(end), std::back_inserter(out));
     };
-    std::size_t i = 0;
-    while (i + 1 < b.size()) {
-        char32_t u = unit(i);
-        i += 2;
-        if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 < b.size()) {
-                char32_t low = unit(i);
-                if (low >= 0xDC00 && low <= 0xDFFF) {
-                    i += 2;
-                    append(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                    continue;
-                }
-            }
-            append(out, kReplacement);
-        } else if (u >= 0xDC00 && u <= 0xDFFF) {
-            append(out, kReplacement);
-        } else {
-            append(out, u);
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char16_t u = units[i];
+        if (isHighSurrogate(u) && i + 1 < units.size() && isLowSurrogate(units[i + 1])) {
+            ++i;
+            continue;
         }
+        if (!isHighSurrogate(u) && !isLowSurrogate(u)) continue;
+        flush(i);
+        appendReplacement(out);
+        start = i + 1;
     }
-    if (i < b.size()) append(out, kReplacement); // an odd last byte
+    flush(units.size());
+    if (b.size() % 2) appendReplacement(out);
     return out;
+}
+
+// The length the lead byte announces; 0 for a byte that leads no sequence.
+std::size_t announcedLength(unsigned char c) {
+    if (c < 0x80) return 1;
+    if ((c >> 5) == 0x6) return 2;
+    if ((c >> 4) == 0xE) return 3;
+    if ((c >> 3) == 0x1E) return 4;
+    return 0;
 }
 
 } // namespace
 
 std::size_t sequenceLength(std::string_view s, std::size_t pos) {
     if (pos >= s.size()) return 0;
-    auto c = static_cast<unsigned char>(s[pos]);
-    if (c < 0x80) return 1;
-    std::size_t n;
-    char32_t cp;
-    if (c >= 0xC2 && c <= 0xDF) {
-        n = 2;
-        cp = c & 0x1F;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        n = 3;
-        cp = c & 0x0F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        n = 4;
-        cp = c & 0x07;
-    } else {
-        return 0;
-    }
-    if (pos + n > s.size()) return 0;
-    for (std::size_t k = 1; k < n; ++k) {
-        auto cc = static_cast<unsigned char>(s[pos + k]);
-        if (!isContinuation(cc)) return 0;
-        cp = (cp << 6) | (cc & 0x3F);
-    }
-    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return 0;
-    if (cp >= 0xD800 && cp <= 0xDFFF) return 0;
-    return n;
+    std::size_t n = announcedLength(static_cast<unsigned char>(s[pos]));
+    if (n == 0 || n > s.size() - pos) return 0;
+    // Overlong forms, surrogates and code points beyond U+10FFFF are refused here.
+    return utf8::is_valid(s.begin() + static_cast<std::ptrdiff_t>(pos),
+                          s.begin() + static_cast<std::ptrdiff_t>(pos + n))
+               ? n
+               : 0;
 }
 
 char32_t next(std::string_view s, std::size_t& pos) {
@@ -96,30 +97,9 @@ char32_t next(std::string_view s, std::size_t& pos) {
         ++pos;
         return kReplacement;
     }
-    auto c = static_cast<unsigned char>(s[pos]);
-    char32_t cp = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
-    for (std::size_t k = 1; k < n; ++k)
-        cp = (cp << 6) | (static_cast<unsigned char>(s[pos + k]) & 0x3F);
+    auto it = s.begin() + static_cast<std::ptrdiff_t>(pos);
     pos += n;
-    return cp;
-}
-
-void append(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
+    return utf8::unchecked::next(it);
 }
 
 std::string decode(std::span<const std::uint8_t> bytes, TextEncoding encoding) {

@@ -1,6 +1,5 @@
 #pragma once
 // Decoding the bytes of packaged text files into UTF-8, and walking UTF-8 by code point.
-#include "data/FileUtil.h"
 
 #include <cstdint>
 #include <span>
@@ -8,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
-namespace Morva::Common::TextCodec {
+namespace Morva::Common {
+
+// How the bytes of a text file are to be read (a byte-order mark wins over it).
+enum class TextEncoding { Default, UTF8, UTF16LE, ASCII };
+
+namespace TextCodec {
 
 // The byte length of the well-formed UTF-8 sequence at pos, or 0 when the bytes there are
 // not one (stray continuation byte, overlong form, surrogate, beyond U+10FFFF, cut short).
@@ -17,8 +21,6 @@ std::size_t sequenceLength(std::string_view s, std::size_t pos);
 // The code point at pos, advancing pos past it; an ill-formed byte gives U+FFFD and advances
 // by one.
 char32_t next(std::string_view s, std::size_t& pos);
-
-void append(std::string& out, char32_t cp);
 
 // The parts of s between each sep; empty parts stay (so "a||b" gives three parts).
 std::vector<std::string_view> split(std::string_view s, char sep);
@@ -31,4 +33,5 @@ std::string replaceAll(std::string_view s, std::string_view from, std::string_vi
 // into "?".
 std::string decode(std::span<const std::uint8_t> bytes, TextEncoding encoding);
 
-} // namespace Morva::Common::TextCodec
+} // namespace TextCodec
+} // namespace Morva::Common

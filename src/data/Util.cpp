@@ -1,6 +1,7 @@
 #include "data/Util.h"
 
 #include "data/BinaryReader.h"
+#include "data/PathText.h"
 #include "data/TextCodec.h"
 
 namespace Morva::Common {
@@ -15,7 +16,7 @@ bool isWhiteSpace(char32_t c) {
 std::string joinPath(std::string_view dir, std::string_view name) {
     if (dir.empty()) return std::string(name);
     std::string joined(dir);
-    if (!joined.ends_with('/') && !joined.ends_with('\\')) joined.push_back('/');
+    if (!PathText::isSeparator(joined.back())) joined.push_back('/');
     joined.append(name);
     return joined;
 }

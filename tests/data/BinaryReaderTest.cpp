@@ -1,15 +1,19 @@
 // The stored value encodings, the GUID value type and the bounds of the reader.
 #include "data/BinaryReader.h"
+#include "data/BinaryReaderWrapper.h"
 #include "data/BinaryWriter.h"
 #include "data/Guid.h"
 #include "data/Util.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <set>
+#include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace Morva::Common {
@@ -160,6 +164,56 @@ TEST(Encodings, CountBoundNeverExceedsWhatTheDataCanHold) {
     EXPECT_EQ(r.countBound(-3, 4), 0u);
     EXPECT_EQ(r.countBound(5, 0), 5u);
 }
+
+TEST(Encodings, ACutChunkReadsZerosPastItsBytesButHoldsCountsToThem) {
+    Bytes stored{7, 0, 0x2A, 3}; // an int16, then half of an int32... and a length prefix
+    {
+        BinaryReader r(ChunkBytes{stored, 1u << 30});
+        EXPECT_EQ(r.ReadInt16(), 7);
+        EXPECT_EQ(r.ReadInt32(), 0x032A) << "stored low bytes, zeros above";
+        EXPECT_EQ(r.ReadString(), "") << "a zero length prefix";
+        EXPECT_EQ(r.ReadGuid(), Guid{});
+        EXPECT_EQ(r.ReadSingle(), 0.0f);
+        EXPECT_EQ(r.countBound(1000, 1), 0u) << "zeros are not stored bytes";
+        EXPECT_TRUE(r.ReadBytes(100).empty());
+        EXPECT_EQ(r.position(), 2u + 4 + 1 + 16 + 4 + 100);
+        EXPECT_FALSE(r.atEnd());
+        // A chunk inside the zeros is cut the same way; one past them ends this reader.
+        BinaryReader inner(r.readChunkPayload(8));
+        EXPECT_EQ(inner.ReadInt64(), 0);
+        BinaryReader last(r.readChunkPayload(0x7FFFFFFF));
+        EXPECT_TRUE(r.atEnd());
+        EXPECT_EQ(last.ReadInt32(), 0);
+        EXPECT_THROW(r.ReadByte(), EndOfData);
+    }
+    {
+        // A length prefix that is stored but whose bytes are not: the end of the data.
+        Bytes prefix{0x05, 'a', 'b'};
+        BinaryReader r(ChunkBytes{prefix, 100});
+        EXPECT_THROW(r.ReadString(), EndOfData);
+        EXPECT_TRUE(r.atEnd());
+    }
+    {
+        // countBound and ReadBytes count the stored bytes, then what the chunk claims ends reads.
+        BinaryReader r(ChunkBytes{stored, 6});
+        EXPECT_EQ(r.countBound(100, 1), 4u);
+        EXPECT_EQ(r.ReadBytes(100), stored);
+        EXPECT_TRUE(r.atEnd());
+    }
+}
+
+// A reader never owns its bytes: temporaries are refused where the compiler can see them.
+static_assert(std::is_constructible_v<BinaryReader, const Bytes&>);
+static_assert(std::is_constructible_v<BinaryReader, std::span<const std::uint8_t>>);
+static_assert(std::is_constructible_v<BinaryReader, const MemoryStream&>);
+static_assert(!std::is_constructible_v<BinaryReader, Bytes&&>);
+static_assert(!std::is_constructible_v<BinaryReader, std::array<std::uint8_t, 4>&&>);
+static_assert(!std::is_constructible_v<BinaryReader, std::basic_string<std::uint8_t>&&>);
+static_assert(!std::is_constructible_v<BinaryReader, MemoryStream&&>);
+static_assert(!std::is_constructible_v<BinaryReaderWrapper, Bytes&&>);
+static_assert(!std::is_constructible_v<BinaryReaderWrapper, MemoryStream&&>);
+static_assert(!std::is_constructible_v<ChunkBytes, Bytes&&, std::size_t>);
+static_assert(std::is_constructible_v<ChunkBytes, const Bytes&, std::size_t>);
 
 TEST(Encodings, ReaderOverAStreamStartsAtItsPosition) {
     MemoryStream s(Bytes{1, 0, 0, 0, 2, 0, 0, 0});

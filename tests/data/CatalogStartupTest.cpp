@@ -50,12 +50,17 @@ TEST_F(CatalogStartup, SourcesAreReadInOrderAndTheFirstRecordOfAGuidWins) {
     heroRes.path = "res/h.png";
     IgnoreItem tomb("tomb");
     tomb.guId = hidden.guId;
+    TestRecord cut;
+    cut.name = "cut";
+    auto cutFile = db(cut);
+    cutFile.insert(cutFile.end(), {1, 2, 3}); // a chunk header cut short
 
     GameFolder game;
     // Index order, not name order, decides.
     game.file("hero.lmr", db(heroRes));
     game.file("gamesettings.lmr", db(settings, shared, tomb));
     game.file("broken.lmr", std::string_view("LUMO!not a database"));
+    game.file("cut.lmr", cutFile);
     game.file("ghost.lmr", db(battle));
     game.file("notes.txt", std::string_view("not a database"));
     game.folder("map");
@@ -73,13 +78,15 @@ TEST_F(CatalogStartup, SourcesAreReadInOrderAndTheFirstRecordOfAGuidWins) {
     LogCapture log;
     EXPECT_EQ(c.load(false), 0);
     EXPECT_EQ(Catalog::sInstance, &c);
-    EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"hero res", "settings", "shared", "tomb",
-                                                                "map rec", "common res", "battle map"}));
+    EXPECT_EQ(names(c.getFullList()),
+              (std::vector<std::string>{"hero res", "settings", "shared", "tomb", "cut", "map rec",
+                                        "common res", "battle map"}));
     EXPECT_EQ(c.getItemFromGuid(shared.guId)->name, "shared");
     EXPECT_EQ(c.getGameSettings()->name, "settings");
     EXPECT_EQ(c.getItemFromGuid<TestResource>(heroRes.guId)->source, ResourceSource::RES_USER);
     EXPECT_EQ(c.getItemFromGuid<TestResource>(commonRes.guId)->source, ResourceSource::RES_SYSTEM);
     EXPECT_TRUE(log.contains("ghost.lmr"));
+    EXPECT_TRUE(log.contains("cut.lmr"));
 
     // The game's IgnoreItem hides the common record for the whole run...
     EXPECT_EQ(c.getItemFromGuid(hidden.guId), nullptr);
@@ -93,11 +100,11 @@ TEST_F(CatalogStartup, SourcesAreReadInOrderAndTheFirstRecordOfAGuidWins) {
     EXPECT_EQ(restored->source, ResourceSource::RES_SYSTEM);
     EXPECT_EQ(c.getFullList().back(), restored);
     EXPECT_EQ(c.getItemFromGuid(shared.guId)->name, "shared");
-    EXPECT_EQ(c.getFullList().size(), 7u);
+    EXPECT_EQ(c.getFullList().size(), 8u);
 
     // A file that is not there is logged, nothing else.
     c.restoreSystemResources("nothing.lmr");
-    EXPECT_EQ(c.getFullList().size(), 7u);
+    EXPECT_EQ(c.getFullList().size(), 8u);
 }
 
 TEST_F(CatalogStartup, ProgressCountsTheFilesPlusSeventeen) {

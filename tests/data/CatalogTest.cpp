@@ -195,12 +195,20 @@ TEST_F(CatalogTest, ShortOrHugeSystemChunksAreSurvived) {
         EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"rec"}));
         EXPECT_TRUE(log.contains("beyond the end"));
     }
-    for (std::int32_t len0 : {-5, 1 << 30}) {
-        // A system chunk claiming more than the file: read from what remains, then the file ends.
-        SCOPED_TRACE(len0);
+    struct Cut {
+        std::int32_t len0;
+        Bytes payload;
+    };
+    for (const Cut& k :
+         {Cut{-5, {9, 0, 77, 0, 0, 0}}, Cut{1 << 30, {9, 0, 77, 0, 0, 0}}, Cut{1 << 30, {9, 0, 77}}}) {
+        // A system chunk claiming more than the file: its missing bytes read as zeros (so a
+        // lastUsedSwitch cut in half keeps its stored low bytes), then the file ends.
+        SCOPED_TRACE(k.len0);
         Catalog c;
-        EXPECT_EQ(loadBytes(c, RawDatabase(len0, {9, 0, 77, 0, 0, 0}).bytes()), 0);
+        LogCapture log;
+        EXPECT_EQ(loadBytes(c, RawDatabase(k.len0, k.payload).bytes()), 0);
         EXPECT_EQ(c.lastUsedSwitch, 77);
+        EXPECT_EQ(c.romVersion, 9);
         EXPECT_TRUE(c.getFullList().empty());
     }
     {
@@ -274,36 +282,81 @@ TEST_F(CatalogTest, DamagedRecordsAreAddedWithTheirDefaults) {
     EXPECT_TRUE(log.contains("a bad value in the test record"));
 }
 
-TEST_F(CatalogTest, RecordChunkClaimingMoreThanTheFileReadsWhatIsThereThenTheFileEnds) {
+TEST_F(CatalogTest, RecordChunkCutByTheEndOfTheFileReadsZerosThenTheFileEnds) {
     auto a = makeRecord("a", 1);
     auto b = makeRecord("b", 2);
+    b->parts.resize(1);
     BinaryWriter p;
     b->save(p);
+    // The header and the value are there; the text, the reference, the option, the part list
+    // and the scale are cut off.
     Bytes partial(p.stream().buffer().begin(), p.stream().buffer().begin() + 16 + 2 + 4);
-    for (std::int32_t claimed : {100000, -1}) {
-        SCOPED_TRACE(claimed);
+    struct Case {
+        std::int32_t claimed;
+        const char* text; // what the cut text field reads as
+        float scale;
+    };
+    for (Case k : {Case{1000, "", 0.0f}, Case{0x7FFFFFFF, "", 0.0f}, Case{-1, "none", 1.5f}}) {
+        SCOPED_TRACE(k.claimed);
         Catalog c;
         LogCapture log;
         EXPECT_EQ(
             loadBytes(
-                c, RawDatabase().chunk(SIG_TEST_RECORD, *a).chunk(SIG_TEST_RECORD, partial, claimed).bytes()),
+                c,
+                RawDatabase().chunk(SIG_TEST_RECORD, *a).chunk(SIG_TEST_RECORD, partial, k.claimed).bytes()),
             0);
         EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"a", "b"}));
-        EXPECT_EQ(c.getItemFromGuid<TestRecord>(b->guId)->value, 2);
-        EXPECT_EQ(c.getItemFromGuid<TestRecord>(b->guId)->text, "none");
+        auto* read = c.getItemFromGuid<TestRecord>(b->guId);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->value, 2);
+        EXPECT_EQ(read->text, k.text);
+        EXPECT_EQ(read->scale, k.scale);
+        EXPECT_TRUE(read->parts.empty());
     }
+
+    // Written back, the record read from zeros has all its fields, each at its zero form.
+    Catalog c;
+    loadBytes(c, RawDatabase().chunk(SIG_TEST_RECORD, partial, 1000).bytes());
+    auto* read = c.getItemFromGuid<TestRecord>(b->guId);
+    ASSERT_TRUE(read);
+    TestRecord zeros;
+    zeros.guId = b->guId;
+    zeros.name = "b";
+    zeros.value = 2;
+    zeros.text = "";
+    zeros.scale = 0.0f;
+    BinaryWriter expected, actual;
+    zeros.save(expected);
+    read->save(actual);
+    EXPECT_EQ(actual.stream().buffer(), expected.stream().buffer());
 }
 
-TEST_F(CatalogTest, PartialChunkHeaderAtTheEndKeepsTheRecordsReadSoFar) {
+TEST_F(CatalogTest, CutChunkStillHoldsLengthsToTheBytesReallyThere) {
+    // A string whose length prefix is stored but whose bytes lie past the end of the file is
+    // the end of the data, not a string of zeros.
+    auto rec = makeRecord("a", 3);
+    BinaryWriter p;
+    rec->save(p);
+    Bytes partial(p.stream().buffer().begin(), p.stream().buffer().begin() + 16 + 2 + 4);
+    partial.insert(partial.end(), {0xFF, 0xFF, 0xFF, 0x7F}); // the text claims 256 MiB
+    Catalog c;
+    LogCapture log;
+    EXPECT_EQ(loadBytes(c, RawDatabase().chunk(SIG_TEST_RECORD, partial, 0x7FFFFFFF).bytes()), 0);
+    auto* read = c.getItemFromGuid<TestRecord>(rec->guId);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->value, 3);
+    EXPECT_EQ(read->text, "none");
+    EXPECT_TRUE(log.contains("beyond the end"));
+}
+
+TEST_F(CatalogTest, PartialChunkHeaderAtTheEndKeepsTheRecordsReadSoFarAndTellsTheCaller) {
     auto a = makeRecord("a");
     for (std::size_t extra = 1; extra < 6; ++extra) {
         SCOPED_TRACE(extra);
         Catalog c;
-        LogCapture log;
         MemoryStream s(RawDatabase().chunk(SIG_TEST_RECORD, *a).raw(Bytes(extra, 0x11)).bytes());
-        EXPECT_EQ(c.load(s, Catalog::NEVER), 0);
+        EXPECT_THROW(c.load(s, Catalog::NEVER), Common::EndOfData);
         EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"a"}));
-        EXPECT_TRUE(log.contains("chunk header"));
         EXPECT_EQ(s.position(), s.length());
     }
 }
@@ -486,6 +539,61 @@ TEST_F(CatalogTest, PathLookupComparesAbsoluteUpperCasedPaths) {
     Catalog::sResourceDir = savedRoot;
 }
 
+TEST_F(CatalogTest, LookupsFollowRecordsRenamedOrGivenNewPathsAfterTheyWereAdded) {
+    Catalog c;
+    c.addItem(makeRecord("Slime", 1), Catalog::NEVER);
+    c.addItem(makeRecord("Bat", 2), Catalog::NEVER);
+    c.addItem(makeResource("icon", "res/icon/a.png"), Catalog::NEVER);
+    c.addItem(makeResource("later", "res/icon/c.png"), Catalog::NEVER);
+    auto* slime = c.getItemFromName<TestRecord>("Slime"); // the indexes are built now
+    auto* bat = c.getItemFromName<TestRecord>("Bat");
+    auto* icon = c.getItemFromPath("res/icon/a.png");
+    ASSERT_TRUE(slime && bat && icon);
+
+    slime->name = "King Slime";
+    EXPECT_EQ(c.getItemFromName<TestRecord>("Slime"), nullptr);
+    EXPECT_EQ(c.getItemFromName<TestRecord>("King Slime"), slime);
+    bat->name = "Slime";
+    EXPECT_EQ(c.getItemFromName<TestRecord>("Slime"), bat);
+    c.deleteItem(slime);
+    EXPECT_EQ(c.getItemFromName<TestRecord>("Slime"), bat);
+    EXPECT_EQ(c.getItemFromName<TestRecord>("King Slime"), nullptr);
+
+    icon->path = "res/icon/b.png";
+    EXPECT_EQ(c.getItemFromPath("res/icon/a.png"), nullptr);
+    EXPECT_EQ(c.getItemFromPath("res/icon/b.png"), icon);
+    static_cast<TestResource*>(c.getItemFromPath("res/icon/c.png"))->path = "res/icon/b.png";
+    EXPECT_EQ(c.getItemFromPath("res/icon/b.png"), icon);
+    c.deleteItem(icon);
+    EXPECT_EQ(c.getItemFromPath("res/icon/b.png")->name, "later");
+}
+
+TEST_F(CatalogTest, RemovalsKeepTheLoadOrderOfEveryList) {
+    Catalog c;
+    std::vector<Guid> guids;
+    for (const char* n : {"a", "b", "c", "d", "e"}) {
+        auto r = makeRecord(n);
+        guids.push_back(r->guId);
+        c.addItem(std::move(r), Catalog::NEVER);
+    }
+    c.addItem(makeResource("res", "res/r.png"), Catalog::NEVER);
+    c.deleteItem(guids[0]);
+    c.deleteItem(guids[2]);
+    EXPECT_EQ(c.getItemFromIndex(0)->name, "b");
+    EXPECT_EQ(c.findFirstItem<TestRecord>()->name, "b");
+    auto replacement = makeRecord("b again");
+    replacement->guId = guids[1];
+    c.addItem(std::move(replacement), Catalog::ALWAYS);
+    c.deleteItem(guids[4]);
+    EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"d", "res", "b again"}));
+    EXPECT_EQ(names(c.getFilteredItemList<TestRecord>()), (std::vector<std::string>{"d", "b again"}));
+    EXPECT_EQ(c.getItemFromIndex(2)->name, "b again");
+    EXPECT_EQ(c.getItemFromIndex(3), nullptr);
+    EXPECT_EQ(c.getItemFromGuid(guids[2]), nullptr);
+    c.sort<TestRecord>();
+    EXPECT_EQ(names(c.getFullList()), (std::vector<std::string>{"res", "b again", "d"}));
+}
+
 TEST_F(CatalogTest, GameSettingsDefaultIsCreatedCachedAndAddedOnce) {
     Catalog c;
     GameSettings* first = c.getGameSettings();
@@ -619,10 +727,6 @@ TEST_F(CatalogTest, RemovedRecordsStayValidForHoldersOfPointers) {
     replacement->guId = held->guId;
     c.addItem(std::move(replacement), Catalog::ALWAYS);
     EXPECT_EQ(held->value, 17); // read under the sanitizers: no use after free
-}
-
-TEST_F(CatalogTest, SetCurrentDirectoryIsNotImplemented) {
-    EXPECT_THROW(Catalog::SetCurrentDirectory("x"), Common::NotImplemented);
 }
 
 } // namespace

@@ -100,10 +100,16 @@ TEST(RomItemHeader, RoundTripHelperKeepsTheRecordUnderEveryGivenVersion) {
     EXPECT_EQ(copy->inner.name, "inner");
 }
 
-TEST(RomItemHeader, NoFileIsBeingReadSoTheVersionIsNine) {
-    // Outside a load records read and copy in the writers' layout.
-    EXPECT_EQ(Catalog::sRomVersion, 9);
+TEST(RomItemHeader, AfterAFileWhoseReadingFailedCopiesUseTheWritersLayoutAgain) {
+    // A version 5 file (name before GUID) that ends inside a chunk header: its reading ends in
+    // an error, and the version of the file must not outlive it.
     auto original = makeRecord("hero", 3);
+    RawDatabase old(5);
+    old.raw({1, 2, 3});
+    MemoryStream s = old.stream();
+    Catalog c;
+    EXPECT_THROW(c.load(s, Catalog::NEVER), Common::EndOfData);
+    EXPECT_EQ(Catalog::sRomVersion, 9);
     auto copy = RomItem::Clone<TestRecord>(original.get());
     EXPECT_EQ(copy->guId, original->guId);
     EXPECT_EQ(copy->name, "hero");
@@ -354,7 +360,6 @@ protected:
 TEST_F(Dictionary, OffByDefaultSoStringsReadAsStored) {
     EXPECT_EQ(BinaryReaderWrapper::dictType, BinaryReaderWrapper::DictionaryType::NOT_USE);
     EXPECT_EQ(readBack("abc\tdef"), "abc\tdef");
-    EXPECT_EQ(BinaryReaderWrapper::getExecDir(true), "./");
 }
 
 TEST_F(Dictionary, SystemWordDictionaryFromDicTxt) {

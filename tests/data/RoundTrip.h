@@ -28,8 +28,9 @@ inline std::vector<std::uint8_t> savedBytes(Common::Rom::RomItem& rom) {
 
 // Reads bytes as a record of kind T stored by a file of that version (the reader the catalog
 // would hand it). Whatever the load throws passes on.
-template <class T> std::unique_ptr<T> loadAs(const std::vector<std::uint8_t>& bytes,
-                                             std::int32_t version = Common::RomVersion::CURRENT) {
+template <class T>
+std::unique_ptr<T> loadAs(const std::vector<std::uint8_t>& bytes,
+                          std::int32_t version = Common::RomVersion::CURRENT) {
     auto rom = std::make_unique<T>();
     Common::BinaryReaderWrapper r(std::span<const std::uint8_t>(bytes), version);
     rom->load(r);
@@ -40,8 +41,9 @@ template <class T> std::unique_ptr<T> loadAs(const std::vector<std::uint8_t>& by
 // and the reader must have consumed them all. checkFields(original, copy) adds the kind's own
 // field comparisons. Returns the copy read under the last version.
 template <class T>
-std::unique_ptr<T> roundTrip(T& record, std::initializer_list<std::int32_t> versions = {Common::RomVersion::CURRENT},
-                             const std::type_identity_t<std::function<void(const T&, const T&)>>& checkFields = {}) {
+std::unique_ptr<T>
+roundTrip(T& record, std::initializer_list<std::int32_t> versions = {Common::RomVersion::CURRENT},
+          const std::type_identity_t<std::function<void(const T&, const T&)>>& checkFields = {}) {
     const std::vector<std::uint8_t> first = savedBytes(record);
     std::unique_ptr<T> copy;
     for (std::int32_t version : versions) {

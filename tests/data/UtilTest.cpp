@@ -1,7 +1,6 @@
 #include "data/Util.h"
 #include "data/CatalogDirs.h"
-#include "data/DebugSettings.h"
-#include "data/HostUtil.h"
+#include "data/FileUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +18,8 @@ protected:
 
 } // namespace
 
-TEST(HostUtil, ResourceNames) {
+TEST(DataPaths, ResourceNames) {
+    std::string savedRoot = CatalogDirs::sResourceDir;
     CatalogDirs::sResourceDir = "assets/resources/";
     struct Case {
         const char* path;
@@ -34,10 +34,11 @@ TEST(HostUtil, ResourceNames) {
         {"res/a.png", false, "res/a.png"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HostUtil::pathConvertToHostResource(c.path, c.removeExtension), c.resource) << c.path;
+        EXPECT_EQ(FileUtil::pathConvertToHostResource(c.path, c.removeExtension), c.resource) << c.path;
+    CatalogDirs::sResourceDir = savedRoot;
 }
 
-TEST(HostUtil, PathWithoutExtension) {
+TEST(DataPaths, PathWithoutExtension) {
     struct Case {
         const char* path;
         const char* result;
@@ -47,7 +48,7 @@ TEST(HostUtil, PathWithoutExtension) {
         {"noext", "noext"},           {"x.tar.gz", "x.tar"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HostUtil::GetPathWithoutExtension(c.path), c.result) << c.path;
+        EXPECT_EQ(FileUtil::GetPathWithoutExtension(c.path), c.result) << c.path;
 }
 
 TEST_F(UtilIndexTest, DlcInfoPathOrder) {
@@ -154,14 +155,4 @@ TEST(Util, CompareBinary) {
     y.setPosition(2); // one runs out first
     EXPECT_TRUE(Util::compareBinary(x, y, false));
     EXPECT_TRUE(Util::compareBinary(x, y, true));
-}
-
-TEST(Util, ConstantsAndDebugSwitches) {
-    EXPECT_EQ(Util::DIR_UP | Util::DIR_DOWN | Util::DIR_LEFT | Util::DIR_RIGHT, 15);
-    EXPECT_EQ(Util::RESULT_SELECTING, -1);
-    EXPECT_EQ(Util::RESULT_CANCEL, -2);
-    DebugSettings d;
-    EXPECT_FALSE(d.ignoreBattleEncount || d.ignoreEvent || d.ignoreTerrainHeight || d.battleHpAndMpMax ||
-                 d.battleStatusMax);
-    EXPECT_FALSE(Util::file.skipUnexistedFiles);
 }
