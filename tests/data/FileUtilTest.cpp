@@ -78,10 +78,10 @@ protected:
     FileUtil files;
 };
 
-const AssetEntry* entry(std::string_view path) {
-    for (const auto& e : FileUtil::entryList)
-        if (e.path == path) return &e;
-    return nullptr;
+std::optional<AssetEntry> entry(std::string_view path) {
+    for (const AssetEntry& e : FileUtil::entryList)
+        if (e.path == path) return e;
+    return std::nullopt;
 }
 
 } // namespace
@@ -126,21 +126,21 @@ TEST(FileUtilPaths, FullPathAndNames) {
 
 TEST_F(FileUtilTest, IndexLinesBecomeEntries) {
     start();
-    const AssetEntry* settings = entry("assets/resources/gamesettings.lmr");
-    ASSERT_NE(settings, nullptr);
+    auto settings = entry("assets/resources/gamesettings.lmr");
+    ASSERT_TRUE(settings);
     EXPECT_EQ(settings->t, AssetEntry::EntryType::FILE);
     EXPECT_EQ(settings->dir, "assets/resources/");
     EXPECT_EQ(settings->name, "gamesettings.lmr");
     EXPECT_FALSE(settings->extras);
 
-    const AssetEntry* se = entry("assets/resources/se");
-    ASSERT_NE(se, nullptr) << "a folder line's trailing \"/\" is dropped";
+    auto se = entry("assets/resources/se");
+    ASSERT_TRUE(se) << "a folder line's trailing \"/\" is dropped";
     EXPECT_EQ(se->t, AssetEntry::EntryType::DIRECTORY);
     EXPECT_EQ(se->dir, "assets/resources/");
     EXPECT_EQ(se->name, "se");
 
-    const AssetEntry* map = entry("assets/resources/map/map_000.lmr");
-    ASSERT_NE(map, nullptr);
+    auto map = entry("assets/resources/map/map_000.lmr");
+    ASSERT_TRUE(map);
     EXPECT_EQ(map->dir, "assets/resources/map/");
     EXPECT_EQ(map->name, "map_000.lmr");
 
