@@ -36,7 +36,7 @@ std::string_view from(Piece p, std::size_t i) {
 
 // Byte order, as std::string compares.
 int compare(Piece a, Piece b) {
-    if (a.head.size() == b.head.size() && a.head.data() == b.head.data()) {
+    if (a.head.size() == b.head.size() && (a.head.empty() || a.head.data() == b.head.data())) {
         int c = a.tail.compare(b.tail);
         return (c > 0) - (c < 0);
     }
@@ -49,14 +49,21 @@ int compare(Piece a, Piece b) {
     }
 }
 
-bool equal(Piece p, std::string_view key) {
-    return p.size() == key.size() && key.substr(0, p.head.size()) == p.head &&
-           key.substr(p.head.size()) == p.tail;
+bool equal(Piece a, Piece b) {
+    return a.size() == b.size() && compare(a, b) == 0;
 }
 
-bool startsWith(Piece p, std::string_view prefix) {
-    if (prefix.size() <= p.head.size()) return p.head.starts_with(prefix);
-    return prefix.starts_with(p.head) && p.tail.starts_with(prefix.substr(p.head.size()));
+bool startsWith(Piece p, Piece prefix) {
+    if (p.head.size() == prefix.head.size() && (p.head.empty() || p.head.data() == prefix.head.data()))
+        return p.tail.starts_with(prefix.tail);
+    if (prefix.size() > p.size()) return false;
+    for (std::size_t i = 0; i < prefix.size();) {
+        std::string_view x = from(p, i), y = from(prefix, i);
+        std::size_t n = std::min(x.size(), y.size());
+        if (std::memcmp(x.data(), y.data(), n) != 0) return false;
+        i += n;
+    }
+    return true;
 }
 
 bool endsWith(Piece p, std::string_view suffix) {
@@ -100,10 +107,10 @@ std::uint32_t& locate(std::vector<std::uint32_t>& table, Piece key, PieceOf piec
 }
 
 template <class PieceOf>
-std::optional<std::uint32_t> lookUp(const std::vector<std::uint32_t>& table, std::string_view key, PieceOf pieceOf) {
+std::optional<std::uint32_t> lookUp(const std::vector<std::uint32_t>& table, Piece key, PieceOf pieceOf) {
     if (table.empty()) return std::nullopt;
     const std::size_t mask = table.size() - 1;
-    for (std::size_t i = home(hashOf(Piece{{}, key}), table.size());; i = (i + 1) & mask) {
+    for (std::size_t i = home(hashOf(key), table.size());; i = (i + 1) & mask) {
         const std::uint32_t slot = table[i];
         if (slot == kNone) return std::nullopt;
         if (equal(pieceOf(slot), key)) return slot;
@@ -115,6 +122,12 @@ template <class T> std::size_t bytesOf(const std::vector<T>& v) {
 }
 
 } // namespace
+
+// A key split as the stored paths are, so that it meets them part by part.
+AssetIndex::Piece AssetIndex::keyPiece(std::string_view key) const {
+    if (!root_.empty() && key.starts_with(root_)) return Piece{root_, key.substr(root_.size())};
+    return Piece{{}, key};
+}
 
 AssetEntry AssetIndex::operator[](std::size_t i) const {
     AssetEntry e;
@@ -297,7 +310,7 @@ void AssetIndex::buildLookups() const {
 
 std::optional<std::size_t> AssetIndex::first(std::string_view path) const {
     ensureLookups();
-    auto found = lookUp(paths_, path, [&](std::uint32_t i) { return pathPiece(i); });
+    auto found = lookUp(paths_, keyPiece(path), [&](std::uint32_t i) { return pathPiece(i); });
     if (!found) return std::nullopt;
     return *found;
 }
@@ -314,12 +327,12 @@ bool AssetIndex::hasDir(std::string_view path) const {
 
 bool AssetIndex::hasName(std::string_view name) const {
     ensureLookups();
-    return lookUp(names_, name, [&](std::uint32_t i) { return Piece{{}, this->name(i)}; }).has_value();
+    return lookUp(names_, Piece{{}, name}, [&](std::uint32_t i) { return Piece{{}, this->name(i)}; }).has_value();
 }
 
 std::span<const std::uint32_t> AssetIndex::in(std::string_view dir) const {
     ensureLookups();
-    auto g = lookUp(dirs_, dir, [&](std::uint32_t g) { return dirPiece(groups_[g].entry); });
+    auto g = lookUp(dirs_, keyPiece(dir), [&](std::uint32_t g) { return dirPiece(groups_[g].entry); });
     if (!g) return {};
     const DirGroup& group = groups_[*g];
     return std::span<const std::uint32_t>(byDir_.data() + group.start, group.count);
@@ -327,11 +340,11 @@ std::span<const std::uint32_t> AssetIndex::in(std::string_view dir) const {
 
 std::vector<std::uint32_t> AssetIndex::under(std::string_view prefix) const {
     ensureLookups();
-    auto it = std::lower_bound(byPath_.begin(), byPath_.end(), prefix, [&](std::uint32_t i, std::string_view p) {
-        return compare(pathPiece(i), Piece{{}, p}) < 0;
-    });
+    const Piece key = keyPiece(prefix);
+    auto it = std::lower_bound(byPath_.begin(), byPath_.end(), key,
+                               [&](std::uint32_t i, Piece p) { return compare(pathPiece(i), p) < 0; });
     std::vector<std::uint32_t> found;
-    for (; it != byPath_.end() && startsWith(pathPiece(*it), prefix); ++it)
+    for (; it != byPath_.end() && startsWith(pathPiece(*it), key); ++it)
         found.push_back(*it);
     std::sort(found.begin(), found.end());
     return found;

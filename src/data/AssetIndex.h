@@ -108,6 +108,7 @@ private:
     }
     Piece pathPiece(std::size_t i) const;
     Piece dirPiece(std::size_t i) const;
+    Piece keyPiece(std::string_view key) const;
     std::optional<std::uint32_t> find(const std::vector<std::uint32_t>& table, std::string_view key,
                                       bool byName) const;
 
