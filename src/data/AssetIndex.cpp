@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <numeric>
 
 namespace Morva::Common {
@@ -73,13 +74,11 @@ bool endsWith(Piece p, std::string_view suffix) {
     return suffix.substr(inHead) == p.tail && p.head.ends_with(suffix.substr(0, inHead));
 }
 
-// FNV-1a over both parts, so that a piece and a plain key of the same bytes agree.
+// Pieces are split the same way wherever they come from (the root as head whenever the bytes begin
+// with it), so that the parts can be hashed on their own.
 std::uint64_t hashOf(Piece p) {
-    std::uint64_t h = 0xcbf29ce484222325u;
-    for (std::string_view part : {p.head, p.tail})
-        for (char c : part)
-            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
-    return h;
+    const std::uint64_t h = std::hash<std::string_view>{}(p.tail);
+    return p.head.empty() ? h : h ^ 0x9E3779B97F4A7C15u;
 }
 
 // Open addressing with linear probing, at most two thirds full; a slot holds a position or kNone.
@@ -201,14 +200,14 @@ void AssetIndex::finish() {
 AssetIndex::Piece AssetIndex::pathPiece(std::size_t i) const {
     const Record& r = records_[i];
     std::string_view stored(text_.data() + r.at, r.size);
-    return (r.flags & kRooted) ? Piece{root_, stored} : Piece{{}, stored};
+    return (r.flags & kRooted) ? Piece{root_, stored} : keyPiece(stored);
 }
 
 AssetIndex::Piece AssetIndex::dirPiece(std::size_t i) const {
     const Record& r = records_[i];
-    if (r.flags & kOwnDir) return Piece{{}, std::string_view(text_.data() + r.at + r.size, r.dirSize)};
+    if (r.flags & kOwnDir) return keyPiece(std::string_view(text_.data() + r.at + r.size, r.dirSize));
     if (r.flags & kRooted) return Piece{root_, std::string_view(text_.data() + r.at, r.dirSize - root_.size())};
-    return Piece{{}, std::string_view(text_.data() + r.at, r.dirSize)};
+    return keyPiece(std::string_view(text_.data() + r.at, r.dirSize));
 }
 
 bool AssetIndex::isFile(std::size_t i) const {
