@@ -118,7 +118,8 @@ void BM_MillionGetFilesTopLevel(benchmark::State& state) {
     setUpMillion();
     FileUtil files;
     for (auto _ : state)
-        benchmark::DoNotOptimize(files.getFiles("assets/resources/d500", "f9*", SearchOption::TopDirectoryOnly));
+        benchmark::DoNotOptimize(
+            files.getFiles("assets/resources/d500", "f9*", SearchOption::TopDirectoryOnly));
 }
 BENCHMARK(BM_MillionGetFilesTopLevel);
 

@@ -160,7 +160,8 @@ void AssetIndex::clear(std::string_view root) {
     stale_ = true;
 }
 
-bool AssetIndex::add(bool file, std::string_view path, std::string_view dir, const std::vector<std::int32_t>* extras) {
+bool AssetIndex::add(bool file, std::string_view path, std::string_view dir,
+                     const std::vector<std::int32_t>* extras) {
     const bool dirInPath = path.starts_with(dir);
     const bool rooted = dirInPath && !root_.empty() && dir.starts_with(root_);
     const std::string_view stored = rooted ? path.substr(root_.size()) : path;
@@ -177,7 +178,8 @@ bool AssetIndex::add(bool file, std::string_view path, std::string_view dir, con
     r.size = static_cast<std::uint32_t>(stored.size());
     r.dirSize = static_cast<std::uint32_t>(dir.size());
     r.extras = kNone;
-    r.flags = static_cast<std::uint8_t>((file ? 0 : kDirectory) | (rooted ? kRooted : 0) | (dirInPath ? 0 : kOwnDir));
+    r.flags = static_cast<std::uint8_t>((file ? 0 : kDirectory) | (rooted ? kRooted : 0) |
+                                        (dirInPath ? 0 : kOwnDir));
     text_.append(stored);
     if (!dirInPath) text_.append(dir);
     if (extras) {
@@ -206,7 +208,8 @@ AssetIndex::Piece AssetIndex::pathPiece(std::size_t i) const {
 AssetIndex::Piece AssetIndex::dirPiece(std::size_t i) const {
     const Record& r = records_[i];
     if (r.flags & kOwnDir) return keyPiece(std::string_view(text_.data() + r.at + r.size, r.dirSize));
-    if (r.flags & kRooted) return Piece{root_, std::string_view(text_.data() + r.at, r.dirSize - root_.size())};
+    if (r.flags & kRooted)
+        return Piece{root_, std::string_view(text_.data() + r.at, r.dirSize - root_.size())};
     return keyPiece(std::string_view(text_.data() + r.at, r.dirSize));
 }
 
@@ -300,7 +303,8 @@ void AssetIndex::buildLookups() const {
     std::stable_sort(byPath_.begin(), byPath_.end(), [&](std::uint32_t a, std::uint32_t b) {
         const Record &ra = records_[a], &rb = records_[b];
         if (ra.flags & rb.flags & kRooted)
-            return std::string_view(text_.data() + ra.at, ra.size) < std::string_view(text_.data() + rb.at, rb.size);
+            return std::string_view(text_.data() + ra.at, ra.size) <
+                   std::string_view(text_.data() + rb.at, rb.size);
         return compare(pathPiece(a), pathPiece(b)) < 0;
     });
     byPath_.shrink_to_fit();
@@ -326,7 +330,11 @@ bool AssetIndex::hasDir(std::string_view path) const {
 
 bool AssetIndex::hasName(std::string_view name) const {
     ensureLookups();
-    return lookUp(names_, Piece{{}, name}, [&](std::uint32_t i) { return Piece{{}, this->name(i)}; }).has_value();
+    return lookUp(names_, Piece{{}, name},
+                  [&](std::uint32_t i) {
+                      return Piece{{}, this->name(i)};
+                  })
+        .has_value();
 }
 
 std::span<const std::uint32_t> AssetIndex::in(std::string_view dir) const {

@@ -85,6 +85,9 @@ public:
     // ---- Memory: the bytes the entries and their lookups hold ----
     std::size_t memoryBytes() const;
 
+    struct Piece; // a stored string: root part and stored part
+
+private:
     struct Record {
         std::uint32_t at;      // the stored path bytes in text_ (without the root when kRooted)
         std::uint32_t size;    // their length
@@ -93,9 +96,6 @@ public:
         std::uint32_t extras;  // position of the extras' count in extras_, or kNone
         std::uint8_t flags;
     };
-    struct Piece; // a stored string: root part and stored part
-
-private:
     struct DirGroup {
         std::uint32_t entry; // an entry of the folder, for its text
         std::uint32_t start; // its run in byDir_
@@ -109,8 +109,6 @@ private:
     Piece pathPiece(std::size_t i) const;
     Piece dirPiece(std::size_t i) const;
     Piece keyPiece(std::string_view key) const;
-    std::optional<std::uint32_t> find(const std::vector<std::uint32_t>& table, std::string_view key,
-                                      bool byName) const;
 
     std::string root_; // the lower-case root the stored paths leave out
     std::string text_;

@@ -313,16 +313,15 @@ std::string FileUtil::packagedResource(std::string_view path, bool removeExtensi
     }
     // Only files the index lists are opened, whether or not the caller gave the root.
     std::string full = toLower(GetFullPath(toLower(removeRelativePathElement(path))));
-    if (!entryList.hasFile(full))
-        throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
+    if (!entryList.hasFile(full)) throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
     return HostUtil::pathConvertToHostResource(full, removeExtension);
 }
 
 std::vector<std::uint8_t> FileUtil::readPackaged(const std::string& resource, std::string_view path) {
     auto bytes = AssetStore::read(resource);
     if (!bytes)
-        throw FileNotFound("the packaged assets hold no \"" + resource + "\" (for \"" + std::string(path) +
-                           "\")");
+        throw FileNotFound("the packaged assets hold no readable \"" + resource + "\" (for \"" +
+                           std::string(path) + "\")");
     return std::move(*bytes);
 }
 

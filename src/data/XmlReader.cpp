@@ -32,14 +32,15 @@ void logXmlError(void*, xmlErrorPtr error) {
 xmlTextReaderPtr openReader(const std::vector<std::uint8_t>& bytes) {
     static const char empty = 0;
     const char* data = bytes.empty() ? &empty : reinterpret_cast<const char*>(bytes.data());
-    xmlTextReaderPtr reader = xmlReaderForMemory(data, static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
+    xmlTextReaderPtr reader =
+        xmlReaderForMemory(data, static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
     if (reader) xmlTextReaderSetStructuredErrorHandler(reader, logXmlError, nullptr);
     return reader;
 }
 
 bool isText(int type) {
-    return type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA || type == XML_READER_TYPE_WHITESPACE ||
-           type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+    return type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
+           type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
 }
 
 std::size_t valueSize(xmlTextReaderPtr reader) {
@@ -54,7 +55,8 @@ bool withinLimits(const std::vector<std::uint8_t>& bytes) {
     xmlTextReaderPtr reader = openReader(bytes);
     if (!reader) return true; // refused by the caller
     // Its errors are those the reader itself reports again.
-    xmlTextReaderSetStructuredErrorHandler(reader, [](void*, xmlErrorPtr) {}, nullptr);
+    xmlTextReaderSetStructuredErrorHandler(
+        reader, [](void*, xmlErrorPtr) {}, nullptr);
     std::size_t text = 0;
     bool ok = true;
     while (ok && xmlTextReaderRead(reader) == 1) {
@@ -62,7 +64,8 @@ bool withinLimits(const std::vector<std::uint8_t>& bytes) {
             Log::error("xml: refused a document nested deeper than " + std::to_string(XmlReader::kMaxDepth) +
                        " elements");
             ok = false;
-        } else if (isText(xmlTextReaderNodeType(reader)) && (text += valueSize(reader)) > XmlReader::kMaxTextBytes) {
+        } else if (isText(xmlTextReaderNodeType(reader)) &&
+                   (text += valueSize(reader)) > XmlReader::kMaxTextBytes) {
             Log::error("xml: refused a document of more than " + std::to_string(XmlReader::kMaxTextBytes) +
                        " bytes of text");
             ok = false;
@@ -178,7 +181,8 @@ std::string XmlReader::readString() {
             d.pending = true;
             break;
         }
-        if (const xmlChar* value = xmlTextReaderConstValue(d.reader)) out += reinterpret_cast<const char*>(value);
+        if (const xmlChar* value = xmlTextReaderConstValue(d.reader))
+            out += reinterpret_cast<const char*>(value);
     }
     return out;
 }

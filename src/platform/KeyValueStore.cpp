@@ -149,7 +149,8 @@ bool KeyValueStore::open(const std::string& path) {
     }
     {
         Statement check(db_, "PRAGMA quick_check(1)");
-        if (!check.ok() || check.step() != SQLITE_ROW) return fail(sqlite3_extended_errcode(db_), detail(db_));
+        if (!check.ok() || check.step() != SQLITE_ROW)
+            return fail(sqlite3_extended_errcode(db_), detail(db_));
         // The check itself succeeded: what it found is the detail.
         if (check.text(0) != "ok") return fail(SQLITE_CORRUPT, check.text(0));
     }
@@ -185,7 +186,8 @@ bool KeyValueStore::openReadOnly(const std::string& where) {
             }
         }
         uri += "?immutable=1";
-        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK) {
             Log::error("key-value store: " + where + " cannot be written nor read (" + detail(db_) +
                        "); the file is left untouched and an empty store is used that is not saved");
             fallBackToMemory();
@@ -279,7 +281,8 @@ bool KeyValueStore::refuseWhenReadOnly(std::string_view key) {
 }
 
 void KeyValueStore::failedWrite(std::string_view what, std::string_view key) {
-    Log::error("key-value store: cannot " + std::string(what) + " \"" + std::string(key) + "\": " + detail(db_));
+    Log::error("key-value store: cannot " + std::string(what) + " \"" + std::string(key) +
+               "\": " + detail(db_));
     failedWrites_ = true;
     keepTransaction();
 }

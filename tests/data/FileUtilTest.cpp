@@ -430,7 +430,8 @@ TEST_F(FileUtilTest, UnusualLinesAreAnsweredAsAScanWould) {
     for (const AssetEntry& e : list)
         EXPECT_EQ(e.name, e.path.substr(std::min(e.dir.size(), e.path.size()))) << e.path;
 
-    std::vector<std::string> queries = {"", "assets/", "assets/resources", "assets/resources/", "up.txt", "elsewhere"};
+    std::vector<std::string> queries = {"",       "assets/",  "assets/resources", "assets/resources/",
+                                        "up.txt", "elsewhere"};
     for (const AssetEntry& e : list) {
         queries.push_back(e.path);
         queries.push_back(e.dir);
@@ -457,11 +458,11 @@ TEST_F(FileUtilTest, UnusualLinesAreAnsweredAsAScanWould) {
         EXPECT_EQ(files.getFileSystemEntries(q), under);
         EXPECT_EQ(files.isContainsFileName(q), named);
     }
-    EXPECT_EQ(files.getFileSystemEntries(""), (std::vector<std::string>{
-                                                   "assets/resources/se", "assets/resources/se",
-                                                   "assets/resources/lost/x.png", "assets/resources/other", "up.txt",
-                                                   "assets/resources/a.png", "assets/resources/se/a.png",
-                                                   "assets/resources/se/a.png", "elsewhere"}));
+    EXPECT_EQ(
+        files.getFileSystemEntries(""),
+        (std::vector<std::string>{"assets/resources/se", "assets/resources/se", "assets/resources/lost/x.png",
+                                  "assets/resources/other", "up.txt", "assets/resources/a.png",
+                                  "assets/resources/se/a.png", "assets/resources/se/a.png", "elsewhere"}));
 }
 
 // One million lines of about 16 bytes: the entries and every lookup table stay within five times

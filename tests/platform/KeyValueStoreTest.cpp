@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <sched.h>
+#include <string>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -244,7 +244,8 @@ TEST_F(KeyValueStoreTest, AStoreThatCannotBeWrittenReadsButNeverSaysSaved) {
         ASSERT_TRUE(store.set("savedata/Save_01.lms", "old"));
         ASSERT_TRUE(store.save());
     }
-    if (std::string error = mountReadOnly(dir); !error.empty()) GTEST_SKIP() << "no read-only mount: " << error;
+    if (std::string error = mountReadOnly(dir); !error.empty())
+        GTEST_SKIP() << "no read-only mount: " << error;
     {
         LogCapture capture;
         KeyValueStore store;
