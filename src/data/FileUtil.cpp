@@ -126,6 +126,7 @@ void indexPath(std::string& out, const std::string& root, std::string_view field
 std::vector<std::string> pathsOf(auto&& positions, auto&& keep) {
     const AssetIndex& list = FileUtil::entryList;
     std::vector<std::string> paths;
+    paths.reserve(positions.size());
     for (std::uint32_t i : positions)
         if (keep(i)) paths.push_back(list.path(i));
     return paths;
