@@ -10,85 +10,16 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace Morva::Common {
 
-std::vector<AssetEntry> FileUtil::entryList;
+AssetIndex FileUtil::entryList;
 std::optional<std::string> FileUtil::language;
 
 namespace {
 
 using Platform::AssetStore;
 using Platform::Log;
-
-// Lookup tables over entryList, built once with it. Every list keeps entries in index order.
-struct EntryIndex {
-    std::unordered_set<std::string> files; // paths of FILE entries
-    std::unordered_set<std::string> dirs;  // paths of DIRECTORY entries
-    std::unordered_map<std::string, std::size_t> firstByPath;
-    std::unordered_map<std::string, std::vector<std::size_t>> byDir;
-    std::unordered_set<std::string> names;
-    // Entry positions sorted by path (ties in index order): the entries below a folder form
-    // one run of it.
-    std::vector<std::size_t> byPath;
-    // The list the tables were built from, so that a list replaced from outside is noticed.
-    const AssetEntry* builtFrom = nullptr;
-    std::size_t builtSize = 0;
-};
-
-EntryIndex& storedIndex() {
-    static EntryIndex index;
-    return index;
-}
-
-void buildIndex() {
-    EntryIndex index;
-    const auto& list = FileUtil::entryList;
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const AssetEntry& e = list[i];
-        (e.t == AssetEntry::EntryType::FILE ? index.files : index.dirs).insert(e.path);
-        index.firstByPath.try_emplace(e.path, i);
-        index.byDir[e.dir].push_back(i);
-        index.names.insert(e.name);
-    }
-    index.byPath.resize(list.size());
-    for (std::size_t i = 0; i < list.size(); ++i)
-        index.byPath[i] = i;
-    std::stable_sort(index.byPath.begin(), index.byPath.end(),
-                     [&](std::size_t a, std::size_t b) { return list[a].path < list[b].path; });
-    index.builtFrom = list.data();
-    index.builtSize = list.size();
-    storedIndex() = std::move(index);
-}
-
-const EntryIndex& entryIndex() {
-    const EntryIndex& index = storedIndex();
-    if (index.builtFrom != FileUtil::entryList.data() || index.builtSize != FileUtil::entryList.size())
-        buildIndex();
-    return storedIndex();
-}
-
-const std::vector<std::size_t>& entriesIn(const std::string& dir) {
-    static const std::vector<std::size_t> none;
-    const auto& byDir = entryIndex().byDir;
-    auto it = byDir.find(dir);
-    return it == byDir.end() ? none : it->second;
-}
-
-// Positions of the entries whose path begins with prefix, in index order.
-std::vector<std::size_t> entriesUnder(const std::string& prefix) {
-    const auto& list = FileUtil::entryList;
-    const auto& order = entryIndex().byPath;
-    auto it = std::lower_bound(order.begin(), order.end(), prefix,
-                               [&](std::size_t i, const std::string& p) { return list[i].path < p; });
-    std::vector<std::size_t> found;
-    for (; it != order.end() && list[*it].path.starts_with(prefix); ++it)
-        found.push_back(*it);
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 // A decimal int32 with optional sign and surrounding white space; anything else counts as 0.
 std::int32_t parseExtra(std::string_view f) {
@@ -166,20 +97,41 @@ bool isAbsolute(std::string_view path) {
            ((path[0] >= 'a' && path[0] <= 'z') || (path[0] >= 'A' && path[0] <= 'Z'));
 }
 
-std::vector<std::string> pathsOf(const std::vector<std::size_t>& positions, auto&& keep) {
-    std::vector<std::string> paths;
-    for (std::size_t i : positions) {
-        const AssetEntry& e = FileUtil::entryList[i];
-        if (keep(e)) paths.push_back(e.path);
+// Elements "." and ".." and backslashes are what normalising changes; a path without them stays.
+bool plainPath(std::string_view path) {
+    if (path.find('\\') != std::string_view::npos) return false;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t end = path.find('/', start);
+        std::string_view element = path.substr(start, end == std::string_view::npos ? end : end - start);
+        if (element == "." || element == "..") return false;
+        if (end == std::string_view::npos) return true;
+        start = end + 1;
     }
+}
+
+// The root followed by an index field, normalised and lower-cased, into out (reused across lines).
+void indexPath(std::string& out, const std::string& root, std::string_view field) {
+    out.assign(root).append(field);
+    if (!plainPath(out)) out = FileUtil::removeRelativePathElement(out);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+}
+
+std::vector<std::string> pathsOf(auto&& positions, auto&& keep) {
+    const AssetIndex& list = FileUtil::entryList;
+    std::vector<std::string> paths;
+    paths.reserve(positions.size());
+    for (std::uint32_t i : positions)
+        if (keep(i)) paths.push_back(list.path(i));
     return paths;
 }
 
-bool isFile(const AssetEntry& e) {
-    return e.t == AssetEntry::EntryType::FILE;
+bool isFile(std::uint32_t i) {
+    return FileUtil::entryList.isFile(i);
 }
-bool isDir(const AssetEntry& e) {
-    return e.t == AssetEntry::EntryType::DIRECTORY;
+bool isDir(std::uint32_t i) {
+    return !FileUtil::entryList.isFile(i);
 }
 
 } // namespace
@@ -196,42 +148,46 @@ void FileUtil::initialize() {
 }
 
 void FileUtil::initializeFromText(std::string_view text) {
-    std::vector<AssetEntry> list;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     const std::string& root = CatalogDirs::sResourceDir;
-    for (std::string_view line : TextCodec::split(text, '\n')) {
+    entryList.clear(toLower(root));
+    std::vector<std::string_view> fields;
+    std::vector<std::int32_t> extras;
+    std::string path, dir;
+    while (!text.empty()) {
+        std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         // An index saved with CR LF line ends would otherwise carry the CR in its last field.
         if (line.ends_with('\r')) line.remove_suffix(1);
-        auto fields = TextCodec::split(line, '\t');
+        fields.clear();
+        for (std::size_t at = 0;;) {
+            std::size_t tab = line.find('\t', at);
+            fields.push_back(line.substr(at, tab == std::string_view::npos ? tab : tab - at));
+            if (tab == std::string_view::npos) break;
+            at = tab + 1;
+        }
         if (fields.size() < 2) continue;
-        AssetEntry e;
-        bool file = fields[0] == "F";
-        e.t = file ? AssetEntry::EntryType::FILE : AssetEntry::EntryType::DIRECTORY;
-        e.path = toLower(removeRelativePathElement(root + std::string(fields[1])));
+        const bool file = fields[0] == "F";
+        indexPath(path, root, fields[1]);
         std::size_t extrasFrom = 2;
         if (file && fields.size() >= 3) {
-            e.dir = toLower(removeRelativePathElement(root + std::string(fields[2])));
+            indexPath(dir, root, fields[2]);
             extrasFrom = 3;
         } else {
             // A folder never ends with "/" (its own dir would be itself); a file line without
             // a folder field is taken to sit in the folder its path names.
             if (!file)
-                while (e.path.ends_with('/'))
-                    e.path.pop_back();
-            e.dir = folderOf(e.path);
+                while (path.ends_with('/'))
+                    path.pop_back();
+            dir = folderOf(path);
         }
-        e.name = e.path.substr(std::min(e.dir.size(), e.path.size()));
-        if (fields.size() > extrasFrom) {
-            std::vector<std::int32_t> extras;
-            extras.reserve(fields.size() - extrasFrom);
-            for (std::size_t i = extrasFrom; i < fields.size(); ++i)
-                extras.push_back(parseExtra(fields[i]));
-            e.extras = std::move(extras);
-        }
-        list.push_back(std::move(e));
+        extras.clear();
+        for (std::size_t i = extrasFrom; i < fields.size(); ++i)
+            extras.push_back(parseExtra(fields[i]));
+        if (!entryList.add(file, path, dir, fields.size() > extrasFrom ? &extras : nullptr)) break;
     }
-    entryList = std::move(list);
-    buildIndex();
+    entryList.finish();
 }
 
 std::string FileUtil::toLower(std::string_view s) {
@@ -307,24 +263,24 @@ std::string FileUtil::GetFullPath(std::string_view path) {
 }
 
 bool FileUtil::exists(std::string_view path) {
-    return entryIndex().files.contains(toLower(removeRelativePathElement(path)));
+    return entryList.hasFile(toLower(removeRelativePathElement(path)));
 }
 
 bool FileUtil::dirExists(std::string_view path) {
-    return entryIndex().dirs.contains(toLower(removeRelativePathElement(path)));
+    return entryList.hasDir(toLower(removeRelativePathElement(path)));
 }
 
 std::vector<std::string> FileUtil::getDirectories(std::string_view path) {
-    return pathsOf(entriesIn(removeRelativePathElementForDir(path)), isDir);
+    return pathsOf(entryList.in(removeRelativePathElementForDir(path)), isDir);
 }
 
 std::vector<std::string> FileUtil::getDirectories(std::string_view path, std::string_view pattern,
                                                   SearchOption option) {
     std::string folder = removeRelativePathElementForDir(path);
     std::string tail = "/" + std::string(pattern);
-    auto keep = [&](const AssetEntry& e) { return isDir(e) && e.path.ends_with(tail); };
-    if (option == SearchOption::TopDirectoryOnly) return pathsOf(entriesIn(folder), keep);
-    return pathsOf(entriesUnder(folder), keep);
+    auto keep = [&](std::uint32_t i) { return isDir(i) && entryList.pathEndsWith(i, tail); };
+    if (option == SearchOption::TopDirectoryOnly) return pathsOf(entryList.in(folder), keep);
+    return pathsOf(entryList.under(folder), keep);
 }
 
 std::string FileUtil::getDirName(std::string_view path) {
@@ -334,34 +290,33 @@ std::string FileUtil::getDirName(std::string_view path) {
 }
 
 std::vector<std::string> FileUtil::getFiles(std::string_view path) {
-    return pathsOf(entriesIn(toLower(removeRelativePathElement(path))), isFile);
+    return pathsOf(entryList.in(toLower(removeRelativePathElement(path))), isFile);
 }
 
 std::vector<std::string> FileUtil::getFiles(std::string_view path, std::string_view pattern,
                                             SearchOption option) {
     std::string folder = removeRelativePathElementForDir(path);
     Wildcard wildcard(pattern);
-    auto keep = [&](const AssetEntry& e) { return isFile(e) && wildcard.matches(e.name); };
-    if (option == SearchOption::TopDirectoryOnly) return pathsOf(entriesIn(folder), keep);
-    return pathsOf(entriesUnder(folder), keep);
+    auto keep = [&](std::uint32_t i) { return isFile(i) && wildcard.matches(entryList.name(i)); };
+    if (option == SearchOption::TopDirectoryOnly) return pathsOf(entryList.in(folder), keep);
+    return pathsOf(entryList.under(folder), keep);
 }
 
 std::optional<std::vector<std::int32_t>> FileUtil::getExtras(std::string_view path) {
-    const auto& first = entryIndex().firstByPath;
-    auto it = first.find(toLower(removeRelativePathElement(path)));
-    if (it == first.end()) return std::nullopt;
-    return entryList[it->second].extras;
+    auto first = entryList.first(toLower(removeRelativePathElement(path)));
+    if (!first) return std::nullopt;
+    return entryList.extras(*first);
 }
 
 bool FileUtil::isContainsFileName(std::string_view name) {
-    return entryIndex().names.contains(std::string(name));
+    return entryList.hasName(name);
 }
 
 std::vector<std::string> FileUtil::getFileSystemEntries(std::string_view path) {
     // Only what lies inside the folder: "res/a" must not list "res/ab/...".
     std::string folder = removeRelativePathElement(path);
     if (!folder.empty() && !folder.ends_with('/')) folder.push_back('/');
-    return pathsOf(entriesUnder(folder), [](const AssetEntry&) { return true; });
+    return pathsOf(entryList.under(folder), [](std::uint32_t) { return true; });
 }
 
 std::string FileUtil::packagedResource(std::string_view path, bool removeExtension) {
@@ -371,16 +326,15 @@ std::string FileUtil::packagedResource(std::string_view path, bool removeExtensi
     }
     // Only files the index lists are opened, whether or not the caller gave the root.
     std::string full = toLower(GetFullPath(toLower(removeRelativePathElement(path))));
-    if (!entryIndex().files.contains(full))
-        throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
+    if (!entryList.hasFile(full)) throw FileNotFound("\"" + std::string(path) + "\" is not a packaged file");
     return pathConvertToHostResource(full, removeExtension);
 }
 
 std::vector<std::uint8_t> FileUtil::readPackaged(const std::string& resource, std::string_view path) {
     auto bytes = AssetStore::read(resource);
     if (!bytes)
-        throw FileNotFound("the packaged assets hold no \"" + resource + "\" (for \"" + std::string(path) +
-                           "\")");
+        throw FileNotFound("the packaged assets hold no readable \"" + resource + "\" (for \"" +
+                           std::string(path) + "\")");
     return std::move(*bytes);
 }
 

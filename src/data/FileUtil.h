@@ -2,6 +2,7 @@
 // Read-only file access over the packaged assets. The "assets" index lists every packaged
 // file and folder; every file-system question is answered from it, and every data file is
 // opened as an in-memory stream.
+#include "data/AssetIndex.h"
 #include "data/MemoryStream.h"
 #include "data/TextCodec.h"
 #include "data/XmlReader.h"
@@ -32,7 +33,7 @@ struct AssetEntry {
 // Listed paths come back lower-cased, in index order.
 class FileUtil {
 public:
-    static std::vector<AssetEntry> entryList;
+    static AssetIndex entryList;
     // The device's system language ("Japanese", "English", ...); none when no per-language data.
     static std::optional<std::string> language;
     bool skipUnexistedFiles = false;

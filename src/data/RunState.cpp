@@ -22,8 +22,8 @@ void resetRunState() {
     CatalogDirs::sCommonResourceDir.reset();
     CatalogDirs::sDlcDir.clear();
 
-    // A new, empty list: the lookup tables notice it and are built again.
-    std::vector<AssetEntry>().swap(FileUtil::entryList);
+    // A new, empty index, its memory given back.
+    FileUtil::entryList = AssetIndex{};
     FileUtil::language.reset();
     Util::file = FileUtil{};
 

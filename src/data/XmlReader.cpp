@@ -6,6 +6,7 @@
 #include <libxml/xmlreader.h>
 
 #include <limits>
+#include <utility>
 
 namespace Morva::Common {
 namespace {
@@ -28,6 +29,52 @@ void logXmlError(void*, xmlErrorPtr error) {
     Log::error("xml: line " + std::to_string(error->line) + ": " + message);
 }
 
+xmlTextReaderPtr openReader(const std::vector<std::uint8_t>& bytes) {
+    static const char empty = 0;
+    const char* data = bytes.empty() ? &empty : reinterpret_cast<const char*>(bytes.data());
+    xmlTextReaderPtr reader =
+        xmlReaderForMemory(data, static_cast<int>(bytes.size()), nullptr, nullptr, kParseOptions);
+    if (reader) xmlTextReaderSetStructuredErrorHandler(reader, logXmlError, nullptr);
+    return reader;
+}
+
+bool isText(int type) {
+    return type == XML_READER_TYPE_TEXT || type == XML_READER_TYPE_CDATA ||
+           type == XML_READER_TYPE_WHITESPACE || type == XML_READER_TYPE_SIGNIFICANT_WHITESPACE;
+}
+
+std::size_t valueSize(xmlTextReaderPtr reader) {
+    const xmlChar* value = xmlTextReaderConstValue(reader);
+    return value ? xmlStrlen(value) : 0;
+}
+
+// One streaming pass over the document before it is handed out, so that a document that is too deep
+// or holds too much text is refused whole rather than read half. Where the document is malformed it
+// stops; the reader stops there too.
+bool withinLimits(const std::vector<std::uint8_t>& bytes) {
+    xmlTextReaderPtr reader = openReader(bytes);
+    if (!reader) return true; // refused by the caller
+    // Its errors are those the reader itself reports again.
+    xmlTextReaderSetStructuredErrorHandler(
+        reader, [](void*, xmlErrorPtr) {}, nullptr);
+    std::size_t text = 0;
+    bool ok = true;
+    while (ok && xmlTextReaderRead(reader) == 1) {
+        if (xmlTextReaderDepth(reader) > XmlReader::kMaxDepth) {
+            Log::error("xml: refused a document nested deeper than " + std::to_string(XmlReader::kMaxDepth) +
+                       " elements");
+            ok = false;
+        } else if (isText(xmlTextReaderNodeType(reader)) &&
+                   (text += valueSize(reader)) > XmlReader::kMaxTextBytes) {
+            Log::error("xml: refused a document of more than " + std::to_string(XmlReader::kMaxTextBytes) +
+                       " bytes of text");
+            ok = false;
+        }
+    }
+    xmlFreeTextReader(reader);
+    return ok;
+}
+
 } // namespace
 
 struct XmlReader::Impl {
@@ -35,6 +82,7 @@ struct XmlReader::Impl {
     xmlTextReaderPtr reader = nullptr;
     bool started = false;
     bool finished = false;
+    bool pending = false; // readString stopped on a node that read() has yet to give
 
     ~Impl() {
         if (reader) xmlFreeTextReader(reader);
@@ -54,17 +102,14 @@ std::unique_ptr<XmlReader> XmlReader::fromBytes(std::vector<std::uint8_t> bytes)
         return true;
     }();
     (void)ready;
+    if (!withinLimits(bytes)) return nullptr;
     auto impl = std::make_unique<Impl>();
     impl->bytes = std::move(bytes);
-    static const char empty = 0;
-    const char* data = impl->bytes.empty() ? &empty : reinterpret_cast<const char*>(impl->bytes.data());
-    impl->reader =
-        xmlReaderForMemory(data, static_cast<int>(impl->bytes.size()), nullptr, nullptr, kParseOptions);
+    impl->reader = openReader(impl->bytes);
     if (!impl->reader) {
         Log::error("xml: cannot open the document");
         return nullptr;
     }
-    xmlTextReaderSetStructuredErrorHandler(impl->reader, logXmlError, nullptr);
     std::unique_ptr<XmlReader> reader(new XmlReader());
     reader->impl_ = std::move(impl);
     return reader;
@@ -76,6 +121,7 @@ bool XmlReader::read() {
     Impl& d = *impl_;
     if (d.finished) return false;
     d.started = true;
+    if (std::exchange(d.pending, false)) return true;
     int result = xmlTextReaderRead(d.reader);
     if (result == 1) return true;
     d.finished = true;
@@ -111,11 +157,33 @@ bool XmlReader::isEmptyElement() const {
 }
 
 std::string XmlReader::readString() {
-    if (nodeType() == NodeType::None) return {};
-    xmlChar* text = xmlTextReaderReadString(impl_->reader);
-    if (!text) return {};
-    std::string out(reinterpret_cast<const char*>(text));
-    xmlFree(text);
+    Impl& d = *impl_;
+    switch (nodeType()) {
+    case NodeType::Text: {
+        const xmlChar* value = xmlTextReaderConstValue(d.reader);
+        return value ? reinterpret_cast<const char*>(value) : "";
+    }
+    case NodeType::Element:
+        break;
+    default:
+        return {};
+    }
+    if (isEmptyElement() || d.pending) return {};
+    std::string out;
+    for (;;) {
+        int result = xmlTextReaderRead(d.reader);
+        if (result != 1) {
+            d.finished = true;
+            if (result < 0) Log::error("xml: the document is malformed; reading stopped");
+            break;
+        }
+        if (!isText(xmlTextReaderNodeType(d.reader))) {
+            d.pending = true;
+            break;
+        }
+        if (const xmlChar* value = xmlTextReaderConstValue(d.reader))
+            out += reinterpret_cast<const char*>(value);
+    }
     return out;
 }
 

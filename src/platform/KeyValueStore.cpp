@@ -2,7 +2,11 @@
 
 #include "platform/Log.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <sqlite3.h>
+#include <unistd.h>
 #include <utility>
 
 namespace Morva::Platform {
@@ -37,6 +41,53 @@ private:
 constexpr const char* kSchema =
     "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value TEXT NOT NULL) WITHOUT ROWID";
 
+// Why a store file cannot serve, from SQLite's primary result code; only a file SQLite itself finds
+// malformed is called damaged.
+std::string cause(int code) {
+    switch (code & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return "is damaged or not a store";
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return "cannot be written (a read-only file, folder or file system)";
+    case SQLITE_CANTOPEN:
+        return "cannot be opened";
+    case SQLITE_FULL:
+        return "cannot be written: the disk is full";
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "is in use by another process";
+    case SQLITE_IOERR:
+        return "cannot be read or written (an I/O error)";
+    case SQLITE_NOMEM:
+        return "cannot be opened: out of memory";
+    default:
+        return "cannot be opened";
+    }
+}
+
+// SQLite's message for the last failure, with the system's own word for it when there is one.
+std::string detail(sqlite3* db) {
+    if (!db) return "out of memory";
+    std::string text = sqlite3_errmsg(db);
+    if (int err = sqlite3_system_errno(db)) text += std::string(": ") + std::strerror(err);
+    return text;
+}
+
+// Why a store file that SQLite cannot open could not be: its folder says more than the last attempt.
+std::string whyNotOpened(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    if (folder.empty()) folder = ".";
+    if (!std::filesystem::is_directory(folder, ec)) return "no such folder";
+    if (::access(folder.c_str(), W_OK) != 0) {
+        if (errno == EROFS) return "the folder is on a read-only file system";
+        return std::string("the folder cannot be written: ") + std::strerror(errno);
+    }
+    return {};
+}
+
 // Keys and values longer than SQLite's int lengths cannot be bound.
 bool bindable(std::string_view s) {
     return s.size() < 0x7fffffffu;
@@ -60,6 +111,7 @@ void KeyValueStore::fallBackToMemory() {
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
     persistent_ = false;
+    readOnly_ = false;
     if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
         !exec(kSchema, "(memory)") || !exec("BEGIN", "(memory)")) {
         Log::error("key-value store: cannot make an in-memory store");
@@ -72,39 +124,102 @@ bool KeyValueStore::open(const std::string& path) {
     close();
     path_ = path;
     const std::string where = "\"" + path + "\"";
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
-        Log::error("key-value store: cannot open " + where + ": " +
-                   (db_ ? sqlite3_errmsg(db_) : "out of memory") +
-                   "; using an empty store that is not saved");
+    auto fail = [&](int code, std::string why) {
+        if ((code & 0xff) == SQLITE_CANTOPEN)
+            if (std::string folder = whyNotOpened(path); !folder.empty()) why = folder + "; " + why;
+        Log::error("key-value store: " + where + " " + cause(code) + " (" + why +
+                   "); the file is left untouched and an empty store is used that is not saved");
         fallBackToMemory();
         return false;
-    }
+    };
+    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(db_ ? sqlite3_extended_errcode(db_) : rc, detail(db_));
+    sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
+    // SQLite opens a file it may not write read-only instead.
+    if (sqlite3_db_readonly(db_, "main") == 1) return openReadOnly(where);
 
-    bool ok = true;
     {
         // Reading the journal mode back also reads the file header, which finds files that are no store.
         Statement wal(db_, "PRAGMA journal_mode=WAL");
-        if (!wal.ok() || wal.step() != SQLITE_ROW) {
-            ok = false;
-        } else if (wal.text(0) != "wal") {
+        if (!wal.ok() || wal.step() != SQLITE_ROW) return fail(sqlite3_extended_errcode(db_), detail(db_));
+        if (wal.text(0) != "wal")
             Log::warning("key-value store " + where + ": WAL journal not available, using \"" + wal.text(0) +
                          "\"");
+    }
+    {
+        Statement check(db_, "PRAGMA quick_check(1)");
+        if (!check.ok() || check.step() != SQLITE_ROW)
+            return fail(sqlite3_extended_errcode(db_), detail(db_));
+        // The check itself succeeded: what it found is the detail.
+        if (check.text(0) != "ok") return fail(SQLITE_CORRUPT, check.text(0));
+    }
+    for (const char* sql : {"PRAGMA synchronous=FULL", kSchema, "BEGIN"})
+        if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+            return fail(sqlite3_extended_errcode(db_), detail(db_));
+    persistent_ = true;
+    return true;
+}
+
+bool KeyValueStore::readableAsOpened() {
+    Statement probe(db_, "SELECT count(*) FROM sqlite_schema");
+    return probe.ok() && probe.step() == SQLITE_ROW;
+}
+
+bool KeyValueStore::openReadOnly(const std::string& where) {
+    bool intact = false;
+    std::string why;
+    if (!readableAsOpened()) {
+        // A store in WAL mode needs its shared-memory file to be read; where that cannot be made, the
+        // file is read as one that nothing changes, which a read-only file system guarantees.
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        std::string uri = "file:";
+        for (unsigned char c : path_) {
+            static const char hex[] = "0123456789ABCDEF";
+            if (c == '%' || c == '?' || c == '#' || c < 0x20 || c >= 0x7f) {
+                uri += '%';
+                uri += hex[c >> 4];
+                uri += hex[c & 15];
+            } else {
+                uri += static_cast<char>(c);
+            }
+        }
+        uri += "?immutable=1";
+        if (sqlite3_open_v2(uri.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) !=
+            SQLITE_OK) {
+            Log::error("key-value store: " + where + " cannot be written nor read (" + detail(db_) +
+                       "); the file is left untouched and an empty store is used that is not saved");
+            fallBackToMemory();
+            return false;
+        }
+        sqlite3_extended_result_codes(db_, 1);
+    }
+    {
+        Statement check(db_, "PRAGMA quick_check(1)");
+        if (check.ok() && check.step() == SQLITE_ROW) {
+            intact = check.text(0) == "ok";
+            why = check.text(0);
+        } else {
+            why = detail(db_);
         }
     }
-    if (ok) {
-        Statement check(db_, "PRAGMA quick_check(1)");
-        ok = check.ok() && check.step() == SQLITE_ROW && check.text(0) == "ok";
+    if (intact) {
+        Statement table(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'entries'");
+        intact = table.ok() && table.step() == SQLITE_ROW;
+        if (!intact) why = "it holds no store";
     }
-    ok = ok && exec("PRAGMA synchronous=FULL", where) && exec(kSchema, where) && exec("BEGIN", where);
-    if (!ok) {
-        Log::error("key-value store: " + where + " is damaged or not a store (" + sqlite3_errmsg(db_) +
+    if (!intact) {
+        Log::error("key-value store: " + where + " cannot be written and is damaged or not a store (" + why +
                    "); the file is left untouched and an empty store is used that is not saved");
         fallBackToMemory();
         return false;
     }
+    Log::error("key-value store: " + where +
+               " cannot be written (a read-only file, folder or file system); its values are read, "
+               "every write is refused and nothing is saved");
     persistent_ = true;
+    readOnly_ = true;
     return true;
 }
 
@@ -114,7 +229,9 @@ void KeyValueStore::close() {
     sqlite3_close_v2(db_);
     db_ = nullptr;
     persistent_ = false;
+    readOnly_ = false;
     lostWrites_ = false;
+    failedWrites_ = false;
 }
 
 std::optional<std::string> KeyValueStore::get(std::string_view key) const {
@@ -142,17 +259,32 @@ bool KeyValueStore::set(std::string_view key, std::string_view value) {
         Log::error("key-value store: write of \"" + std::string(key) + "\" while closed");
         return false;
     }
+    if (refuseWhenReadOnly(key)) return false;
     if (!bindable(key) || !bindable(value)) {
         Log::error("key-value store: key or value too long");
+        failedWrites_ = true;
         return false;
     }
     Statement st(db_, "INSERT OR REPLACE INTO entries (key, value) VALUES (?1, ?2)");
     if (!st.ok() || !st.bind(1, key) || !st.bind(2, value) || st.step() != SQLITE_DONE) {
-        Log::error("key-value store: cannot write \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
-        keepTransaction();
+        failedWrite("write", key);
         return false;
     }
     return true;
+}
+
+bool KeyValueStore::refuseWhenReadOnly(std::string_view key) {
+    if (!readOnly_) return false;
+    Log::error("key-value store \"" + path_ + "\" is read-only: \"" + std::string(key) + "\" is not written");
+    failedWrites_ = true;
+    return true;
+}
+
+void KeyValueStore::failedWrite(std::string_view what, std::string_view key) {
+    Log::error("key-value store: cannot " + std::string(what) + " \"" + std::string(key) +
+               "\": " + detail(db_));
+    failedWrites_ = true;
+    keepTransaction();
 }
 
 void KeyValueStore::keepTransaction() {
@@ -166,10 +298,10 @@ void KeyValueStore::keepTransaction() {
 
 bool KeyValueStore::remove(std::string_view key) {
     if (!db_ || !bindable(key)) return false;
+    if (refuseWhenReadOnly(key)) return false;
     Statement st(db_, "DELETE FROM entries WHERE key = ?1");
     if (!st.ok() || !st.bind(1, key) || st.step() != SQLITE_DONE) {
-        Log::error("key-value store: cannot remove \"" + std::string(key) + "\": " + sqlite3_errmsg(db_));
-        keepTransaction();
+        failedWrite("remove", key);
         return false;
     }
     return true;
@@ -181,13 +313,23 @@ bool KeyValueStore::save() {
         return false;
     }
     const std::string where = "\"" + path_ + "\"";
+    if (readOnly_) {
+        failedWrites_ = false;
+        Log::error("key-value store " + where + " is read-only: nothing is saved");
+        return false;
+    }
     bool committed = exec("COMMIT", where);
     // A failed commit may leave the transaction open (busy) or end it; either way writes go on in one.
     if (sqlite3_get_autocommit(db_)) exec("BEGIN", where);
     const bool lost = std::exchange(lostWrites_, false);
+    const bool failed = std::exchange(failedWrites_, false);
     if (!committed) return false;
     if (lost) {
         Log::error("key-value store " + where + ": saved without the writes lost before");
+        return false;
+    }
+    if (failed) {
+        Log::error("key-value store " + where + ": saved without the writes that failed since the last save");
         return false;
     }
     if (!persistent_) {

@@ -3,8 +3,10 @@
 //
 // Writes go into one open transaction: reads see them at once, save() makes them durable, and
 // closing (or a killed process) without a save drops them. A file that cannot be opened or is not a
-// store gives a logged error and an empty store that lives in memory only; the file is left as it is,
-// and save() reports false.
+// store gives a logged error naming the cause (damaged, read-only, disk full, in use) and an empty store
+// that lives in memory only; the file is left as it is, and save() reports false. A store file that
+// cannot be written is opened read-only: its values can be read, every write is refused (logged), and
+// save() reports false.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,13 +23,16 @@ public:
     KeyValueStore& operator=(const KeyValueStore&) = delete;
 
     // Opens (creating when missing) the store file; any store already open is closed first, without a
-    // save. False when the file cannot serve: the store is then empty and in memory only.
+    // save. False when the file cannot serve: the store is then empty and in memory only. True, with
+    // isReadOnly(), for an intact store file that cannot be written.
     bool open(const std::string& path);
     // Drops the unsaved writes and closes the file.
     void close();
     bool isOpen() const { return db_ != nullptr; }
     // True while backed by a file (false for the in-memory fallback and when closed).
     bool isPersistent() const { return persistent_; }
+    // True while backed by a file that cannot be written.
+    bool isReadOnly() const { return readOnly_; }
 
     std::optional<std::string> get(std::string_view key) const;
     std::string get(std::string_view key, std::string_view defaultValue) const;
@@ -36,17 +41,25 @@ public:
     bool set(std::string_view key, std::string_view value);
     bool remove(std::string_view key);
 
-    // Commits the writes since the last save and opens the next transaction.
+    // Commits the writes since the last save and opens the next transaction. False (logged) when
+    // anything written since the last save is not stored: a write that failed, a failed commit, a
+    // read-only store or one without a file.
     bool save();
 
 private:
     bool exec(const char* sql, const std::string& where);
     void fallBackToMemory();
     void keepTransaction();
+    bool refuseWhenReadOnly(std::string_view key);
+    void failedWrite(std::string_view what, std::string_view key);
+    bool openReadOnly(const std::string& where);
+    bool readableAsOpened();
 
     sqlite3* db_ = nullptr;
     bool persistent_ = false;
-    bool lostWrites_ = false; // a failed write ended the transaction since the last save
+    bool readOnly_ = false;
+    bool lostWrites_ = false;   // a failed write ended the transaction since the last save
+    bool failedWrites_ = false; // a write failed since the last save
     std::string path_;
 };
 

@@ -78,10 +78,10 @@ protected:
     FileUtil files;
 };
 
-const AssetEntry* entry(std::string_view path) {
-    for (const auto& e : FileUtil::entryList)
-        if (e.path == path) return &e;
-    return nullptr;
+std::optional<AssetEntry> entry(std::string_view path) {
+    for (const AssetEntry& e : FileUtil::entryList)
+        if (e.path == path) return e;
+    return std::nullopt;
 }
 
 } // namespace
@@ -126,21 +126,21 @@ TEST(FileUtilPaths, FullPathAndNames) {
 
 TEST_F(FileUtilTest, IndexLinesBecomeEntries) {
     start();
-    const AssetEntry* settings = entry("assets/resources/gamesettings.lmr");
-    ASSERT_NE(settings, nullptr);
+    auto settings = entry("assets/resources/gamesettings.lmr");
+    ASSERT_TRUE(settings);
     EXPECT_EQ(settings->t, AssetEntry::EntryType::FILE);
     EXPECT_EQ(settings->dir, "assets/resources/");
     EXPECT_EQ(settings->name, "gamesettings.lmr");
     EXPECT_FALSE(settings->extras);
 
-    const AssetEntry* se = entry("assets/resources/se");
-    ASSERT_NE(se, nullptr) << "a folder line's trailing \"/\" is dropped";
+    auto se = entry("assets/resources/se");
+    ASSERT_TRUE(se) << "a folder line's trailing \"/\" is dropped";
     EXPECT_EQ(se->t, AssetEntry::EntryType::DIRECTORY);
     EXPECT_EQ(se->dir, "assets/resources/");
     EXPECT_EQ(se->name, "se");
 
-    const AssetEntry* map = entry("assets/resources/map/map_000.lmr");
-    ASSERT_NE(map, nullptr);
+    auto map = entry("assets/resources/map/map_000.lmr");
+    ASSERT_TRUE(map);
     EXPECT_EQ(map->dir, "assets/resources/map/");
     EXPECT_EQ(map->name, "map_000.lmr");
 
@@ -406,4 +406,85 @@ TEST_F(FileUtilTest, XmlIsReadFromTheNameWithoutExtension) {
         if (reader->nodeType() == XmlReader::NodeType::Element && reader->name() == "guid")
             guid = reader->readString();
     EXPECT_EQ(guid, "g");
+}
+
+// Lines outside the usual shape: one path as folder and file, a file whose folder field names
+// another folder, paths that climb out of the root, repeated names. The lookups answer as a scan of
+// the entry list does.
+TEST_F(FileUtilTest, UnusualLinesAreAnsweredAsAScanWould) {
+    CatalogDirs::sResourceDir = kRoot;
+    FileUtil::initializeFromText("D\tse\t5\n"
+                                 "F\tse\t\t7\n"
+                                 "F\tlost/x.png\tother/\n"
+                                 "D\tother\n"
+                                 "F\t../../up.txt\t\n"
+                                 "F\t../..\\..\\Assets\\Resources\\a.png\t\n"
+                                 "F\tse/a.png\tse/\n"
+                                 "F\tse/a.png\tse/\t1\t2\n"
+                                 "D\t..\\..\\elsewhere\n");
+    std::vector<AssetEntry> list(FileUtil::entryList.begin(), FileUtil::entryList.end());
+    ASSERT_EQ(list.size(), 9u);
+    EXPECT_EQ(list[4].path, "up.txt");
+    EXPECT_EQ(list[4].dir, "assets/resources/"); // not the start of its path
+    EXPECT_EQ(list[2].dir, "assets/resources/other/");
+    for (const AssetEntry& e : list)
+        EXPECT_EQ(e.name, e.path.substr(std::min(e.dir.size(), e.path.size()))) << e.path;
+
+    std::vector<std::string> queries = {"",       "assets/",  "assets/resources", "assets/resources/",
+                                        "up.txt", "elsewhere"};
+    for (const AssetEntry& e : list) {
+        queries.push_back(e.path);
+        queries.push_back(e.dir);
+    }
+    for (const std::string& q : queries) {
+        SCOPED_TRACE(q);
+        bool file = false, dir = false;
+        std::optional<std::optional<std::vector<std::int32_t>>> extras;
+        std::vector<std::string> inFolder, under;
+        bool named = false;
+        const std::string folder = q.empty() || q.ends_with('/') ? q : q + "/";
+        for (const AssetEntry& e : list) {
+            file |= e.t == AssetEntry::EntryType::FILE && e.path == q;
+            dir |= e.t == AssetEntry::EntryType::DIRECTORY && e.path == q;
+            if (!extras && e.path == q) extras = e.extras;
+            if (e.t == AssetEntry::EntryType::FILE && e.dir == q) inFolder.push_back(e.path);
+            if (e.path.starts_with(folder)) under.push_back(e.path);
+            named |= e.name == q;
+        }
+        EXPECT_EQ(files.exists(q), file);
+        EXPECT_EQ(files.dirExists(q), dir);
+        EXPECT_EQ(files.getExtras(q), extras.value_or(std::nullopt));
+        EXPECT_EQ(files.getFiles(q), inFolder);
+        EXPECT_EQ(files.getFileSystemEntries(q), under);
+        EXPECT_EQ(files.isContainsFileName(q), named);
+    }
+    EXPECT_EQ(
+        files.getFileSystemEntries(""),
+        (std::vector<std::string>{"assets/resources/se", "assets/resources/se", "assets/resources/lost/x.png",
+                                  "assets/resources/other", "up.txt", "assets/resources/a.png",
+                                  "assets/resources/se/a.png", "assets/resources/se/a.png", "elsewhere"}));
+}
+
+// One million lines of about 16 bytes: the entries and every lookup table stay within five times
+// the index text.
+TEST_F(FileUtilTest, AMillionLineIndexCostsASmallMultipleOfItsText) {
+    CatalogDirs::sResourceDir = kRoot;
+    std::string text;
+    text.reserve(17u << 20);
+    for (int d = 0; d < 1000; ++d) {
+        const std::string dir = "d" + std::to_string(d) + "/";
+        text += "D\td" + std::to_string(d) + "\n";
+        for (int f = 0; f < 999; ++f)
+            text += "F\t" + dir + "f" + std::to_string(f) + "\t" + dir + "\n";
+    }
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 1000000);
+    FileUtil::initializeFromText(text);
+    ASSERT_EQ(FileUtil::entryList.size(), 1000000u);
+    EXPECT_LE(FileUtil::entryList.memoryBytes(), 5 * text.size())
+        << "the index text is " << text.size() << " bytes";
+    EXPECT_TRUE(files.exists("assets/resources/d999/f998"));
+    EXPECT_TRUE(files.dirExists("assets/resources/d0"));
+    EXPECT_FALSE(files.exists("assets/resources/d999/f999"));
+    EXPECT_EQ(files.getFiles("assets/resources/d500/").size(), 999u);
+    EXPECT_EQ(files.getFileSystemEntries("assets/resources/d77/").front(), "assets/resources/d77/f0");
 }

@@ -18,8 +18,11 @@ std::unique_ptr<XmlReader> open(std::string_view text) {
 // Every element's name with the text readString gives for it, in document order.
 std::vector<std::pair<std::string, std::string>> elements(XmlReader& r) {
     std::vector<std::pair<std::string, std::string>> found;
-    while (r.read())
-        if (r.nodeType() == XmlReader::NodeType::Element) found.emplace_back(r.name(), r.readString());
+    while (r.read()) {
+        if (r.nodeType() != XmlReader::NodeType::Element) continue;
+        std::string name = r.name(); // before readString moves on
+        found.emplace_back(name, r.readString());
+    }
     return found;
 }
 
@@ -27,20 +30,71 @@ using Elements = std::vector<std::pair<std::string, std::string>>;
 
 } // namespace
 
-TEST(XmlReader, WalksElementsAndReadsNestedText) {
+TEST(XmlReader, WalksElementsAndReadsEachElementsOwnText) {
     auto r = open("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                   "<dlc><guid>1234</guid><title>Isle <b>of</b> <![CDATA[Rain]]></title><empty/>"
                   "<amp>A &amp; B &#x3042;</amp></dlc>");
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->nodeType(), XmlReader::NodeType::None);
-    EXPECT_EQ(elements(*r), (Elements{{"dlc", "1234Isle of RainA & B \xE3\x81\x82"},
+    // An element's text runs up to the next markup; the child element there is still walked.
+    EXPECT_EQ(elements(*r), (Elements{{"dlc", ""},
                                       {"guid", "1234"},
-                                      {"title", "Isle of Rain"},
+                                      {"title", "Isle "},
                                       {"b", "of"},
                                       {"empty", ""},
                                       {"amp", "A & B \xE3\x81\x82"}}));
     EXPECT_EQ(r->nodeType(), XmlReader::NodeType::None);
     EXPECT_FALSE(r->read());
+
+    // Text split by CDATA is one text; a comment ends it.
+    auto split = open("<title>Isle <![CDATA[of]]> Rain<!--note-->later</title>");
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(elements(*split), (Elements{{"title", "Isle of Rain"}}));
+}
+
+// Each element's text is read once, not again with every element around it.
+TEST(XmlReader, NestedTextIsReadOncePerElement) {
+    const std::string text(100000, 't');
+    std::string doc;
+    for (int i = 0; i < XmlReader::kMaxDepth; ++i)
+        doc += "<e>" + text;
+    for (int i = 0; i < XmlReader::kMaxDepth; ++i)
+        doc += "</e>";
+    auto r = open(doc);
+    ASSERT_NE(r, nullptr);
+    Elements found = elements(*r);
+    ASSERT_EQ(found.size(), std::size_t(XmlReader::kMaxDepth));
+    for (const auto& [name, own] : found)
+        EXPECT_EQ(own.size(), text.size());
+}
+
+TEST(XmlReader, TooDeepOrTooMuchTextIsRefusedWhole) {
+    auto nested = [](int depth, const std::string& inner) {
+        std::string doc = "<r><guid>1234</guid>";
+        for (int i = 0; i < depth; ++i)
+            doc += "<e>";
+        doc += inner;
+        for (int i = 0; i < depth; ++i)
+            doc += "</e>";
+        return doc + "</r>";
+    };
+    {
+        LogCapture log;
+        EXPECT_NE(open(nested(XmlReader::kMaxDepth - 1, "x")), nullptr);
+        EXPECT_EQ(open(nested(250, "x")), nullptr);
+        EXPECT_TRUE(log.contains("nested deeper than 64"));
+    }
+    {
+        // Character references keep a document under its byte limit while its text is over the text limit.
+        std::string many;
+        for (std::size_t i = 0; i < 4 * 1024 * 1024 + 1; ++i)
+            many += "&#x10000;"; // 9 bytes of document, 4 of text
+        LogCapture log;
+        if (many.size() < 16u << 20) {
+            EXPECT_EQ(open(nested(1, many)), nullptr);
+            EXPECT_TRUE(log.contains("bytes of text"));
+        }
+    }
 }
 
 TEST(XmlReader, NodeKinds) {

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -98,7 +102,8 @@ TEST_F(KeyValueStoreTest, DamagedOrUnopenableFilesGiveAnEmptyStoreAndLeaveTheFil
     LogCapture capture;
     KeyValueStore nowhere;
     EXPECT_FALSE(nowhere.open((dir / "no" / "such" / "folder" / "prefs.db").string()));
-    EXPECT_TRUE(capture.contains("cannot open"));
+    EXPECT_TRUE(capture.contains("cannot be opened"));
+    EXPECT_FALSE(capture.contains("damaged"));
     EXPECT_FALSE(nowhere.has("k"));
 }
 
@@ -203,6 +208,134 @@ TEST_F(KeyValueStoreTest, KilledProcessKeepsEveryCommittedSave) {
                   std::string(4096, static_cast<char>('a' + round)));
     for (int i = 0; i < 200; ++i)
         EXPECT_FALSE(store.has("pending" + std::to_string(i)));
+}
+
+// Root ignores file modes, so a store that cannot be written is made with a mount: a read-only bind
+// mount or a small tmpfs, in a mount namespace of this process alone. Empty when that worked, else why not.
+std::string privateMounts() {
+    static const std::string error = []() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0) return std::string("unshare: ") + std::strerror(errno);
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("private mounts: ") + std::strerror(errno);
+        return {};
+    }();
+    return error;
+}
+
+std::string mountReadOnly(const fs::path& dir) {
+    if (std::string error = privateMounts(); !error.empty()) return error;
+    if (::mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        return std::string("read-only bind mount: ") + std::strerror(errno);
+    return {};
+}
+
+std::string mountTmpfs(const fs::path& dir, const char* options) {
+    if (std::string error = privateMounts(); !error.empty()) return error;
+    if (::mount("tmpfs", dir.c_str(), "tmpfs", 0, options) != 0)
+        return std::string("tmpfs: ") + std::strerror(errno);
+    return {};
+}
+
+TEST_F(KeyValueStoreTest, AStoreThatCannotBeWrittenReadsButNeverSaysSaved) {
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(file));
+        ASSERT_TRUE(store.set("savedata/Save_01.lms", "old"));
+        ASSERT_TRUE(store.save());
+    }
+    if (std::string error = mountReadOnly(dir); !error.empty())
+        GTEST_SKIP() << "no read-only mount: " << error;
+    {
+        LogCapture capture;
+        KeyValueStore store;
+        EXPECT_TRUE(store.open(file));
+        EXPECT_TRUE(store.isReadOnly());
+        EXPECT_TRUE(capture.contains("cannot be written"));
+        EXPECT_FALSE(capture.contains("damaged")) << "an intact store is not damaged";
+        EXPECT_EQ(store.get("savedata/Save_01.lms"), "old");
+        EXPECT_FALSE(store.set("savedata/Save_01.lms", "new"));
+        EXPECT_FALSE(store.remove("savedata/Save_01.lms"));
+        EXPECT_TRUE(capture.contains("is read-only: \"savedata/Save_01.lms\" is not written"));
+        EXPECT_FALSE(store.save());
+        EXPECT_EQ(store.get("savedata/Save_01.lms"), "old");
+    }
+    ASSERT_EQ(::umount2(dir.c_str(), MNT_DETACH), 0);
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(file));
+    EXPECT_FALSE(store.isReadOnly());
+    EXPECT_EQ(store.get("savedata/Save_01.lms"), "old");
+}
+
+TEST_F(KeyValueStoreTest, AFailedWriteMakesTheNextSaveFalse) {
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(file));
+    ASSERT_TRUE(store.set("a", "1"));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(store.set(std::string_view("k", 0x80000000u), "v")); // too long to bind, never read
+        EXPECT_FALSE(store.save());
+        EXPECT_TRUE(capture.contains("writes that failed"));
+    }
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(store.get("a"), "1"); // what did not fail was stored
+}
+
+TEST_F(KeyValueStoreTest, CreationFailuresNameTheirCause) {
+    struct Case {
+        const char* what;
+        std::string (*prepare)(const fs::path&);
+        const char* cause;
+    } cases[] = {
+        {"read-only folder", [](const fs::path& d) { return mountReadOnly(d); }, "read-only file system"},
+        {"full disk",
+         [](const fs::path& d) {
+             std::string error = mountTmpfs(d, "size=64k");
+             if (!error.empty()) return error;
+             std::ofstream fill(d / "fill", std::ios::binary);
+             const std::string block(4096, 'x');
+             for (int i = 0; i < 64 && fill; ++i)
+                 fill.write(block.data(), static_cast<std::streamsize>(block.size())).flush();
+             return std::string();
+         },
+         "disk is full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path sub = dir / c.what;
+        fs::create_directories(sub);
+        if (std::string error = c.prepare(sub); !error.empty()) GTEST_SKIP() << "cannot make it: " << error;
+        LogCapture capture;
+        KeyValueStore store;
+        EXPECT_FALSE(store.open((sub / "prefs.db").string()));
+        EXPECT_TRUE(capture.contains(c.cause));
+        EXPECT_FALSE(capture.contains("damaged"));
+        EXPECT_FALSE(store.isPersistent());
+        EXPECT_FALSE(store.save());
+        ::umount2(sub.c_str(), MNT_DETACH);
+    }
+}
+
+TEST_F(KeyValueStoreTest, ADamagedPageIsReportedWithWhatIsWrong) {
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(file));
+        for (int i = 0; i < 200; ++i)
+            ASSERT_TRUE(store.set("key" + std::to_string(i), std::string(1000, 'v')));
+        ASSERT_TRUE(store.save());
+    }
+    {
+        // The header page stays; the pages after it are overwritten.
+        std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(4096);
+        const std::string junk(4096 * 8, '\x5a');
+        f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    LogCapture capture;
+    KeyValueStore store;
+    EXPECT_FALSE(store.open(file));
+    EXPECT_TRUE(capture.contains("is damaged or not a store"));
+    EXPECT_FALSE(capture.contains("not an error"));
 }
 
 } // namespace

@@ -1,0 +1,86 @@
+// Arbitrary bytes mounted as a game zip: the "assets" index, the start-up load of the database,
+// the downloaded-content descriptions and a read of every listed file, with the per-file limit
+// small and no single allocation allowed past a small bound.
+#include "data/Catalog.h"
+#include "data/CatalogDirs.h"
+#include "data/Exceptions.h"
+#include "data/FileUtil.h"
+#include "data/Util.h"
+#include "platform/AssetStore.h"
+#include "platform/Log.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <sanitizer/allocator_interface.h>
+#include <string>
+#include <unistd.h>
+
+using namespace Morva::Common;
+using Morva::Platform::AssetStore;
+
+namespace {
+
+// Whatever a file of the store claims, it is read within this.
+constexpr std::uint64_t kFileLimit = 1 << 20;
+// No allocation comes near this: every file is under kFileLimit, and what is built from one is a
+// small multiple of it.
+constexpr std::size_t kAllocationLimit = 96u << 20;
+
+void checkAllocation(const volatile void*, std::size_t n) {
+    if (n > kAllocationLimit) {
+        std::fprintf(stderr, "allocation of %zu bytes over the limit %zu\n", n, kAllocationLimit);
+        __builtin_trap();
+    }
+}
+void ignoreFree(const volatile void*) {}
+
+std::string zipPath;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    __sanitizer_install_malloc_and_free_hooks(checkAllocation, ignoreFree);
+    Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
+    const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    zipPath = std::string(shm) + "/morva-fuzz-game-" + std::to_string(getpid()) + ".zip";
+    AssetStore::setMaxFileBytes(kFileLimit);
+    CatalogDirs::sResourceDir = "assets/resources/";
+    Catalog::sCommonResourceDir = "assets/resources/samples/common/";
+    Catalog::sDlcDir = "assets/resources/samples/";
+    std::atexit([] { std::remove(zipPath.c_str()); });
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FILE* f = std::fopen(zipPath.c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    if (!AssetStore::mount(zipPath)) return 0;
+    if (AssetStore::fileLimit() > kFileLimit) __builtin_trap();
+
+    FileUtil::initialize();
+    FileUtil& files = Util::file;
+    {
+        Catalog catalog;
+        catalog.load(false);
+        catalog.createDlcList(true);
+    }
+    for (std::size_t i = 0; i < FileUtil::entryList.size(); ++i) {
+        if (!FileUtil::entryList.isFile(i)) continue;
+        const std::string path = FileUtil::entryList.path(i);
+        try {
+            MemoryStream s = files.getFileStream(path);
+            if (s.length() > AssetStore::fileLimit()) __builtin_trap();
+            files.getXmlReader(path);
+        } catch (const FileNotFound&) {
+            // listed but not in the store, or refused by it
+        }
+    }
+    AssetStore::unmount();
+    FileUtil::initializeFromText({});
+    return 0;
+}
