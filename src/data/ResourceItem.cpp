@@ -80,8 +80,17 @@ std::string toUpper(std::string_view s) {
 
 void ResourceItem::load(BinaryReader& reader) {
     source = sCurrentSourceMode;
-    RomItem::load(reader);
-    std::string s = reader.ReadString();
+    std::string s;
+    // A record whose path cannot be read names no file: it is set aside like a missing one
+    // rather than kept without a path.
+    try {
+        RomItem::load(reader);
+        s = reader.ReadString();
+    } catch (const EndOfData&) {
+        throw FileNotFound("the record ends before its path");
+    } catch (const FormatError& e) {
+        throw FileNotFound(std::string("its path cannot be read: ") + e.what());
+    }
     if (s.starts_with(DLC_PREFIX)) {
         source = ResourceSource::RES_DLC;
         std::string_view rest = std::string_view(s).substr(DLC_PREFIX.size());

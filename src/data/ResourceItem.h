@@ -73,7 +73,7 @@ public:
     // which reads back to the same file.
     void save(BinaryWriter& writer) override;
     // The header and the stored path, resolved through setPath. FileNotFound when the file
-    // is not packaged.
+    // is not packaged, and when the path cannot be read (the data ends before it).
     void load(BinaryReader& reader) override;
 
     // Resolves p against the folder of the record's source (see the file comment) and sets

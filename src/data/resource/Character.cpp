@@ -104,7 +104,7 @@ void Character::searchSubItems() {
         sub.animationType = animationType;
         sub.directionType = directionType;
         try {
-            sub.setPath(file);
+            sub.setPath(".\\" + file);
         } catch (const FileNotFound& e) {
             Log::warning(std::string("Not Found : ") + e.what());
             continue;
