@@ -4,8 +4,10 @@
 #include "data/BinaryWriter.h"
 #include "data/Catalog.h"
 #include "data/Exceptions.h"
+#include "data/FileUtil.h"
 #include "data/GameSettings.h"
 #include "data/IgnoreItem.h"
+#include "data/ResourceItem.h"
 #include "data/RomItem.h"
 #include "data/Util.h"
 #include "platform/Log.h"
@@ -103,6 +105,23 @@ public:
     }
 };
 
+// The packaged files the seeds' resource records name.
+constexpr const char* kIndex =
+    "D\tres\n"
+    "D\tres/bgm\nF\tres/bgm/theme.ogg\tres/bgm/\n"
+    "D\tres/se\nF\tres/se/hit.wav\tres/se/\n"
+    "D\tres/image\nF\tres/image/a.png\tres/image/\n"
+    "D\tres/character\nF\tres/character/hero.png\tres/character/\n"
+    "F\tres/character/hero_walk.png\tres/character/\n"
+    "F\tres/character/hero_run.png\tres/character/\n"
+    "D\tres/face\nD\tres/face/alice\nF\tres/face/alice/alice_normal.png\tres/face/alice/\n"
+    "D\tres/map\nD\tres/map/terrain\n"
+    "F\tres/map/terrain/012_grass_uw_sq.png\tres/map/terrain/\n"
+    "D\tres/mapobject\nF\tres/mapobject/house.fbx\tres/mapobject/\n"
+    "D\tres/mapobject/motion\nF\tres/mapobject/motion/open.fbx\tres/mapobject/motion/\n"
+    "D\tres/oldchip\nD\tres/oldchip/terrain\n"
+    "F\tres/oldchip/terrain/001_sand.png\tres/oldchip/terrain/\n";
+
 constexpr std::int16_t SIG_FUZZ_RECORD = 0x7F01;
 constexpr std::int16_t SIG_FUZZ_SETTINGS = 0x7F02;
 
@@ -119,6 +138,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Catalog::registerRomKind<FuzzRecord>(SIG_FUZZ_RECORD, "FuzzRecord");
     Catalog::registerRomKind<FuzzSettings>(SIG_FUZZ_SETTINGS, "FuzzSettings");
     Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
+    Catalog::sResourceDir = "assets/resources/";
+    FileUtil::initializeFromText(kIndex);
     return 0;
 }
 
@@ -148,6 +169,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         catalog.getItemFromName<Rom::RomItem>(item->name);
     }
     catalog.getItemFromPath("res/a.png");
+    for (auto* res : catalog.getFilteredItemList<Resource::ResourceItem>()) {
+        res->getRelatedFiles();
+        if (catalog.getItemFromPath(res->path) == nullptr) __builtin_trap();
+    }
     catalog.getGameSettings();
 
     // What the catalog writes reads back to the same records and writes the same bytes.

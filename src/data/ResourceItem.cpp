@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace Morva::Common::Resource {
 
@@ -77,6 +78,51 @@ std::string toUpper(std::string_view s) {
 }
 
 } // namespace PathText
+
+std::string ResourceItem::getDefaultResourceFolderName(const std::string& path, std::type_index kind) {
+    std::int16_t signature = 0;
+    try {
+        signature = Catalog::getSignatureFromType(kind);
+    } catch (const std::out_of_range&) {
+        return {};
+    }
+    switch (signature) {
+    case Catalog::SIGNATURE_BGM:
+        return "res\\bgm";
+    case Catalog::SIGNATURE_SE:
+        return "res\\se";
+    case Catalog::SIGNATURE_CHARACTER:
+        return PathText::toUpper(PathText::extension(path)) == ".PNG" ? "res\\character\\2D"
+                                                                      : "res\\character\\3D";
+    case Catalog::SIGNATURE_ICON:
+        return "res\\icon";
+    case Catalog::SIGNATURE_MONSTER_IMG:
+        return "res\\monster";
+    case Catalog::SIGNATURE_SPRITE:
+        return "res\\image";
+    case Catalog::SIGNATURE_WINDOW:
+        return "res\\window";
+    case Catalog::SIGNATURE_EFFECT_SOURCE:
+        return "res\\effect";
+    case Catalog::SIGNATURE_BUILDING:
+    case Catalog::SIGNATURE_MAPITEM:
+        return "res\\mapobject";
+    case Catalog::SIGNATURE_FACE:
+        return "res\\face";
+    case Catalog::SIGNATURE_BGS:
+        return "res\\bgs";
+    case Catalog::SIGNATURE_BATTLE_BG:
+        return "res\\battle_bg";
+    case Catalog::SIGNATURE_MAPCHIP:
+        return "res\\map";
+    case Catalog::SIGNATURE_ITEM_MODEL:
+        return "res\\item";
+    case Catalog::SIGNATURE_MAP_BG:
+        return "res\\map_bg";
+    default:
+        return {};
+    }
+}
 
 void ResourceItem::load(BinaryReader& reader) {
     source = sCurrentSourceMode;

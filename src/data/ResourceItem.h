@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <typeindex>
 #include <vector>
 
 namespace Morva::Common::Resource {
@@ -97,6 +98,14 @@ public:
     }
     // The path text save writes.
     std::string storedPath() const;
+
+    // The folder inside the resources where files of a kind go by default ("res\bgm" for Bgm;
+    // "res\character\2D" or "...\3D" for a character by path's extension); empty for kinds
+    // without one. The editor's choice; nothing in the game calls it.
+    static std::string getDefaultResourceFolderName(const std::string& path, std::type_index kind);
+    static std::string getDefaultResourceFolderName(const std::string& path, const ResourceItem& record) {
+        return getDefaultResourceFolderName(path, std::type_index(typeid(record)));
+    }
 
     // The downloaded content that holds the file; empty otherwise.
     Guid dlcGuid;

@@ -305,6 +305,33 @@ TEST(EffectRecord, AKeyFrameThatEndsEarlyKeepsItsWholeNodes) {
     EXPECT_FALSE(log.messages().empty());
 }
 
+// Cut GUIDs read as empty without failing, so a sheet count far beyond the data must still end
+// with the data.
+TEST(EffectRecord, AHugeSheetCountEndsWithTheData) {
+    BinaryWriter w;
+    w.WriteGuid(Guid::NewGuid());
+    w.WriteString("Haze");
+    w.WriteGuid(kSheet);
+    w.WriteInt32(1);
+    w.WriteInt32(0);
+    w.WriteInt32(0);
+    w.WriteInt32(1'000'000'000);
+    w.WriteGuid(kItem);
+    EXPECT_THROW(
+        {
+            Effect e;
+            Bytes b = bytesOf(w);
+            Common::BinaryReaderWrapper r(b);
+            try {
+                e.load(r);
+            } catch (const EndOfData&) {
+                EXPECT_EQ(e.extraGraphic, std::vector<Guid>{kItem});
+                throw;
+            }
+        },
+        EndOfData);
+}
+
 TEST(EffectRecord, RoundTrip) {
     Effect e;
     e.name = "Blaze";

@@ -660,3 +660,32 @@ TEST_F(Resources, IconCells) {
 
 } // namespace
 } // namespace Morva::Test
+
+namespace Morva::Test {
+namespace {
+
+TEST(ResourceFolders, DefaultFolderOfEachKind) {
+    using Common::Resource::ResourceItem;
+    namespace R = Common::Resource;
+    struct Case {
+        std::type_index kind;
+        std::string path, folder;
+    };
+    for (const Case& c : {
+             Case{typeid(R::Bgm), "a.ogg", "res\\bgm"},
+             Case{typeid(R::Character), "hero.PNG", "res\\character\\2D"},
+             Case{typeid(R::Character), "boss.fbx", "res\\character\\3D"},
+             Case{typeid(R::MapObject), "", "res\\mapobject"},
+             Case{typeid(R::MapBackground), "", "res\\map_bg"},
+             Case{typeid(R::MapChipOld), "", ""},
+             Case{typeid(ResourceItem), "", ""},
+             Case{typeid(Common::Rom::IgnoreItem), "", ""},
+         }) {
+        SCOPED_TRACE(Catalog::getTypeFullName(c.kind) + " " + c.path);
+        EXPECT_EQ(ResourceItem::getDefaultResourceFolderName(c.path, c.kind), c.folder);
+    }
+    EXPECT_EQ(ResourceItem::getDefaultResourceFolderName("", R::Face{}), "res\\face");
+}
+
+} // namespace
+} // namespace Morva::Test

@@ -13,9 +13,9 @@ namespace Morva::Common::Resource {
 // (one per direction). Stored as four Int32 after the path.
 class Character2DAnimSet : public ResourceItem {
 public:
-    enum class DirectionType : std::uint8_t { DIRTYPE_SINGLE = 0, DIRTYPE_4 = 1 };
+    enum class DirectionType : std::int32_t { DIRTYPE_SINGLE = 0, DIRTYPE_4 = 1 };
     enum class DisplayType : std::uint8_t { BILLBOARD = 0, MODEL = 1, PARTICLE = 2 };
-    enum class AnimationType : std::uint8_t { ANIMTYPE_SINGLE = 0, ANIMTYPE_REVERSE = 1, ANIMTYPE_LOOP = 2 };
+    enum class AnimationType : std::int32_t { ANIMTYPE_SINGLE = 0, ANIMTYPE_REVERSE = 1, ANIMTYPE_LOOP = 2 };
 
     void save(BinaryWriter& writer) override;
     void load(BinaryReader& reader) override;

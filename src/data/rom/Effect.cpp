@@ -165,7 +165,9 @@ void Effect::load(BinaryReader& reader) {
     }
     const std::int32_t m = reader.ReadInt32();
     extraGraphic.reserve(extraGraphic.size() + reader.countBound(m, 16));
-    for (std::int32_t i = 0; i < m; ++i)
+    // A GUID cut short reads as the empty GUID without failing, so the count alone would not
+    // stop at the end of the data.
+    for (std::int32_t i = 0; i < m && !reader.atEnd(); ++i)
         extraGraphic.push_back(reader.ReadGuid());
     origPos = static_cast<OrigPos>(reader.ReadInt32());
 }

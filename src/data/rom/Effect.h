@@ -15,6 +15,85 @@
 
 namespace Morva::Common::Rom {
 
+// The parts of an effect's keys, named Effect::ColorDef and so on. (Declared outside the
+// class so that their defaults are usable inside it.)
+namespace EffectParts {
+
+// How a property moves from the previous key of the same part to this one.
+enum class InterpolateType : std::int32_t {
+    NONE = 0,
+    LINEAR = 1,
+    EASE_IN = 2,
+    EASE_OUT = 3,
+    EASE_IN_3X = 4,
+    EASE_OUT_3X = 5
+};
+
+// Stored as the bytes r, g, b, a and the interpolate flag.
+struct ColorDef {
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    bool interpolate = false;
+    void load(BinaryReader& reader);
+    void save(BinaryWriter& writer) const;
+    friend bool operator==(const ColorDef&, const ColorDef&) = default;
+};
+
+struct FlashDef {
+    ColorDef color;
+    void load(BinaryReader& reader) { color.load(reader); }
+    void save(BinaryWriter& writer) const { color.save(writer); }
+    friend bool operator==(const FlashDef&, const FlashDef&) = default;
+};
+
+struct PosScaleDef {
+    // Offset of the cell's centre from the effect's origin, in pixels.
+    std::int32_t x = 0, y = 0;
+    // Cell size in percent.
+    std::int32_t scaleX = 0, scaleY = 0;
+    InterpolateType interpolate = InterpolateType::NONE;
+    friend bool operator==(const PosScaleDef&, const PosScaleDef&) = default;
+};
+
+struct CellDef {
+    // Bits 0-5 the column, bits 6-7 the source image (0 graphic, 1..3 the extra graphics).
+    std::uint8_t srcX = 0;
+    // The row.
+    std::uint8_t srcY = 0;
+    int column() const { return srcX & 0x3F; }
+    int sourceImage() const { return srcX >> 6; }
+    friend bool operator==(const CellDef&, const CellDef&) = default;
+};
+
+struct RotateDef {
+    // Degrees.
+    std::int32_t angle = 0;
+    InterpolateType interpolate = InterpolateType::NONE;
+    std::int32_t centerX = 0, centerY = 0;
+    friend bool operator==(const RotateDef&, const RotateDef&) = default;
+};
+
+// One node's keys in a key frame: a missing part leaves that property to other keys.
+// Stored inline as the index, the part flags, then each present part.
+struct NodeDef {
+    static constexpr std::uint8_t USE_COLOR = 1;
+    static constexpr std::uint8_t USE_POSSCALE = 2;
+    static constexpr std::uint8_t USE_CELL = 4;
+    static constexpr std::uint8_t USE_ROTATE = 8;
+
+    void load(BinaryReader& reader);
+    void save(BinaryWriter& writer) const;
+
+    // The node's slot, 0 .. nodeNum - 1.
+    std::uint8_t index = 0;
+    std::optional<ColorDef> color;
+    std::optional<PosScaleDef> posScale;
+    std::optional<CellDef> cell;
+    std::optional<RotateDef> rotate;
+    friend bool operator==(const NodeDef&, const NodeDef&) = default;
+};
+
+} // namespace EffectParts
+
 class Effect : public RomItem {
 public:
     enum class OrigPos : std::int32_t {
@@ -22,80 +101,16 @@ public:
         ORIG_FOOT = 1,   // the target's feet
         ORIG_SCREEN = 2  // the screen
     };
-    // How a property moves from the previous key of the same part to this one.
-    enum class InterpolateType : std::int32_t {
-        NONE = 0,
-        LINEAR = 1,
-        EASE_IN = 2,
-        EASE_OUT = 3,
-        EASE_IN_3X = 4,
-        EASE_OUT_3X = 5
-    };
+    using InterpolateType = EffectParts::InterpolateType;
 
-    // ---- The parts of a key ----
+    // ---- The parts of a key (see EffectParts) ----
 
-    // Stored as the bytes r, g, b, a and the interpolate flag.
-    struct ColorDef {
-        std::uint8_t r = 255, g = 255, b = 255, a = 255;
-        bool interpolate = false;
-        void load(BinaryReader& reader);
-        void save(BinaryWriter& writer) const;
-        friend bool operator==(const ColorDef&, const ColorDef&) = default;
-    };
-
-    struct FlashDef {
-        ColorDef color;
-        void load(BinaryReader& reader) { color.load(reader); }
-        void save(BinaryWriter& writer) const { color.save(writer); }
-        friend bool operator==(const FlashDef&, const FlashDef&) = default;
-    };
-
-    struct PosScaleDef {
-        // Offset of the cell's centre from the effect's origin, in pixels.
-        std::int32_t x = 0, y = 0;
-        // Cell size in percent.
-        std::int32_t scaleX = 0, scaleY = 0;
-        InterpolateType interpolate = InterpolateType::NONE;
-        friend bool operator==(const PosScaleDef&, const PosScaleDef&) = default;
-    };
-
-    struct CellDef {
-        // Bits 0-5 the column, bits 6-7 the source image (0 graphic, 1..3 the extra graphics).
-        std::uint8_t srcX = 0;
-        // The row.
-        std::uint8_t srcY = 0;
-        int column() const { return srcX & 0x3F; }
-        int sourceImage() const { return srcX >> 6; }
-        friend bool operator==(const CellDef&, const CellDef&) = default;
-    };
-
-    struct RotateDef {
-        // Degrees.
-        std::int32_t angle = 0;
-        InterpolateType interpolate = InterpolateType::NONE;
-        std::int32_t centerX = 0, centerY = 0;
-        friend bool operator==(const RotateDef&, const RotateDef&) = default;
-    };
-
-    // One node's keys in a key frame: a missing part leaves that property to other keys.
-    // Stored inline as the index, the part flags, then each present part.
-    struct NodeDef {
-        static constexpr std::uint8_t USE_COLOR = 1;
-        static constexpr std::uint8_t USE_POSSCALE = 2;
-        static constexpr std::uint8_t USE_CELL = 4;
-        static constexpr std::uint8_t USE_ROTATE = 8;
-
-        void load(BinaryReader& reader);
-        void save(BinaryWriter& writer) const;
-
-        // The node's slot, 0 .. nodeNum - 1.
-        std::uint8_t index = 0;
-        std::optional<ColorDef> color;
-        std::optional<PosScaleDef> posScale;
-        std::optional<CellDef> cell;
-        std::optional<RotateDef> rotate;
-        friend bool operator==(const NodeDef&, const NodeDef&) = default;
-    };
+    using ColorDef = EffectParts::ColorDef;
+    using FlashDef = EffectParts::FlashDef;
+    using PosScaleDef = EffectParts::PosScaleDef;
+    using CellDef = EffectParts::CellDef;
+    using RotateDef = EffectParts::RotateDef;
+    using NodeDef = EffectParts::NodeDef;
 
     // ---- The key frame ----
 
