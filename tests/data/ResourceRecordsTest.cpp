@@ -388,6 +388,15 @@ TEST_F(Resources, CharacterRecordsOfOlderAndDamagedForms) {
     auto old = loadAs<Character>(savedBytes(sheet));
     EXPECT_EQ(subNames(*old), (std::vector<std::string>{"walk", "run"}));
 
+    // Cut inside the sheet's own fields, it still takes the sheets found beside it: written
+    // and read again it is the same record.
+    Bytes cut = savedBytes(sheet);
+    cut.resize(cut.size() - 6);
+    Character partial;
+    Common::BinaryReaderWrapper r(cut);
+    EXPECT_THROW(partial.load(r), EndOfData);
+    EXPECT_EQ(subNames(partial), (std::vector<std::string>{"walk", "run"}));
+
     // A stored sub-sheet whose file is gone is left out, with a message.
     Character hero = make<Character>(".\\res\\character\\2d\\hero.png");
     Character2DAnimSet gone;

@@ -38,13 +38,21 @@ void Character::save(BinaryWriter& w) {
 }
 
 void Character::load(BinaryReader& r) {
-    loading = true;
+    // The sheets beside the main one are added however the reading ends, so that a record
+    // cut short reads the same once written and read again.
     try {
-        Character2DAnimSet::load(r);
+        loadFields(r);
     } catch (...) {
         loading = false;
+        searchSubItems();
         throw;
     }
+    searchSubItems();
+}
+
+void Character::loadFields(BinaryReader& r) {
+    loading = true;
+    Character2DAnimSet::load(r);
     loading = false;
 
     try {
@@ -63,7 +71,6 @@ void Character::load(BinaryReader& r) {
     } catch (const EndOfData&) {
         // An old character record ends before its list of sub-sheets.
     }
-    searchSubItems();
 }
 
 void Character::setPath(const std::string& p) {

@@ -58,6 +58,10 @@ public:
     // Set while the record is read, so that setPath does not search yet.
     bool loading = false;
     std::vector<Character2DAnimSet> subItemList;
+
+private:
+    // The sheet's fields and the stored sub-sheets, without the search.
+    void loadFields(BinaryReader& reader);
 };
 
 } // namespace Morva::Common::Resource
