@@ -2,6 +2,7 @@
 // catalog writes of it reads back and writes again to the same bytes.
 #include "data/Catalog.h"
 #include "data/Exceptions.h"
+#include "data/FileUtil.h"
 #include "data/IgnoreItem.h"
 #include "platform/Log.h"
 #include "support/TestRecords.h"
@@ -32,6 +33,24 @@ namespace {
 using namespace Morva::Common;
 using namespace Morva::Test;
 
+// The packaged files the seeds' resource records name.
+constexpr const char* kIndex =
+    "D\tres\n"
+    "D\tres/bgm\nF\tres/bgm/theme.ogg\tres/bgm/\n"
+    "D\tres/se\nF\tres/se/hit.wav\tres/se/\n"
+    "D\tres/image\nF\tres/image/a.png\tres/image/\n"
+    "D\tres/character\nF\tres/character/hero.png\tres/character/\n"
+    "F\tres/character/hero_walk.png\tres/character/\n"
+    "F\tres/character/hero_run.png\tres/character/\n"
+    "D\tres/face\nD\tres/face/alice\nF\tres/face/alice/alice_normal.png\tres/face/alice/\n"
+    "D\tres/map\nD\tres/map/terrain\n"
+    "F\tres/map/terrain/012_grass_uw_sq.png\tres/map/terrain/\n"
+    "D\tres/mapobject\nF\tres/mapobject/house.fbx\tres/mapobject/\n"
+    "D\tres/mapobject/motion\nF\tres/mapobject/motion/open.fbx\tres/mapobject/motion/\n"
+    "D\tres/oldchip\nD\tres/oldchip/terrain\n"
+    "F\tres/oldchip/terrain/001_sand.png\tres/oldchip/terrain/\n";
+
+
 std::vector<std::uint8_t> written(Catalog& c) {
     MemoryStream out = MemoryStream::forWriting();
     c.save(out);
@@ -44,6 +63,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     __sanitizer_install_malloc_and_free_hooks(checkAllocation, ignoreFree);
     registerTestKinds();
     Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
+    Catalog::sResourceDir = "assets/resources/";
+    FileUtil::initializeFromText(kIndex);
     return 0;
 }
 
@@ -77,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         catalog.getItemFromName<Rom::RomItem>(item->name);
     }
     catalog.getItemFromPath("res/a.png");
+    for (auto* res : catalog.getFilteredItemList<Resource::ResourceItem>()) {
+        res->getRelatedFiles();
+        if (catalog.getItemFromPath(res->path) == nullptr) __builtin_trap();
+    }
     catalog.getGameSettings();
 
     // What the catalog writes reads back to the same records and writes the same bytes.

@@ -5,6 +5,26 @@
 #include "data/rom/Hero.h"
 #include "data/rom/Item.h"
 #include "data/rom/Skill.h"
+#include "data/ResourceItem.h"
+#include "data/resource/BattleBackground.h"
+#include "data/resource/Bgm.h"
+#include "data/resource/Bgs.h"
+#include "data/resource/Character.h"
+#include "data/resource/EffectSource.h"
+#include "data/resource/Face.h"
+#include "data/resource/Icon.h"
+#include "data/resource/Item.h"
+#include "data/resource/MapBackground.h"
+#include "data/resource/MapChip.h"
+#include "data/resource/MapChipOld.h"
+#include "data/resource/MapObject.h"
+#include "data/resource/Monster.h"
+#include "data/resource/Se.h"
+#include "data/resource/Sprite.h"
+#include "data/resource/Window.h"
+#include "data/rom/BattleCommand.h"
+#include "data/rom/Effect.h"
+#include "data/rom/Monster.h"
 
 #include <stdexcept>
 
@@ -35,6 +55,26 @@ SignatureTable& signatureTable() {
         t.addRecord<Rom::Hero>(Catalog::SIGNATURE_HERO, "Hero");
         t.addRecord<Rom::Item>(Catalog::SIGNATURE_ITEM, "Item");
         t.addRecord<Rom::Skill>(Catalog::SIGNATURE_SKILL, "Skill");
+        t.addRecord<Rom::BattleCommand>(Catalog::SIGNATURE_BATTLE_COMMAND, "BattleCommand");
+        t.addRecord<Rom::Monster>(Catalog::SIGNATURE_MONSTER, "Monster");
+        t.addRecord<Rom::Effect>(Catalog::SIGNATURE_EFFECT, "Effect");
+        t.addRecord<Resource::ResourceItem>(Catalog::SIGNATURE_RESOURCE, "ResourceItem");
+        t.addRecord<Resource::Bgm>(Catalog::SIGNATURE_BGM, "Bgm");
+        t.addRecord<Resource::Se>(Catalog::SIGNATURE_SE, "Se");
+        t.addRecord<Resource::MapChipOld>(Catalog::SIGNATURE_MAPCHIP_OLD, "MapChipOld");
+        t.addRecord<Resource::Character>(Catalog::SIGNATURE_CHARACTER, "Character");
+        t.addRecord<Resource::Icon>(Catalog::SIGNATURE_ICON, "Icon");
+        t.addRecord<Resource::Monster>(Catalog::SIGNATURE_MONSTER_IMG, "Monster");
+        t.addRecord<Resource::Sprite>(Catalog::SIGNATURE_SPRITE, "Sprite");
+        t.addRecord<Resource::Window>(Catalog::SIGNATURE_WINDOW, "Window");
+        t.addRecord<Resource::EffectSource>(Catalog::SIGNATURE_EFFECT_SOURCE, "EffectSource");
+        t.addRecord<Resource::MapObject>(Catalog::SIGNATURE_BUILDING, "MapObject");
+        t.addRecord<Resource::Face>(Catalog::SIGNATURE_FACE, "Face");
+        t.addRecord<Resource::Bgs>(Catalog::SIGNATURE_BGS, "Bgs");
+        t.addRecord<Resource::BattleBackground>(Catalog::SIGNATURE_BATTLE_BG, "BattleBackground");
+        t.addRecord<Resource::MapChip>(Catalog::SIGNATURE_MAPCHIP, "MapChip");
+        t.addRecord<Resource::Item>(Catalog::SIGNATURE_ITEM_MODEL, "Item");
+        t.addRecord<Resource::MapBackground>(Catalog::SIGNATURE_MAP_BG, "MapBackground");
         t.addRecord<Rom::IgnoreItem>(Catalog::SIGNATURE_IGNORE, "IgnoreItem");
         return t;
     }();

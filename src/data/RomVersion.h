@@ -18,6 +18,13 @@ inline constexpr std::int32_t HEADER_GUID_FIRST_AFTER = 5;
 // inflicts it at 20 percent; above it the stored chance holds, 0 included.
 inline constexpr std::int32_t WEAPON_AILMENT_CHANCE_STORED_AFTER = 7;
 
+// In files of this version a monster's action rules are stored inline; in all others as chunks.
+inline constexpr std::int32_t MONSTER_ACTIONS_INLINE_IN = 0;
+
+// From this version on a map object stores only its occupied collision cells (each with its
+// position); before it, every cell's height in row order.
+inline constexpr std::int32_t MAPOBJECT_SPARSE_COLLISION_FROM = 2;
+
 // The version of the file being read; CURRENT whenever no file is being read. A reader takes
 // it when it is made, so that what it reads never changes under it. (Catalog::sRomVersion is
 // the same value under the name the catalog's callers use.)
