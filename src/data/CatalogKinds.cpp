@@ -1,6 +1,8 @@
 #include "data/CatalogKinds.h"
 
 #include "data/IgnoreItem.h"
+#include "data/rom/Event.h"
+#include "data/rom/Script.h"
 
 #include <stdexcept>
 
@@ -28,6 +30,8 @@ SignatureTable& signatureTable() {
     static SignatureTable table = [] {
         SignatureTable t;
         t.addRecord<Rom::IgnoreItem>(Catalog::SIGNATURE_IGNORE, "IgnoreItem");
+        t.addRecord<Rom::Event>(Catalog::SIGNATURE_EVENT, "Event");
+        t.addRecord<Rom::Script>(Catalog::SIGNATURE_SCRIPT, "Script");
         return t;
     }();
     return table;
