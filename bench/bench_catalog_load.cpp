@@ -1,24 +1,29 @@
-// Loads a generated database of about 50 MB and 50,000 records, shaped like a real game's:
-// mostly scripts with many commands (texts, references, numbers, each command a chunk),
-// plus some IgnoreItems. Reports MB/s, records/s and the peak heap during the load.
+// Loads a generated database of about 50 MB shaped like a real game's map files: events with
+// two or three pages, each page's script of many commands (texts, references, numbers, nested
+// blocks) after its event, and some IgnoreItems. Reports MB/s and records/s of a warm load, of
+// a load from a file into a heap that has given its pages back (as in a fresh process), and of
+// freeing the records, and the peak heap and allocation count of a load.
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
 #include "data/Catalog.h"
 #include "data/IgnoreItem.h"
 #include "data/RomItem.h"
 #include "data/Util.h"
+#include "data/rom/Event.h"
+#include "data/rom/Script.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <new>
 #include <random>
 #include <string>
-#include <variant>
 #include <vector>
 
 // ---- Heap accounting: live bytes and their peak ----
@@ -28,9 +33,11 @@ namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<std::size_t> gLive{0};
 std::atomic<std::size_t> gPeak{0};
+std::atomic<std::size_t> gAllocations{0};
 
 void noteAlloc(void* p) {
     if (!p || !gCounting.load(std::memory_order_relaxed)) return;
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
     std::size_t now =
         gLive.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
     std::size_t peak = gPeak.load(std::memory_order_relaxed);
@@ -100,91 +107,11 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 namespace {
 
 using namespace Morva::Common;
+using Rom::Event;
+using Rom::Script;
+using FuncType = Script::Command::FuncType;
 
-// ---- A stand-in for script records, until the real ones exist ----
-
-using Attr = std::variant<std::int32_t, Guid, std::string>;
-
-struct Command {
-    std::int32_t type = 0;
-    std::int32_t indent = 0;
-    std::vector<Attr> attrList;
-};
-
-class BenchScript : public Rom::RomItem {
-public:
-    std::int32_t trigger = 0;
-    std::vector<Command> commands;
-
-    void save(BinaryWriter& w) override {
-        RomItem::save(w);
-        w.WriteInt32(trigger);
-        w.WriteInt32(static_cast<std::int32_t>(commands.size()));
-        CommandChunk chunk;
-        for (Command& c : commands) {
-            chunk.c_ = &c;
-            writeChunk(w, chunk);
-        }
-    }
-
-    void load(BinaryReader& r) override {
-        RomItem::load(r);
-        trigger = r.ReadInt32();
-        std::int32_t n = r.ReadInt32();
-        // Every command takes at least its chunk's count: never reserve beyond the data.
-        commands.reserve(r.countBound(n, 4));
-        CommandChunk chunk;
-        for (std::int32_t i = 0; i < n; ++i) {
-            chunk.c_ = &commands.emplace_back();
-            readChunk(r, chunk);
-        }
-    }
-
-private:
-    // One command as a chunk: kind, indent, then the tagged attributes. One instance reads
-    // or writes every command of a script in turn.
-    class CommandChunk : public Rom::RomItem {
-    public:
-        Command* c_ = nullptr;
-        void save(BinaryWriter& w) override {
-            w.WriteInt32(c_->type);
-            w.WriteInt32(c_->indent);
-            w.WriteInt32(static_cast<std::int32_t>(c_->attrList.size()));
-            for (const Attr& a : c_->attrList) {
-                w.WriteByte(static_cast<std::uint8_t>(a.index() + 1));
-                if (auto* i = std::get_if<std::int32_t>(&a))
-                    w.WriteInt32(*i);
-                else if (auto* g = std::get_if<Guid>(&a))
-                    w.WriteGuid(*g);
-                else
-                    w.WriteString(std::get<std::string>(a));
-            }
-        }
-        void load(BinaryReader& r) override {
-            c_->type = r.ReadInt32();
-            c_->indent = r.ReadInt32();
-            std::int32_t n = r.ReadInt32();
-            if (n > 0)
-                c_->attrList.reserve(std::min<std::size_t>(static_cast<std::size_t>(n), r.remaining() / 2));
-            for (std::int32_t i = 0; i < n; ++i) {
-                switch (r.ReadByte()) {
-                case 1:
-                    c_->attrList.emplace_back(r.ReadInt32());
-                    break;
-                case 2:
-                    c_->attrList.emplace_back(Util::readGuid(r));
-                    break;
-                default:
-                    c_->attrList.emplace_back(r.ReadString());
-                    break;
-                }
-            }
-        }
-    };
-};
-
-constexpr std::int16_t SIG_BENCH_SCRIPT = 0x7D10;
-constexpr int kRecords = 50'000;
+constexpr int kEvents = 5'000;
 
 std::string text(std::mt19937& rng, int chars) {
     // Dialogue in Japanese: three UTF-8 bytes a character.
@@ -195,56 +122,99 @@ std::string text(std::mt19937& rng, int chars) {
     return s;
 }
 
-Command command(std::mt19937& rng, int indent) {
-    Command c;
-    c.indent = indent;
-    switch (rng() % 8) {
-    case 0:
-    case 1:
-    case 2: // MESSAGE: face, text
-        c.type = 29;
-        c.attrList = {std::int32_t(rng() % 4), text(rng, 40 + static_cast<int>(rng() % 40))};
-        break;
-    case 3: // VARIABLE: destination, operator, source, value
-        c.type = 31;
-        c.attrList = {std::int32_t(rng() % 100), std::int32_t(1), std::int32_t(0),
-                      std::int32_t(rng() % 1000)};
-        break;
-    case 4: // IFSWITCH: switch, value, reference
-        c.type = 46;
-        c.attrList = {std::int32_t(rng() % 100), std::int32_t(1), Guid::NewGuid()};
-        break;
-    case 5: // PLAYSE: sound, volume, pitch
-        c.type = 22;
-        c.attrList = {Guid::NewGuid(), std::int32_t(100), std::int32_t(100)};
-        break;
-    case 6: // CHOICES: three short texts
-        c.type = 30;
-        c.attrList = {std::int32_t(3), text(rng, 6), text(rng, 6), text(rng, 8)};
-        break;
-    default: // ENDIF
-        c.type = 72;
-        break;
+// One page's script: talk, choices, flags, sounds, movement, nested blocks; with the command
+// numbers and attribute layouts the interpreter reads.
+void fillScript(Script& s, std::mt19937& rng, const std::vector<Guid>& sounds) {
+    auto add = [&](FuncType t, int indent) { return s.commands.add(t, indent); };
+    const int blocks = 4 + static_cast<int>(rng() % 6);
+    for (int b = 0; b < blocks; ++b) {
+        {
+            auto c = add(FuncType::IFSWITCH, 0);
+            c.pushAttr(static_cast<std::int32_t>(rng() % 200));
+            c.pushAttr(0);
+        }
+        for (int m = 0, n = 1 + static_cast<int>(rng() % 3); m < n; ++m) {
+            auto c = add(FuncType::MESSAGE, 1);
+            c.pushAttr(text(rng, 20 + static_cast<int>(rng() % 60)));
+            c.pushAttr(0);
+        }
+        {
+            auto c = add(FuncType::CHOICES, 1);
+            c.pushAttr(2);
+            c.pushAttr(text(rng, 4));
+            c.pushAttr(text(rng, 5));
+            c.pushAttr(4);
+        }
+        add(FuncType::BRANCH, 1);
+        {
+            auto c = add(FuncType::PLAYSE, 2);
+            c.pushAttr(sounds[rng() % sounds.size()]);
+            c.pushAttr(100);
+            c.pushAttr(100);
+        }
+        {
+            auto c = add(FuncType::VARIABLE, 2);
+            for (std::int32_t v :
+                 {0, static_cast<std::int32_t>(rng() % 100), 1, 0, static_cast<std::int32_t>(rng() % 50)})
+                c.pushAttr(v);
+        }
+        add(FuncType::BRANCH, 1);
+        {
+            auto c = add(FuncType::SWITCH, 2);
+            c.pushAttr(static_cast<std::int32_t>(rng() % 200));
+            c.pushAttr(0);
+        }
+        add(FuncType::ENDIF, 1);
+        add(FuncType::ELSE, 0);
+        {
+            auto c = add(FuncType::ROTATE, 1);
+            c.pushAttr(static_cast<std::int32_t>(rng() % 4));
+        }
+        {
+            auto c = add(FuncType::WAIT, 1);
+            c.pushAttr(30);
+            c.pushAttr(0);
+        }
+        add(FuncType::ENDIF, 0);
     }
-    return c;
 }
 
-std::vector<std::uint8_t> generate(std::size_t& records) {
+// Events with two or three pages, each page's script after its event, as a map file holds
+// them, and a few IgnoreItems.
+std::vector<std::uint8_t> generate(std::size_t& records, std::size_t& commands) {
     std::mt19937 rng(12345);
+    std::vector<Guid> sounds;
+    for (int i = 0; i < 40; ++i)
+        sounds.push_back(Guid::NewGuid());
     std::vector<std::unique_ptr<Rom::RomItem>> owned;
-    owned.reserve(kRecords);
-    for (int i = 0; i < kRecords; ++i) {
-        if (i % 20 == 19) {
-            owned.push_back(std::make_unique<Rom::IgnoreItem>("deleted " + std::to_string(i)));
-            continue;
+    commands = 0;
+    for (int i = 0; i < kEvents; ++i) {
+        auto e = std::make_unique<Event>();
+        e->name = "EV" + std::to_string(i);
+        std::vector<std::unique_ptr<Script>> scripts;
+        for (int p = 0, pages = 2 + static_cast<int>(rng() % 2); p < pages; ++p) {
+            auto s = std::make_unique<Script>();
+            s->name = e->name + " page " + std::to_string(p + 1);
+            s->trigger = p == 0 ? Script::Trigger::TALK : Script::Trigger::AUTO;
+            fillScript(*s, rng, sounds);
+            commands += s->commands.size();
+            Event::Sheet& sheet = e->sheetList.emplace_back();
+            sheet.name = "page " + std::to_string(p + 1);
+            sheet.script = s->guId;
+            sheet.graphic = sounds[rng() % sounds.size()];
+            if (p > 0)
+                sheet.condList.push_back({Event::Condition::Type::COND_TYPE_SWITCH,
+                                          Script::Command::ConditionType::EQUAL,
+                                          static_cast<std::int32_t>(p),
+                                          0,
+                                          {}});
+            sheet.moveType = static_cast<Event::MoveType>(rng() % 4);
+            scripts.push_back(std::move(s));
         }
-        auto s = std::make_unique<BenchScript>();
-        s->name = "EV" + std::to_string(i) + " page 1";
-        s->trigger = static_cast<std::int32_t>(rng() % 7);
-        int n = 6 + static_cast<int>(rng() % 9);
-        for (int k = 0; k < n; ++k)
-            s->commands.push_back(command(rng, static_cast<int>(k % 3)));
-        owned.push_back(std::move(s));
+        owned.push_back(std::move(e));
+        for (auto& s : scripts)
+            owned.push_back(std::move(s));
+        if (i % 50 == 49) owned.push_back(std::make_unique<Rom::IgnoreItem>("deleted " + std::to_string(i)));
     }
     std::vector<Rom::RomItem*> list;
     for (auto& r : owned)
@@ -256,59 +226,140 @@ std::vector<std::uint8_t> generate(std::size_t& records) {
     return out.takeBuffer();
 }
 
-void BM_CatalogLoad(benchmark::State& state) {
-    Morva::Platform::Log::setEnabled(false);
-    Catalog::registerRomKind<BenchScript>(SIG_BENCH_SCRIPT, "BenchScript");
+struct Database {
+    std::vector<std::uint8_t> bytes;
     std::size_t records = 0;
-    std::vector<std::uint8_t> db = generate(records);
-    const double mb = static_cast<double>(db.size()) / 1e6;
+    std::size_t commands = 0;
+    Database() {
+        Morva::Platform::Log::setEnabled(false);
+        bytes = generate(records, commands);
+    }
+};
+Database& database() {
+    static Database db;
+    return db;
+}
+
+void setCommonCounters(benchmark::State& state, const Database& db) {
+    const double mb = static_cast<double>(db.bytes.size()) / 1e6;
+    state.counters["db_MB"] = mb;
+    state.counters["MB/s"] = benchmark::Counter(mb, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(db.records), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A warm load: the heap already holds pages from earlier iterations.
+void BM_CatalogLoad(benchmark::State& state) {
+    Database& db = database();
 
     // One pass that counts the heap: the peak during the load (the database's bytes are
     // already held), and what the loaded records keep.
-    double peakAdded = 0, retained = 0;
+    double peakAdded = 0, retained = 0, allocations = 0;
     {
-        MemoryStream stream(std::move(db));
+        MemoryStream stream(std::move(db.bytes));
         gLive = 0;
         gPeak = 0;
+        gAllocations = 0;
         gCounting = true;
         {
             Catalog catalog;
             catalog.load(stream, Catalog::NEVER);
             peakAdded = static_cast<double>(gPeak.load());
             retained = static_cast<double>(gLive.load());
+            allocations = static_cast<double>(gAllocations.load());
         }
         gCounting = false;
-        db = stream.takeBuffer();
+        db.bytes = stream.takeBuffer();
     }
-    const double dbBytes = static_cast<double>(db.size());
+    const double dbBytes = static_cast<double>(db.bytes.size());
 
     for (auto _ : state) {
         state.PauseTiming();
-        MemoryStream stream(std::move(db));
+        MemoryStream stream(std::move(db.bytes));
         auto catalog = std::make_unique<Catalog>();
         state.ResumeTiming();
 
         catalog->load(stream, Catalog::NEVER);
 
         state.PauseTiming();
-        if (catalog->getFullList().size() != records) state.SkipWithError("records lost");
+        if (catalog->getFullList().size() != db.records) state.SkipWithError("records lost");
         catalog.reset();
-        db = stream.takeBuffer();
+        db.bytes = stream.takeBuffer();
         state.ResumeTiming();
     }
-    state.counters["db_MB"] = mb;
-    state.counters["MB/s"] = benchmark::Counter(mb, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["records/s"] =
-        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+    setCommonCounters(state, db);
+    state.counters["commands"] = static_cast<double>(db.commands);
     // The whole heap at its peak during the load, the database's own bytes included.
     state.counters["peak_MB"] = (dbBytes + peakAdded) / 1e6;
     state.counters["peak_x_db"] = (dbBytes + peakAdded) / dbBytes;
     // What the load added at its peak, and what the loaded records keep of it.
     state.counters["added_peak_MB"] = peakAdded / 1e6;
     state.counters["records_MB"] = retained / 1e6;
+    state.counters["allocations"] = allocations;
 }
 
-BENCHMARK(BM_CatalogLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A load as in a fresh process: the file is read from disk, and the heap has given its free
+// pages back to the system first, so that the load meets its page faults.
+void BM_CatalogLoadFromFile(benchmark::State& state) {
+    Database& db = database();
+    const std::string path = "/tmp/morva_bench_catalog.lmr";
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(db.bytes.data()),
+                   static_cast<std::streamsize>(db.bytes.size()));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+
+        std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+        std::ifstream(path, std::ios::binary)
+            .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        MemoryStream stream(std::move(bytes));
+        auto catalog = std::make_unique<Catalog>();
+        catalog->load(stream, Catalog::NEVER);
+
+        state.PauseTiming();
+        if (catalog->getFullList().size() != db.records) state.SkipWithError("records lost");
+        catalog.reset();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+    setCommonCounters(state, db);
+}
+
+// Freeing a loaded catalog, measured against the database's size like the loads.
+void BM_CatalogFree(benchmark::State& state) {
+    Database& db = database();
+    for (auto _ : state) {
+        state.PauseTiming();
+        MemoryStream stream(std::move(db.bytes));
+        auto catalog = std::make_unique<Catalog>();
+        catalog->load(stream, Catalog::NEVER);
+        db.bytes = stream.takeBuffer();
+        state.ResumeTiming();
+
+        catalog.reset();
+    }
+    setCommonCounters(state, db);
+}
+
+BENCHMARK(BM_CatalogLoad)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CatalogLoadFromFile)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CatalogFree)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 } // namespace
 
