@@ -319,22 +319,25 @@ private:
         // Checked before anything is taken for them: the values must fit in what remains.
         if (leastBytes > r_.remaining()) throw EndOfData();
 
+        const std::size_t base = slots_.size();
+        slots_.resize(base + static_cast<std::size_t>(tagCount));
+        Slot* out = slots_.data() + base;
         for (int k = 0; k < tagCount; ++k) {
             switch (tags[k]) {
             case Attr::ATTR_INT:
-                slots_.push_back(Slot{Attr::ATTR_INT, static_cast<std::uint32_t>(r_.ReadInt32())});
+                out[k] = Slot{Attr::ATTR_INT, static_cast<std::uint32_t>(r_.ReadInt32())};
                 break;
             case Attr::ATTR_GUID: {
                 Guid g = r_.ReadGuid();
                 std::uint32_t at = blobOffset(blob_, 16);
                 blob_.append(reinterpret_cast<const char*>(g.bytes.data()), 16);
-                slots_.push_back(Slot{Attr::ATTR_GUID, at});
+                out[k] = Slot{Attr::ATTR_GUID, at};
                 break;
             }
             default: {
                 std::uint32_t at = static_cast<std::uint32_t>(blob_.size());
                 std::size_t n = readText();
-                slots_.push_back(Slot{Attr::ATTR_STRING | static_cast<std::uint32_t>(n) << 2, at});
+                out[k] = Slot{Attr::ATTR_STRING | static_cast<std::uint32_t>(n) << 2, at};
                 break;
             }
             }
@@ -371,15 +374,34 @@ private:
     // and ENDLOOP stand one level up. The level never goes below 0. A stored indent that
     // differs is logged, except for the branches added to old shop and inn commands.
     void place(FuncType type, std::int32_t stored, std::uint32_t firstAttr, bool added) {
-        const bool branch = type == FuncType::ELSE || type == FuncType::BRANCH;
-        if (branch || CommandValues::isScopeEndedType(type, false)) --level_;
+        const std::uint8_t shape = blockShape(type);
+        if (shape & kUp) --level_;
         if (level_ < 0) level_ = 0;
-        const std::size_t position = list_.heads_.size();
-        if (stored != level_ && !added)
+        if (stored != level_ && !added) [[unlikely]]
             Platform::Log::warning("Wrong line : " + BinaryReaderWrapper::currentEventName + " / " +
-                                   std::to_string(position) + " " + CommandValues::funcTypeName(type));
+                                   std::to_string(list_.heads_.size()) + " " +
+                                   CommandValues::funcTypeName(type));
         list_.heads_.push_back(Head{type, level_, firstAttr});
-        if (branch || CommandValues::isScopedType(type, false)) ++level_;
+        if (shape & kDown) ++level_;
+    }
+
+    // How a kind moves the level: up one before it (ELSE, BRANCH, ENDIF, ENDLOOP), down one
+    // after it (openers, ELSE, BRANCH).
+    static constexpr std::uint8_t kUp = 1, kDown = 2;
+    static std::uint8_t blockShape(FuncType type) {
+        static const std::array<std::uint8_t, 92> shapes = [] {
+            std::array<std::uint8_t, 92> a{};
+            for (std::size_t i = 0; i < a.size(); ++i) {
+                auto t = static_cast<FuncType>(i);
+                const bool branch = t == FuncType::ELSE || t == FuncType::BRANCH;
+                a[i] = static_cast<std::uint8_t>(
+                    ((branch || CommandValues::isScopeEndedType(t, false)) ? kUp : 0) |
+                    ((branch || CommandValues::isScopedType(t, false)) ? kDown : 0));
+            }
+            return a;
+        }();
+        auto i = static_cast<std::uint32_t>(type);
+        return i < shapes.size() ? shapes[i] : 0;
     }
 
     CommandList& list_;
