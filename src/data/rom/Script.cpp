@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 
 #include <array>
+#include <bit>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -303,44 +304,48 @@ private:
             words[wordCount++] = word;
         } while ((word >> 30) != 0);
 
-        // The last word holds the first attributes' kinds; field 0 of a word comes first.
-        std::uint8_t tags[Script::MAX_ATTR];
-        int tagCount = 0;
-        std::size_t leastBytes = 0;
-        for (int w = wordCount - 1; w >= 0; --w) {
-            for (std::uint32_t fields = words[w] & (kContinued - 1); fields != 0; fields >>= 2) {
-                auto tag = static_cast<std::uint8_t>(fields & 3u);
-                if (tag == 0) continue;
-                if (tagCount == Script::MAX_ATTR) throw FormatError(tooMany("attributes"));
-                tags[tagCount++] = tag;
-                leastBytes += tag == Attr::ATTR_INT ? 4 : tag == Attr::ATTR_STRING ? 1 : 0;
-            }
+        // Count the kinds of each word at once: a field's low bit and high bit tell int (01),
+        // GUID (10) and text (11) apart; empty fields (00) are skipped.
+        std::size_t tagCount = 0, leastBytes = 0;
+        for (int w = 0; w < wordCount; ++w) {
+            const std::uint32_t fields = words[w] & (kContinued - 1);
+            const std::uint32_t lo = fields & 0x15555555u, hi = (fields >> 1) & 0x15555555u;
+            const auto ints = static_cast<std::size_t>(std::popcount(lo & ~hi));
+            const auto texts = static_cast<std::size_t>(std::popcount(lo & hi));
+            tagCount += static_cast<std::size_t>(std::popcount(lo | hi));
+            leastBytes += 4 * ints + texts;
         }
+        if (tagCount > static_cast<std::size_t>(Script::MAX_ATTR)) throw FormatError(tooMany("attributes"));
         // Checked before anything is taken for them: the values must fit in what remains.
         if (leastBytes > r_.remaining()) throw EndOfData();
 
+        // The last word holds the first attributes' kinds; field 0 of a word comes first.
         const std::size_t base = slots_.size();
-        slots_.resize(base + static_cast<std::size_t>(tagCount));
+        slots_.resize(base + tagCount);
         Slot* out = slots_.data() + base;
-        for (int k = 0; k < tagCount; ++k) {
-            switch (tags[k]) {
-            case Attr::ATTR_INT:
-                out[k] = Slot{Attr::ATTR_INT, static_cast<std::uint32_t>(r_.ReadInt32())};
-                break;
-            case Attr::ATTR_GUID: {
-                Guid g = r_.ReadGuid();
-                std::uint32_t at = blobOffset(blob_, 16);
-                blob_.append(reinterpret_cast<const char*>(g.bytes.data()), 16);
-                out[k] = Slot{Attr::ATTR_GUID, at};
-                break;
+        for (int w = wordCount - 1; w >= 0; --w) {
+            for (std::uint32_t fields = words[w] & (kContinued - 1); fields != 0; fields >>= 2) {
+                const std::uint32_t tag = fields & 3u;
+                if (tag != 0) *out++ = readValue(tag);
             }
-            default: {
-                std::uint32_t at = static_cast<std::uint32_t>(blob_.size());
-                std::size_t n = readText();
-                out[k] = Slot{Attr::ATTR_STRING | static_cast<std::uint32_t>(n) << 2, at};
-                break;
-            }
-            }
+        }
+    }
+
+    Slot readValue(std::uint32_t tag) {
+        switch (tag) {
+        case Attr::ATTR_INT:
+            return Slot{Attr::ATTR_INT, static_cast<std::uint32_t>(r_.ReadInt32())};
+        case Attr::ATTR_GUID: {
+            Guid g = r_.ReadGuid();
+            std::uint32_t at = blobOffset(blob_, 16);
+            blob_.append(reinterpret_cast<const char*>(g.bytes.data()), 16);
+            return Slot{Attr::ATTR_GUID, at};
+        }
+        default: {
+            std::uint32_t at = static_cast<std::uint32_t>(blob_.size());
+            std::size_t n = readText();
+            return Slot{Attr::ATTR_STRING | static_cast<std::uint32_t>(n) << 2, at};
+        }
         }
     }
 
@@ -354,7 +359,12 @@ private:
             blob_.append(s);
             return s.size();
         }
-        std::int32_t n = r_.Read7BitEncodedInt();
+        // Most texts are shorter than 128 bytes: their length is one byte.
+        std::int32_t n = r_.ReadByte();
+        if (n & 0x80) {
+            r_.setPosition(r_.position() - 1);
+            n = r_.Read7BitEncodedInt();
+        }
         if (n < 0) throw FormatError("Invalid string length " + std::to_string(n) + ".");
         auto bytes = r_.readSpan(static_cast<std::size_t>(n));
         if (bytes.size() < static_cast<std::size_t>(n)) throw EndOfData();
@@ -378,11 +388,14 @@ private:
         if (shape & kUp) --level_;
         if (level_ < 0) level_ = 0;
         if (stored != level_ && !added) [[unlikely]]
-            Platform::Log::warning("Wrong line : " + BinaryReaderWrapper::currentEventName + " / " +
-                                   std::to_string(list_.heads_.size()) + " " +
-                                   CommandValues::funcTypeName(type));
+            logWrongLine(type);
         list_.heads_.push_back(Head{type, level_, firstAttr});
         if (shape & kDown) ++level_;
+    }
+
+    [[gnu::cold, gnu::noinline]] void logWrongLine(FuncType type) const {
+        Platform::Log::warning("Wrong line : " + BinaryReaderWrapper::currentEventName + " / " +
+                               std::to_string(list_.heads_.size()) + " " + CommandValues::funcTypeName(type));
     }
 
     // How a kind moves the level: up one before it (ELSE, BRANCH, ENDIF, ENDLOOP), down one
