@@ -6,7 +6,6 @@
 #include "platform/Log.h"
 
 #include <array>
-#include <bit>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -130,6 +129,14 @@ struct Scratch {
 Scratch& scratch() {
     thread_local Scratch s;
     return s;
+}
+
+// How many of a word's 2-bit fields are marked, for a mask with at most the low bit of each
+// field set (the plain bit count, without needing a bit-count instruction).
+std::size_t fieldCount(std::uint32_t x) {
+    x = (x & 0x33333333u) + ((x >> 2) & 0x33333333u);
+    x = (x + (x >> 4)) & 0x0F0F0F0Fu;
+    return (x * 0x01010101u) >> 24;
 }
 
 std::uint32_t blobOffset(const std::string& blob, std::size_t adding) {
@@ -310,9 +317,8 @@ private:
         for (int w = 0; w < wordCount; ++w) {
             const std::uint32_t fields = words[w] & (kContinued - 1);
             const std::uint32_t lo = fields & 0x15555555u, hi = (fields >> 1) & 0x15555555u;
-            const auto ints = static_cast<std::size_t>(std::popcount(lo & ~hi));
-            const auto texts = static_cast<std::size_t>(std::popcount(lo & hi));
-            tagCount += static_cast<std::size_t>(std::popcount(lo | hi));
+            const std::size_t ints = fieldCount(lo & ~hi), texts = fieldCount(lo & hi);
+            tagCount += fieldCount(lo | hi);
             leastBytes += 4 * ints + texts;
         }
         if (tagCount > static_cast<std::size_t>(Script::MAX_ATTR)) throw FormatError(tooMany("attributes"));
