@@ -297,6 +297,10 @@ public:
     void finish() {
         list_.slots_.assign(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(committedSlots_));
         list_.blob_.assign(blob_.data(), committedBlob_);
+        // An unusually large script does not leave its scratch behind.
+        constexpr std::size_t kKeptScratchBytes = 1 << 20;
+        if (blob_.capacity() > kKeptScratchBytes) std::string().swap(blob_);
+        if (slots_.capacity() * sizeof(Slot) > kKeptScratchBytes) std::vector<Slot>().swap(slots_);
     }
 
 private:
