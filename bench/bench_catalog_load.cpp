@@ -1,30 +1,29 @@
-// Loads a generated database of about 50 MB and 50,000 records, shaped like a real game's:
-// mostly scripts with many commands (texts, references, numbers, each command a chunk),
-// plus some IgnoreItems, the game settings and a game's heroes, items and skills. Reports MB/s,
-// records/s and the peak heap during the load.
+// Loads a generated database of about 50 MB shaped like a real game's map files: events with
+// two or three pages, each page's script of many commands (texts, references, numbers, nested
+// blocks) after its event, and some IgnoreItems. Reports MB/s and records/s of a warm load, of
+// a load from a file into a heap that has given its pages back (as in a fresh process), and of
+// freeing the records, and the peak heap and allocation count of a load.
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
 #include "data/Catalog.h"
-#include "data/GameSettings.h"
 #include "data/IgnoreItem.h"
 #include "data/RomItem.h"
 #include "data/Util.h"
-#include "data/rom/Hero.h"
-#include "data/rom/Item.h"
-#include "data/rom/Skill.h"
+#include "data/rom/Event.h"
+#include "data/rom/Script.h"
 #include "platform/Log.h"
-#include "support/TestRecords.h"
 
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <new>
 #include <random>
 #include <string>
-#include <variant>
 #include <vector>
 
 // ---- Heap accounting: live bytes and their peak ----
@@ -34,9 +33,11 @@ namespace {
 std::atomic<bool> gCounting{false};
 std::atomic<std::size_t> gLive{0};
 std::atomic<std::size_t> gPeak{0};
+std::atomic<std::size_t> gAllocations{0};
 
 void noteAlloc(void* p) {
     if (!p || !gCounting.load(std::memory_order_relaxed)) return;
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
     std::size_t now =
         gLive.fetch_add(malloc_usable_size(p), std::memory_order_relaxed) + malloc_usable_size(p);
     std::size_t peak = gPeak.load(std::memory_order_relaxed);
@@ -106,11 +107,11 @@ void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
 namespace {
 
 using namespace Morva::Common;
+using Rom::Event;
+using Rom::Script;
+using FuncType = Script::Command::FuncType;
 
-using Morva::Test::TestScript;
-using Command = TestScript::Command;
-
-constexpr int kRecords = 50'000;
+constexpr int kEvents = 5'000;
 
 std::string text(std::mt19937& rng, int chars) {
     // Dialogue in Japanese: three UTF-8 bytes a character.
@@ -121,96 +122,100 @@ std::string text(std::mt19937& rng, int chars) {
     return s;
 }
 
-Command command(std::mt19937& rng, int indent) {
-    Command c;
-    c.indent = indent;
-    switch (rng() % 8) {
-    case 0:
-    case 1:
-    case 2: // MESSAGE: face, text
-        c.type = 29;
-        c.attrList = {std::int32_t(rng() % 4), text(rng, 40 + static_cast<int>(rng() % 40))};
-        break;
-    case 3: // VARIABLE: destination, operator, source, value
-        c.type = 31;
-        c.attrList = {std::int32_t(rng() % 100), std::int32_t(1), std::int32_t(0),
-                      std::int32_t(rng() % 1000)};
-        break;
-    case 4: // IFSWITCH: switch, value, reference
-        c.type = 46;
-        c.attrList = {std::int32_t(rng() % 100), std::int32_t(1), Guid::NewGuid()};
-        break;
-    case 5: // PLAYSE: sound, volume, pitch
-        c.type = 22;
-        c.attrList = {Guid::NewGuid(), std::int32_t(100), std::int32_t(100)};
-        break;
-    case 6: // CHOICES: three short texts
-        c.type = 30;
-        c.attrList = {std::int32_t(3), text(rng, 6), text(rng, 6), text(rng, 8)};
-        break;
-    default: // ENDIF
-        c.type = 72;
-        break;
-    }
-    return c;
-}
-
-// The game settings and a game's worth of heroes, items and skills.
-void addSettingsAndBattleData(std::mt19937& rng, std::vector<std::unique_ptr<Rom::RomItem>>& owned) {
-    auto settings = std::make_unique<Rom::GameSettings>();
-    settings->name = "Bench Game";
-    for (int i = 0; i < 300; ++i)
-        settings->switchNames.set(static_cast<std::size_t>(i), text(rng, 6));
-    for (int i = 0; i < 300; ++i)
-        settings->variableNames.set(static_cast<std::size_t>(i), text(rng, 6));
-    for (std::size_t i = 0; i < std::size(Rom::Glossary::allTexts); ++i)
-        settings->glossary.*Rom::Glossary::allTexts[i] = text(rng, 8);
-    owned.push_back(std::move(settings));
-    for (int i = 0; i < 40; ++i) {
-        auto hero = std::make_unique<Rom::Hero>();
-        hero->name = text(rng, 4);
-        hero->description = text(rng, 30);
-        for (int k = 0; k < 12; ++k)
-            hero->skillLearnLevelsList.push_back({Guid::NewGuid(), 1 + k * 4});
-        for (int k = 0; k < 20; ++k)
-            hero->availableItemsList.set(Guid::NewGuid(), rng() % 2 == 0);
-        hero->battleCommandList = {Guid::NewGuid(), Guid::NewGuid(), Guid::NewGuid()};
-        owned.push_back(std::move(hero));
-    }
-    for (int i = 0; i < 1500; ++i) {
-        auto item = std::make_unique<Rom::Item>();
-        item->name = text(rng, 5);
-        item->description = text(rng, 24);
-        item->type = static_cast<Rom::ItemType>(rng() % 8);
-        owned.push_back(std::move(item));
-    }
-    for (int i = 0; i < 600; ++i) {
-        auto skill = std::make_unique<Rom::Skill>();
-        skill->name = text(rng, 5);
-        skill->description = text(rng, 24);
-        skill->option.target = static_cast<Rom::TargetType>(rng() % 13);
-        owned.push_back(std::move(skill));
-    }
-}
-
-std::vector<std::uint8_t> generate(std::size_t& records) {
-    std::mt19937 rng(12345);
-    std::vector<std::unique_ptr<Rom::RomItem>> owned;
-    owned.reserve(kRecords);
-    for (int i = 0; i < kRecords; ++i) {
-        if (i % 20 == 19) {
-            owned.push_back(std::make_unique<Rom::IgnoreItem>("deleted " + std::to_string(i)));
-            continue;
+// One page's script: talk, choices, flags, sounds, movement, nested blocks; with the command
+// numbers and attribute layouts the interpreter reads.
+void fillScript(Script& s, std::mt19937& rng, const std::vector<Guid>& sounds) {
+    auto add = [&](FuncType t, int indent) { return s.commands.add(t, indent); };
+    const int blocks = 4 + static_cast<int>(rng() % 6);
+    for (int b = 0; b < blocks; ++b) {
+        {
+            auto c = add(FuncType::IFSWITCH, 0);
+            c.pushAttr(static_cast<std::int32_t>(rng() % 200));
+            c.pushAttr(0);
         }
-        auto s = std::make_unique<TestScript>();
-        s->name = "EV" + std::to_string(i) + " page 1";
-        s->trigger = static_cast<std::int32_t>(rng() % 7);
-        int n = 6 + static_cast<int>(rng() % 9);
-        for (int k = 0; k < n; ++k)
-            s->commands.push_back(command(rng, static_cast<int>(k % 3)));
-        owned.push_back(std::move(s));
+        for (int m = 0, n = 1 + static_cast<int>(rng() % 3); m < n; ++m) {
+            auto c = add(FuncType::MESSAGE, 1);
+            c.pushAttr(text(rng, 20 + static_cast<int>(rng() % 60)));
+            c.pushAttr(0);
+        }
+        {
+            auto c = add(FuncType::CHOICES, 1);
+            c.pushAttr(2);
+            c.pushAttr(text(rng, 4));
+            c.pushAttr(text(rng, 5));
+            c.pushAttr(4);
+        }
+        add(FuncType::BRANCH, 1);
+        {
+            auto c = add(FuncType::PLAYSE, 2);
+            c.pushAttr(sounds[rng() % sounds.size()]);
+            c.pushAttr(100);
+            c.pushAttr(100);
+        }
+        {
+            auto c = add(FuncType::VARIABLE, 2);
+            for (std::int32_t v :
+                 {0, static_cast<std::int32_t>(rng() % 100), 1, 0, static_cast<std::int32_t>(rng() % 50)})
+                c.pushAttr(v);
+        }
+        add(FuncType::BRANCH, 1);
+        {
+            auto c = add(FuncType::SWITCH, 2);
+            c.pushAttr(static_cast<std::int32_t>(rng() % 200));
+            c.pushAttr(0);
+        }
+        add(FuncType::ENDIF, 1);
+        add(FuncType::ELSE, 0);
+        {
+            auto c = add(FuncType::ROTATE, 1);
+            c.pushAttr(static_cast<std::int32_t>(rng() % 4));
+        }
+        {
+            auto c = add(FuncType::WAIT, 1);
+            c.pushAttr(30);
+            c.pushAttr(0);
+        }
+        add(FuncType::ENDIF, 0);
     }
-    addSettingsAndBattleData(rng, owned);
+}
+
+// Events with two or three pages, each page's script after its event, as a map file holds
+// them, and a few IgnoreItems.
+std::vector<std::uint8_t> generate(std::size_t& records, std::size_t& commands) {
+    std::mt19937 rng(12345);
+    std::vector<Guid> sounds;
+    for (int i = 0; i < 40; ++i)
+        sounds.push_back(Guid::NewGuid());
+    std::vector<std::unique_ptr<Rom::RomItem>> owned;
+    commands = 0;
+    for (int i = 0; i < kEvents; ++i) {
+        auto e = std::make_unique<Event>();
+        e->name = "EV" + std::to_string(i);
+        std::vector<std::unique_ptr<Script>> scripts;
+        for (int p = 0, pages = 2 + static_cast<int>(rng() % 2); p < pages; ++p) {
+            auto s = std::make_unique<Script>();
+            s->name = e->name + " page " + std::to_string(p + 1);
+            s->trigger = p == 0 ? Script::Trigger::TALK : Script::Trigger::AUTO;
+            fillScript(*s, rng, sounds);
+            commands += s->commands.size();
+            Event::Sheet& sheet = e->sheetList.emplace_back();
+            sheet.name = "page " + std::to_string(p + 1);
+            sheet.script = s->guId;
+            sheet.graphic = sounds[rng() % sounds.size()];
+            if (p > 0)
+                sheet.condList.push_back({Event::Condition::Type::COND_TYPE_SWITCH,
+                                          Script::Command::ConditionType::EQUAL,
+                                          static_cast<std::int32_t>(p),
+                                          0,
+                                          {}});
+            sheet.moveType = static_cast<Event::MoveType>(rng() % 4);
+            scripts.push_back(std::move(s));
+        }
+        owned.push_back(std::move(e));
+        for (auto& s : scripts)
+            owned.push_back(std::move(s));
+        if (i % 50 == 49) owned.push_back(std::make_unique<Rom::IgnoreItem>("deleted " + std::to_string(i)));
+    }
     std::vector<Rom::RomItem*> list;
     for (auto& r : owned)
         list.push_back(r.get());
@@ -221,59 +226,140 @@ std::vector<std::uint8_t> generate(std::size_t& records) {
     return out.takeBuffer();
 }
 
-void BM_CatalogLoad(benchmark::State& state) {
-    Morva::Platform::Log::setEnabled(false);
-    Morva::Test::registerTestKinds();
+struct Database {
+    std::vector<std::uint8_t> bytes;
     std::size_t records = 0;
-    std::vector<std::uint8_t> db = generate(records);
-    const double mb = static_cast<double>(db.size()) / 1e6;
+    std::size_t commands = 0;
+    Database() {
+        Morva::Platform::Log::setEnabled(false);
+        bytes = generate(records, commands);
+    }
+};
+Database& database() {
+    static Database db;
+    return db;
+}
+
+void setCommonCounters(benchmark::State& state, const Database& db) {
+    const double mb = static_cast<double>(db.bytes.size()) / 1e6;
+    state.counters["db_MB"] = mb;
+    state.counters["MB/s"] = benchmark::Counter(mb, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["records/s"] =
+        benchmark::Counter(static_cast<double>(db.records), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// A warm load: the heap already holds pages from earlier iterations.
+void BM_CatalogLoad(benchmark::State& state) {
+    Database& db = database();
 
     // One pass that counts the heap: the peak during the load (the database's bytes are
     // already held), and what the loaded records keep.
-    double peakAdded = 0, retained = 0;
+    double peakAdded = 0, retained = 0, allocations = 0;
     {
-        MemoryStream stream(std::move(db));
+        MemoryStream stream(std::move(db.bytes));
         gLive = 0;
         gPeak = 0;
+        gAllocations = 0;
         gCounting = true;
         {
             Catalog catalog;
             catalog.load(stream, Catalog::NEVER);
             peakAdded = static_cast<double>(gPeak.load());
             retained = static_cast<double>(gLive.load());
+            allocations = static_cast<double>(gAllocations.load());
         }
         gCounting = false;
-        db = stream.takeBuffer();
+        db.bytes = stream.takeBuffer();
     }
-    const double dbBytes = static_cast<double>(db.size());
+    const double dbBytes = static_cast<double>(db.bytes.size());
 
     for (auto _ : state) {
         state.PauseTiming();
-        MemoryStream stream(std::move(db));
+        MemoryStream stream(std::move(db.bytes));
         auto catalog = std::make_unique<Catalog>();
         state.ResumeTiming();
 
         catalog->load(stream, Catalog::NEVER);
 
         state.PauseTiming();
-        if (catalog->getFullList().size() != records) state.SkipWithError("records lost");
+        if (catalog->getFullList().size() != db.records) state.SkipWithError("records lost");
         catalog.reset();
-        db = stream.takeBuffer();
+        db.bytes = stream.takeBuffer();
         state.ResumeTiming();
     }
-    state.counters["db_MB"] = mb;
-    state.counters["MB/s"] = benchmark::Counter(mb, benchmark::Counter::kIsIterationInvariantRate);
-    state.counters["records/s"] =
-        benchmark::Counter(static_cast<double>(records), benchmark::Counter::kIsIterationInvariantRate);
+    setCommonCounters(state, db);
+    state.counters["commands"] = static_cast<double>(db.commands);
     // The whole heap at its peak during the load, the database's own bytes included.
     state.counters["peak_MB"] = (dbBytes + peakAdded) / 1e6;
     state.counters["peak_x_db"] = (dbBytes + peakAdded) / dbBytes;
     // What the load added at its peak, and what the loaded records keep of it.
     state.counters["added_peak_MB"] = peakAdded / 1e6;
     state.counters["records_MB"] = retained / 1e6;
+    state.counters["allocations"] = allocations;
 }
 
-BENCHMARK(BM_CatalogLoad)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// A load as in a fresh process: the file is read from disk, and the heap has given its free
+// pages back to the system first, so that the load meets its page faults.
+void BM_CatalogLoadFromFile(benchmark::State& state) {
+    Database& db = database();
+    const std::string path = "/tmp/morva_bench_catalog.lmr";
+    {
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(db.bytes.data()),
+                   static_cast<std::streamsize>(db.bytes.size()));
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+
+        std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
+        std::ifstream(path, std::ios::binary)
+            .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        MemoryStream stream(std::move(bytes));
+        auto catalog = std::make_unique<Catalog>();
+        catalog->load(stream, Catalog::NEVER);
+
+        state.PauseTiming();
+        if (catalog->getFullList().size() != db.records) state.SkipWithError("records lost");
+        catalog.reset();
+        state.ResumeTiming();
+    }
+    std::filesystem::remove(path);
+    setCommonCounters(state, db);
+}
+
+// Freeing a loaded catalog, measured against the database's size like the loads.
+void BM_CatalogFree(benchmark::State& state) {
+    Database& db = database();
+    for (auto _ : state) {
+        state.PauseTiming();
+        MemoryStream stream(std::move(db.bytes));
+        auto catalog = std::make_unique<Catalog>();
+        catalog->load(stream, Catalog::NEVER);
+        db.bytes = stream.takeBuffer();
+        state.ResumeTiming();
+
+        catalog.reset();
+    }
+    setCommonCounters(state, db);
+}
+
+BENCHMARK(BM_CatalogLoad)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CatalogLoadFromFile)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CatalogFree)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 // A new catalog holding the generated file, read from its start.
 std::unique_ptr<Catalog> loadedCatalog(MemoryStream& stream) {
@@ -286,10 +372,9 @@ std::unique_ptr<Catalog> loadedCatalog(MemoryStream& stream) {
 
 // The same file read a second time under ALWAYS: every record replaces its twin.
 void BM_CatalogReloadAlways(benchmark::State& state) {
-    Morva::Platform::Log::setEnabled(false);
-    Morva::Test::registerTestKinds();
-    std::size_t records = 0;
-    MemoryStream stream(generate(records));
+    const Database& db = database();
+    const std::size_t records = db.records;
+    MemoryStream stream(std::vector<std::uint8_t>(db.bytes));
     for (auto _ : state) {
         state.PauseTiming();
         auto catalog = loadedCatalog(stream);
@@ -308,13 +393,12 @@ void BM_CatalogReloadAlways(benchmark::State& state) {
 }
 BENCHMARK(BM_CatalogReloadAlways)->Unit(benchmark::kMillisecond);
 
-// Rounds of deleting a record, then looking up another by name, over 50,000 records.
+// Rounds of deleting a record, then looking up another by name, over the whole database.
 void BM_CatalogDeleteThenFindByName(benchmark::State& state) {
-    Morva::Platform::Log::setEnabled(false);
-    Morva::Test::registerTestKinds();
     constexpr int kRounds = 2000;
-    std::size_t records = 0;
-    MemoryStream stream(generate(records));
+    const Database& db = database();
+    const std::size_t records = db.records;
+    MemoryStream stream(std::vector<std::uint8_t>(db.bytes));
     for (auto _ : state) {
         state.PauseTiming();
         auto catalog = loadedCatalog(stream);

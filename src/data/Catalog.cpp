@@ -98,7 +98,11 @@ std::unique_ptr<RomItem> Catalog::createItem(std::optional<RomType> kind) {
     auto sig = table.romTypeToSignatureDic.find(*kind);
     if (sig == table.romTypeToSignatureDic.end()) return nullptr;
     const KindInfo& info = table.romSignatureToTypeDic.at(sig->second);
-    return info.create ? info.create() : nullptr;
+    if (!info.create) return nullptr;
+    // The table's maker leaves the GUID to the file reader; a new record gets its own.
+    std::unique_ptr<RomItem> item = info.create();
+    if (item->guId.isEmpty()) item->guId = Guid::NewGuid();
+    return item;
 }
 
 // ---- Construction ----

@@ -119,9 +119,7 @@ public:
     // by another kind is a programming error (std::logic_error).
     template <class T> static void registerRomKind(std::int16_t signature, std::string fileName) {
         static_assert(std::is_base_of_v<Rom::RomItem, T> && std::is_default_constructible_v<T>);
-        registerKind(
-            signature, RomType(typeid(T)), [] { return std::unique_ptr<Rom::RomItem>(new T()); },
-            std::move(fileName));
+        registerKind(signature, RomType(typeid(T)), &Rom::makeForLoading<T>, std::move(fileName));
     }
     // A kind that has a signature but is not a record on its own (parts stored inside other
     // records): its chunks at the top level of a file are skipped.

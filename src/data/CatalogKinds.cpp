@@ -25,6 +25,8 @@
 #include "data/rom/BattleCommand.h"
 #include "data/rom/Effect.h"
 #include "data/rom/Monster.h"
+#include "data/rom/Event.h"
+#include "data/rom/Script.h"
 
 #include <stdexcept>
 
@@ -76,6 +78,8 @@ SignatureTable& signatureTable() {
         t.addRecord<Resource::Item>(Catalog::SIGNATURE_ITEM_MODEL, "Item");
         t.addRecord<Resource::MapBackground>(Catalog::SIGNATURE_MAP_BG, "MapBackground");
         t.addRecord<Rom::IgnoreItem>(Catalog::SIGNATURE_IGNORE, "IgnoreItem");
+        t.addRecord<Rom::Event>(Catalog::SIGNATURE_EVENT, "Event");
+        t.addRecord<Rom::Script>(Catalog::SIGNATURE_SCRIPT, "Script");
         return t;
     }();
     return table;

@@ -10,6 +10,7 @@ namespace Morva::Common::Rom {
 class IgnoreItem : public RomItem {
 public:
     IgnoreItem() = default;
+    explicit IgnoreItem(ForLoading tag) noexcept : RomItem(tag) {}
     explicit IgnoreItem(std::string name) { this->name = std::move(name); }
 };
 

@@ -7,12 +7,22 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 namespace Morva::Common::Rom {
 
 class RomItem {
 public:
+    // Picks the constructor for a record that is about to be read: it takes its GUID from the
+    // stored bytes, so none is drawn for it (the GUID stays empty until then).
+    struct ForLoading {
+        explicit ForLoading() = default;
+    };
+    static constexpr ForLoading forLoading{};
+
+    // A new record: a fresh random GUID.
     RomItem() : guId(Guid::NewGuid()) {}
+    explicit RomItem(ForLoading) noexcept {}
     virtual ~RomItem() = default;
 
     // Writes the header: the GUID, then the name.
@@ -48,5 +58,14 @@ protected:
     RomItem(const RomItem&) = default;
     RomItem& operator=(const RomItem&) = default;
 };
+
+// A new T for the catalog's file reader to fill: through T's loading constructor when the kind
+// offers one, else through its parameterless one.
+template <class T> std::unique_ptr<RomItem> makeForLoading() {
+    if constexpr (std::is_constructible_v<T, RomItem::ForLoading>)
+        return std::unique_ptr<RomItem>(new T(RomItem::forLoading));
+    else
+        return std::unique_ptr<RomItem>(new T());
+}
 
 } // namespace Morva::Common::Rom

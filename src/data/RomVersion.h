@@ -25,6 +25,18 @@ inline constexpr std::int32_t MONSTER_ACTIONS_INLINE_IN = 0;
 // position); before it, every cell's height in row order.
 inline constexpr std::int32_t MAPOBJECT_SPARSE_COLLISION_FROM = 2;
 
+// Scripts: from this version on, shop and inn commands store their own ELSE and ENDIF; before
+// it the reader adds the pair right after each of them.
+inline constexpr std::int32_t SCRIPT_SHOP_INN_BRANCHES_FROM = 5;
+
+// Events: before this version an event stores only a script GUID per page and one set of
+// movement settings for all its pages, and no template; from it on, pages are stored whole.
+inline constexpr std::int32_t EVENT_WHOLE_PAGES_FROM = 3;
+// Event pages store their motion name from this version on.
+inline constexpr std::int32_t EVENT_PAGE_MOTION_FROM = 7;
+// Event pages are stored as chunks, and carry their moving limits, from this version on.
+inline constexpr std::int32_t EVENT_PAGE_CHUNKS_FROM = 9;
+
 // The version of the file being read; CURRENT whenever no file is being read. A reader takes
 // it when it is made, so that what it reads never changes under it. (Catalog::sRomVersion is
 // the same value under the name the catalog's callers use.)

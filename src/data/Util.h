@@ -5,7 +5,9 @@
 #include "data/MemoryStream.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -20,6 +22,8 @@ class GameSettings;
 class Glossary;
 class Item;
 class Skill;
+class Script;
+enum class EventMoveType : std::int32_t;
 } // namespace Rom
 
 class Util {
@@ -88,6 +92,19 @@ public:
     // A GUID in its stored 16-byte form; the empty GUID when fewer bytes remain. (The
     // reader's own ReadGuid; kept under the name record readers call.)
     static Guid readGuid(BinaryReader& reader);
+
+    // ---- Scripts for events that move by themselves (the field runs them in parallel) ----
+
+    // A new script "AutoMove" (trigger PARALLEL_MV, not in the catalog): a loop of eight steps
+    // of the event's move kind and two random steps, each followed by a wait for the timing.
+    static std::unique_ptr<Rom::Script> createMoveScript(Rom::EventMoveType moveType, int timing,
+                                                         std::span<const std::int32_t> movingLimits,
+                                                         std::string_view motion);
+    // Appends a ROUTE_MOVE (indent 1): int type, int 1, one int per moving limit, the motion.
+    static void addMove(Rom::Script& script, int type, std::span<const std::int32_t> movingLimits,
+                        std::string_view motion);
+    // Appends a WAIT (indent 1) of the frames for the timing, and 0; nothing for timing 3.
+    static void addWait(Rom::Script& script, int timing);
 
 private:
     // Widened to the 64-bit integer of the same signedness, so character-sized enums compare too.
