@@ -309,18 +309,20 @@ void XSaveVaultSaveModel::SetVector3(std::string_view key, Vec3 value) {
 }
 
 bool XSaveVaultSaveModel::HasKey(std::string_view key) const {
-    return boolPool.find(key) || strPool.find(key) || intPool.find(key) || floatPool.find(key) ||
-           vector2Pool.find(key) || vector3Pool.find(key);
+    const FoldedKey folded(key);
+    return boolPool.find(folded) || strPool.find(folded) || intPool.find(folded) || floatPool.find(folded) ||
+           vector2Pool.find(folded) || vector3Pool.find(folded);
 }
 
 void XSaveVaultSaveModel::RemoveKey(std::string_view key) {
     isChanged = true;
-    boolPool.erase(key);
-    strPool.erase(key);
-    intPool.erase(key);
-    floatPool.erase(key);
-    vector2Pool.erase(key);
-    vector3Pool.erase(key);
+    const FoldedKey folded(key);
+    boolPool.erase(folded);
+    strPool.erase(folded);
+    intPool.erase(folded);
+    floatPool.erase(folded);
+    vector2Pool.erase(folded);
+    vector3Pool.erase(folded);
 }
 
 void XSaveVaultSaveModel::DeleteAll() {
