@@ -440,10 +440,7 @@ void XSaveVaultSaveModel::LoadFromBackup(const std::string& folder, const std::s
         if (text.empty()) return;
         std::optional<std::vector<std::uint8_t>> image = PFCoreUtils::Encrypter::decodeBytes(text);
         if (!image) return;
-        if (image->size() <= 15) {
-            isLoaded = true;
-            return;
-        }
+        // A short copy fails the image check like any damaged one.
         std::optional<std::string_view> json = checkImage(*image);
         if (!json) {
             isLoaded = true;
