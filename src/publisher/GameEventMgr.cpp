@@ -104,10 +104,10 @@ bool GameEventMgr::subscribe(std::int32_t event, const std::string& name, const 
     return true;
 }
 
-bool GameEventMgr::send(std::int32_t event, const std::string& name, std::int32_t layer,
-                        const EventParams& params) {
+bool GameEventMgr::send(std::int32_t event, std::int32_t layer, const EventParams& params) {
     if (event > TEventLayer::maxEventCount) {
-        Log::warning("键值超出TEventLayer的极限范围:" + name);
+        // No named event lies out of range, so the number is its name.
+        Log::warning("键值超出TEventLayer的极限范围:" + std::to_string(event));
         return false;
     }
     auto it = mAllListenerMap.find({layer, event});
@@ -125,11 +125,11 @@ bool GameEventMgr::Subscribe(std::int32_t event, const OnEvent& listener, TEvent
 }
 
 bool GameEventMgr::Send(TGlobalEvents event, TEventLayer::LayerEnum layer, const EventParams& params) {
-    return send(static_cast<std::int32_t>(event), eventName(event), layer, params);
+    return send(static_cast<std::int32_t>(event), layer, params);
 }
 
 bool GameEventMgr::Send(std::int32_t event, TEventLayer::LayerEnum layer, const EventParams& params) {
-    return send(event, std::to_string(event), layer, params);
+    return send(event, layer, params);
 }
 
 void GameEventMgr::Unsubscribe(TGlobalEvents event, const OnEvent& listener, TEventLayer::LayerEnum layer) {
