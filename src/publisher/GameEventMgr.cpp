@@ -69,8 +69,8 @@ bool GameEventMgr::ListenerWrap::Fire(std::int32_t key, const EventParams& param
     std::shared_ptr<Node> node = head_;
     while (node) {
         std::shared_ptr<Node> before = node->next;
-        const OnEvent listener = node->listener;
-        listener(key, params);
+        // `node` keeps the listener alive even when the call unsubscribes it, so it is called in place.
+        node->listener(key, params);
         // Still in the chain: go on with its successor as it is now (which may have been added by the
         // call); removed by the call: go on with the successor it had before.
         node = node->linked && node->next ? node->next : before;
