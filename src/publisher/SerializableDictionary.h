@@ -190,43 +190,70 @@ private:
 
     class UntypedFace;
 
+    // The walk under every enumerator: the live positions in order, stopped by any change of the
+    // dictionary. Its index is 0 before the first advance and count + 1 after the end.
+    class PositionWalk {
+    protected:
+        explicit PositionWalk(const SerializableDictionary* dictionary)
+            : dictionary(dictionary), version(dictionary->version) {}
+        // The next live position, or -1 at the end.
+        std::int32_t advance() {
+            checkVersion();
+            while (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(dictionary->count)) {
+                const std::int32_t p = index++;
+                if (dictionary->entriesHashCode[p] >= 0) return p;
+            }
+            index = dictionary->count + 1;
+            return -1;
+        }
+        void restart() {
+            checkVersion();
+            index = 0;
+        }
+        // Throws InvalidOperationException "InvalidOperation_EnumOpCantHappen" before the first advance
+        // and after the end.
+        void checkOnItem() const {
+            if (index == 0 || index == dictionary->count + 1)
+                throw InvalidOperationException(SR::InvalidOperation_EnumOpCantHappen);
+        }
+
+        const SerializableDictionary* dictionary;
+
+    private:
+        void checkVersion() const {
+            if (version != dictionary->version)
+                throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
+        }
+
+        std::int32_t version;
+        std::int32_t index = 0;
+    };
+
 public:
     // ---- Enumerator ----
 
     // Walks the live pairs in position order. Any change of the dictionary makes its next MoveNext or
     // Reset throw InvalidOperationException "InvalidOperation_EnumFailedVersion". The dictionary must
     // outlive it.
-    class Enumerator final : public IUntypedDictionaryEnumerator {
+    class Enumerator final : public IUntypedDictionaryEnumerator, private PositionWalk {
     public:
         // What the untyped current item is: an untyped entry or a pair.
         static constexpr std::int32_t DictEntry = 1;
         static constexpr std::int32_t KeyValuePair = 2;
 
         Enumerator(const SerializableDictionary* dictionary, std::int32_t getEnumeratorRetType)
-            : dictionary(dictionary), version(dictionary->version),
-              getEnumeratorRetType(getEnumeratorRetType) {}
+            : PositionWalk(dictionary), getEnumeratorRetType(getEnumeratorRetType) {}
 
         bool MoveNext() override {
-            if (version != dictionary->version)
-                throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
-            while (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(dictionary->count)) {
-                if (dictionary->entriesHashCode[index] >= 0) {
-                    current = Pair{dictionary->entriesKey[index], dictionary->entriesValue[index]};
-                    ++index;
-                    return true;
-                }
-                ++index;
-            }
-            index = dictionary->count + 1;
-            current = emptyPair();
-            return false;
+            const std::int32_t p = this->advance();
+            const SerializableDictionary& d = *this->dictionary;
+            current = p < 0 ? emptyPair() : Pair{d.entriesKey[p], d.entriesValue[p]};
+            return p >= 0;
         }
         // The current pair, without any test (an empty pair before the first advance and after the end).
         const Pair& Current() const { return current; }
         void Reset() override {
-            if (version != dictionary->version)
-                throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
-            index = 0;
+            this->restart();
             current = emptyPair();
         }
         void Dispose() {}
@@ -234,21 +261,21 @@ public:
         // The untyped current item, entry, key and value throw InvalidOperationException
         // "InvalidOperation_EnumOpCantHappen" before the first advance and after the end.
         std::any UntypedCurrent() const override {
-            checkOnItem();
+            this->checkOnItem();
             if (getEnumeratorRetType == DictEntry)
                 return DictionaryEntry{box(current.Key), box(current.Value)};
             return current;
         }
         DictionaryEntry Entry() const override {
-            checkOnItem();
+            this->checkOnItem();
             return DictionaryEntry{box(current.Key), box(current.Value)};
         }
         std::any UntypedKey() const override {
-            checkOnItem();
+            this->checkOnItem();
             return box(current.Key);
         }
         std::any UntypedValue() const override {
-            checkOnItem();
+            this->checkOnItem();
             return box(current.Value);
         }
 
@@ -256,14 +283,7 @@ public:
         static Pair emptyPair() {
             return Pair{ContainerTraits<TKey>::empty(), ContainerTraits<TValue>::empty()};
         }
-        void checkOnItem() const {
-            if (index == 0 || index == dictionary->count + 1)
-                throw InvalidOperationException(SR::InvalidOperation_EnumOpCantHappen);
-        }
 
-        const SerializableDictionary* dictionary;
-        std::int32_t version;
-        std::int32_t index = 0;
         Pair current = emptyPair();
         std::int32_t getEnumeratorRetType;
     };
@@ -277,43 +297,30 @@ private:
         using Item = std::conditional_t<IsKeys, TKey, TValue>;
 
         // Walks the live keys (values) like the dictionary's enumerator.
-        class Enumerator {
+        class Enumerator : private PositionWalk {
         public:
-            explicit Enumerator(const SerializableDictionary* dictionary)
-                : dictionary(dictionary), version(dictionary->version) {}
+            explicit Enumerator(const SerializableDictionary* dictionary) : PositionWalk(dictionary) {}
             bool MoveNext() {
-                if (version != dictionary->version)
-                    throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
-                while (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(dictionary->count)) {
-                    if (dictionary->entriesHashCode[index] >= 0) {
-                        current = cell(*dictionary, index);
-                        ++index;
-                        return true;
-                    }
-                    ++index;
+                const std::int32_t p = this->advance();
+                if (p < 0) {
+                    current = ContainerTraits<Item>::empty();
+                    return false;
                 }
-                index = dictionary->count + 1;
-                current = ContainerTraits<Item>::empty();
-                return false;
+                current = cell(*this->dictionary, p);
+                return true;
             }
             const Item& Current() const { return current; }
             std::any UntypedCurrent() const {
-                if (index == 0 || index == dictionary->count + 1)
-                    throw InvalidOperationException(SR::InvalidOperation_EnumOpCantHappen);
+                this->checkOnItem();
                 return box(current);
             }
             void Reset() {
-                if (version != dictionary->version)
-                    throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
-                index = 0;
+                this->restart();
                 current = ContainerTraits<Item>::empty();
             }
             void Dispose() {}
 
         private:
-            const SerializableDictionary* dictionary;
-            std::int32_t index = 0;
-            std::int32_t version;
             Item current = ContainerTraits<Item>::empty();
         };
 
