@@ -77,10 +77,11 @@ template <class TKey, class TValue> struct HashEntries {
         count = 0;
     }
 
-    // Grows to the next capacity: the used positions keep their cells (moved, not copied), the new ones
-    // start unused, and the live positions are chained anew. Nothing changes when memory runs out.
-    void grow() {
-        const std::int32_t newSize = HashHelpers::ExpandPrime(count);
+    // Takes `newSize` (>= count) positions: the used ones keep their cells (moved, not copied), the new
+    // ones start unused, and the live positions are chained anew, in ascending order. With
+    // forceNewHashCodes the live positions first get their hash anew from `cmp`. Nothing changes when
+    // memory runs out.
+    void resizeEntries(std::int32_t newSize, bool forceNewHashCodes, const IEqualityComparer<TKey>& cmp) {
         const auto n = static_cast<std::size_t>(newSize);
         std::vector<std::int32_t> newBuckets(n, -1);
         entriesHashCode.reserve(n);
@@ -96,6 +97,11 @@ template <class TKey, class TValue> struct HashEntries {
         entriesKey.resize(n, ContainerTraits<TKey>::empty());
         entriesValue.resize(used, ContainerTraits<TValue>::empty());
         entriesValue.resize(n, ContainerTraits<TValue>::empty());
+        if (forceNewHashCodes) {
+            for (std::int32_t i = 0; i < count; ++i) {
+                if (entriesHashCode[i] != -1) entriesHashCode[i] = positiveHash(cmp, entriesKey[i]);
+            }
+        }
         for (std::int32_t i = 0; i < count; ++i) {
             if (entriesHashCode[i] < 0) continue;
             std::int32_t bucket = entriesHashCode[i] % newSize;

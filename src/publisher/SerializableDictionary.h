@@ -177,6 +177,11 @@ private:
 
     void Insert(const TKey& key, const TValue& value, bool add) { insertWith(Comparer(), key, value, add); }
     void insertWith(const IEqualityComparer<TKey>& cmp, const TKey& key, const TValue& value, bool add);
+    // The dictionary's own growth; the rehashing form is never used by it.
+    void Resize() { Resize(HashHelpers::ExpandPrime(count), false); }
+    void Resize(std::int32_t newSize, bool forceNewHashCodes) {
+        this->resizeEntries(newSize, forceNewHashCodes, Comparer());
+    }
     void resetToEmpty();
 
     // Stored fields beside the entry arrays.
@@ -536,7 +541,7 @@ void SerializableDictionary<TKey, TValue>::insertWith(const IEqualityComparer<TK
         --freeCount;
     } else {
         if (count == capacity()) {
-            this->grow();
+            Resize();
             targetBucket = hashCode % capacity();
         }
         index = count;

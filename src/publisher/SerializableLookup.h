@@ -274,6 +274,10 @@ private:
     std::int32_t FindEntry(const TKey& key) const { return this->findEntry(Comparer(), key); }
 
     void insertWith(const IEqualityComparer<TKey>& cmp, const TKey& key, const TElement& value);
+    void Resize() { Resize(HashHelpers::ExpandPrime(count), false); }
+    void Resize(std::int32_t newSize, bool forceNewHashCodes) {
+        this->resizeEntries(newSize, forceNewHashCodes, Comparer());
+    }
     // The distinct keys in the order of their first insertion.
     std::vector<TKey> groupKeys() const;
 
@@ -287,7 +291,7 @@ void SerializableLookup<TKey, TElement>::insertWith(const IEqualityComparer<TKey
     if (ContainerTraits<TKey>::isAbsent(key)) throw ArgumentNullException("key");
     if (buckets.empty()) Initialize(0);
     std::int32_t hashCode = positiveHash(cmp, key);
-    if (count == capacity()) this->grow();
+    if (count == capacity()) Resize();
     std::int32_t index = count++;
     this->place(index, hashCode, hashCode % capacity(), key, value);
     ++version;
