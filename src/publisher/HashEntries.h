@@ -80,15 +80,22 @@ template <class TKey, class TValue> struct HashEntries {
     // Takes `newSize` (>= count) positions: the used ones keep their cells (moved, not copied), the new
     // ones start unused, and the live positions are chained anew, in ascending order. With
     // forceNewHashCodes the live positions first get their hash anew from `cmp`. Nothing changes when
-    // memory runs out.
+    // memory runs out or the comparer throws.
     void resizeEntries(std::int32_t newSize, bool forceNewHashCodes, const IEqualityComparer<TKey>& cmp) {
         const auto n = static_cast<std::size_t>(newSize);
+        const auto used = static_cast<std::size_t>(count);
+        std::vector<std::int32_t> rehashed;
+        if (forceNewHashCodes) {
+            rehashed.assign(entriesHashCode.begin(), entriesHashCode.begin() + count);
+            for (std::size_t i = 0; i < used; ++i) {
+                if (rehashed[i] != -1) rehashed[i] = positiveHash(cmp, entriesKey[i]);
+            }
+        }
         std::vector<std::int32_t> newBuckets(n, -1);
         entriesHashCode.reserve(n);
         entriesNext.reserve(n);
         entriesKey.reserve(n);
         entriesValue.reserve(n);
-        const auto used = static_cast<std::size_t>(count);
         entriesHashCode.resize(used);
         entriesHashCode.resize(n, 0);
         entriesNext.resize(used);
@@ -97,11 +104,7 @@ template <class TKey, class TValue> struct HashEntries {
         entriesKey.resize(n, ContainerTraits<TKey>::empty());
         entriesValue.resize(used, ContainerTraits<TValue>::empty());
         entriesValue.resize(n, ContainerTraits<TValue>::empty());
-        if (forceNewHashCodes) {
-            for (std::int32_t i = 0; i < count; ++i) {
-                if (entriesHashCode[i] != -1) entriesHashCode[i] = positiveHash(cmp, entriesKey[i]);
-            }
-        }
+        if (forceNewHashCodes) std::copy(rehashed.begin(), rehashed.end(), entriesHashCode.begin());
         for (std::int32_t i = 0; i < count; ++i) {
             if (entriesHashCode[i] < 0) continue;
             std::int32_t bucket = entriesHashCode[i] % newSize;
