@@ -179,16 +179,17 @@ std::string PFCoreUtils::GetMD5Hash(std::string_view text) {
 // ---- Base64 ----
 
 std::string PFCoreUtils::Encrypter::encodeBytes(std::span<const std::uint8_t> bytes) {
-    std::string out;
+    // Encoded block by block (the encoder takes an int length) straight into the result; each block
+    // writes a terminating zero, which the next block overwrites and the last one has room for.
+    std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
+    size_t put = 0;
     constexpr size_t block = 3 * 4096; // whole groups of three, so no padding falls inside
     for (size_t at = 0; at < bytes.size(); at += block) {
         const size_t n = std::min(block, bytes.size() - at);
-        std::string chunk(4 * ((n + 2) / 3) + 1, '\0');
-        const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(chunk.data()), bytes.data() + at,
-                                            static_cast<int>(n));
-        chunk.resize(static_cast<size_t>(written));
-        out += chunk;
+        put += static_cast<size_t>(EVP_EncodeBlock(reinterpret_cast<unsigned char*>(out.data() + put),
+                                                   bytes.data() + at, static_cast<int>(n)));
     }
+    out.resize(put);
     return out;
 }
 
@@ -207,19 +208,19 @@ std::optional<std::vector<std::uint8_t>> PFCoreUtils::Encrypter::decodeBytes(std
         pad = 2;
     else if (text.ends_with('='))
         pad = 1;
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
+    // Decoded block by block (the decoder takes an int length) straight into the result.
+    std::vector<std::uint8_t> out(text.size() / 4 * 3);
+    size_t put = 0;
     constexpr size_t block = 4 * 4096;
     for (size_t at = 0; at < text.size(); at += block) {
         const size_t n = std::min(block, text.size() - at);
-        std::vector<std::uint8_t> chunk(n / 4 * 3);
         const int written = EVP_DecodeBlock(
-            chunk.data(), reinterpret_cast<const unsigned char*>(text.data() + at), static_cast<int>(n));
+            out.data() + put, reinterpret_cast<const unsigned char*>(text.data() + at), static_cast<int>(n));
         if (written < 0) return std::nullopt;
-        out.insert(out.end(), chunk.begin(), chunk.begin() + written);
+        put += static_cast<size_t>(written);
     }
     // The block decoder counts padding as zero bytes.
-    out.resize(out.size() - pad);
+    out.resize(put - pad);
     return out;
 }
 
