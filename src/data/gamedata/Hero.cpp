@@ -26,11 +26,14 @@ std::int32_t clampLevel(std::int32_t level) {
 // The first Effect record in load order. The effect kind is known here only by its signature,
 // so a catalog without that kind has none.
 Guid firstEffectGuid(const Catalog& catalog) {
-    std::optional<RomType> kind;
-    try {
-        kind = Catalog::getTypeFromSignature(Catalog::SIGNATURE_EFFECT);
-    } catch (const std::out_of_range&) {
-        return {};
+    // A kind, once in the table, stays there.
+    static std::optional<RomType> kind;
+    if (!kind) {
+        try {
+            kind = Catalog::getTypeFromSignature(Catalog::SIGNATURE_EFFECT);
+        } catch (const std::out_of_range&) {
+            return {};
+        }
     }
     for (Rom::RomItem* item : catalog.getFullList())
         if (item && RomType(typeid(*item)) == *kind) return item->guId;
