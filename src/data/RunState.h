@@ -8,7 +8,11 @@
 //   - the word dictionaries and the GUIDs, project folder and event name
 //     the reader notes while reading                                         BinaryReaderWrapper
 //   - the source that records read now come from (the user's), its GUID      ResourceItem
-// Not reset: the table of record kinds (it describes the code, not the run).
+//   - the version of the slot loaded last (0), the slot-key prefix (empty),
+//     the store of the save slots (none) and the system language (none)    GameDataManager
+//   - the default music and sound-effect volumes (50 each)                   SystemData
+// Not reset: the table of record kinds (it describes the code, not the run), and the
+// experience table (a constant).
 namespace Morva::Common {
 
 // Resets the database's run state and the host engine core's (platform/RunState.h).

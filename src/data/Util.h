@@ -89,6 +89,10 @@ public:
     // has an elemental attack or an ailment chance) or its defense, " / ", its description.
     static std::string createEquipmentDescription(const Rom::GameSettings& settings, const Rom::Item& item);
 
+    // The date line of save slot n for the save and load screens (GameDataManager.h); empty for
+    // an empty slot.
+    static std::string getSaveDate(int n, bool multiLine);
+
     // A GUID in its stored 16-byte form; the empty GUID when fewer bytes remain. (The
     // reader's own ReadGuid; kept under the name record readers call.)
     static Guid readGuid(BinaryReader& reader);
