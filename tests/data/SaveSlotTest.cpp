@@ -59,7 +59,11 @@ void expectSameHero(const Hero& a, const Hero& b) {
 }
 
 template <class Map> auto entries(const Map& m) {
-    return std::vector(m.begin(), m.end());
+    using Entry = std::pair<std::decay_t<decltype(m.begin()->first)>, std::decay_t<decltype(m.begin()->second)>>;
+    std::vector<Entry> out;
+    for (const auto& [k, v] : m)
+        out.emplace_back(k, v);
+    return out;
 }
 
 void expectSameParty(const Party& a, const Party& b) {

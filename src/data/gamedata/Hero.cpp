@@ -1,5 +1,7 @@
 #include "data/gamedata/Hero.h"
 
+#include "data/rom/Effect.h"
+
 #include "data/Catalog.h"
 #include "data/gamedata/Party.h"
 #include "data/rom/Hero.h"
@@ -23,21 +25,10 @@ std::int32_t clampLevel(std::int32_t level) {
     return std::clamp(level, 1, Hero::MAX_LEVEL);
 }
 
-// The first Effect record in load order. The effect kind is known here only by its signature,
-// so a catalog without that kind has none.
+// The first Effect record in load order; none when the database has no effect.
 Guid firstEffectGuid(const Catalog& catalog) {
-    // A kind, once in the table, stays there.
-    static std::optional<RomType> kind;
-    if (!kind) {
-        try {
-            kind = Catalog::getTypeFromSignature(Catalog::SIGNATURE_EFFECT);
-        } catch (const std::out_of_range&) {
-            return {};
-        }
-    }
-    for (Rom::RomItem* item : catalog.getFullList())
-        if (item && RomType(typeid(*item)) == *kind) return item->guId;
-    return {};
+    const Rom::Effect* effect = catalog.findFirstItem<Rom::Effect>();
+    return effect ? effect->guId : Guid{};
 }
 
 bool knows(const std::vector<Rom::Skill*>& skills, const Rom::Skill* skill) {
