@@ -70,10 +70,8 @@ void Item::Equipable::load(BinaryReader& r) {
     for (std::int32_t* v : {&magic, &speed, &evasion, &dexterity})
         *v = r.ReadInt32();
     r.ReadInt32(); // reserved
-    for (std::int32_t* v : {&attrADefense, &attrBDefense, &attrCDefense, &attrDDefense, &attrEDefense,
-                            &attrFDefense, &poisonResistant, &sleepResistant, &paralysisResistant,
-                            &confusionResistant, &fascinationResistant, &deathResistant, &magicCostPercent})
-        *v = r.ReadInt32();
+    readDefensesAndResistances(r, *this);
+    magicCostPercent = r.ReadInt32();
     cannotRemove = r.ReadBoolean();
     critical = r.ReadInt32();
 }
@@ -83,10 +81,8 @@ void Item::Equipable::save(BinaryWriter& w) {
          {defense, weight, hitpoint, magicpoint, power, vitality, magic, speed, evasion, dexterity})
         w.WriteInt32(v);
     w.WriteInt32(0); // reserved
-    for (std::int32_t v : {attrADefense, attrBDefense, attrCDefense, attrDDefense, attrEDefense, attrFDefense,
-                           poisonResistant, sleepResistant, paralysisResistant, confusionResistant,
-                           fascinationResistant, deathResistant, magicCostPercent})
-        w.WriteInt32(v);
+    writeDefensesAndResistances(w, *this);
+    w.WriteInt32(magicCostPercent);
     w.WriteBoolean(cannotRemove);
     w.WriteInt32(critical);
 }

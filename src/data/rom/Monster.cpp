@@ -1,6 +1,7 @@
 #include "data/rom/Monster.h"
 
 #include "data/RomVersion.h"
+#include "data/rom/StoredForms.h"
 
 namespace Morva::Common::Rom {
 
@@ -31,12 +32,7 @@ void Monster::save(BinaryWriter& w) {
     for (std::int32_t v :
          {hitpoint, magicpoint, attack, defense, evasion, dexterity, power, vitarity, magic, speed})
         w.WriteInt32(v);
-    for (std::int32_t v :
-         {attrADefense, attrBDefense, attrCDefense, attrDDefense, attrEDefense, attrFDefense})
-        w.WriteInt32(v);
-    for (std::int32_t v : {poisonResistant, sleepResistant, paralysisResistant, confusionResistant,
-                           fascinationResistant, deathResistant})
-        w.WriteInt32(v);
+    writeDefensesAndResistances(w, *this);
     w.WriteInt32(static_cast<std::int32_t>(aiPattern));
     w.WriteInt32(static_cast<std::int32_t>(actionList.size()));
     for (ActionPattern& pattern : actionList)
@@ -59,12 +55,7 @@ void Monster::load(BinaryReader& r) {
     for (std::int32_t* v :
          {&hitpoint, &magicpoint, &attack, &defense, &evasion, &dexterity, &power, &vitarity, &magic, &speed})
         *v = r.ReadInt32();
-    for (std::int32_t* v :
-         {&attrADefense, &attrBDefense, &attrCDefense, &attrDDefense, &attrEDefense, &attrFDefense})
-        *v = r.ReadInt32();
-    for (std::int32_t* v : {&poisonResistant, &sleepResistant, &paralysisResistant, &confusionResistant,
-                            &fascinationResistant, &deathResistant})
-        *v = r.ReadInt32();
+    readDefensesAndResistances(r, *this);
     aiPattern = static_cast<AIPattern>(r.ReadInt32());
 
     const std::int32_t n = r.ReadInt32();

@@ -1,6 +1,7 @@
 #pragma once
 // Stored forms shared by the record kinds: enumerations stored as Int32 but held in a small
-// type, and lists of GUIDs behind a stored count.
+// type, lists of GUIDs behind a stored count, and the element defenses with the ailment
+// resistances.
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
 
@@ -45,6 +46,25 @@ inline void writeGuidList(BinaryWriter& w, const std::vector<Guid>& list) {
     w.WriteInt32(static_cast<std::int32_t>(list.size()));
     for (const Guid& g : list)
         w.WriteGuid(g);
+}
+
+// The six element defenses (attrADefense .. attrFDefense), then the six ailment resistances
+// (poison, sleep, paralysis, confusion, fascination, death), each an Int32: the block that
+// equipment and monsters store alike.
+template <class R> void readDefensesAndResistances(BinaryReader& r, R& rec) {
+    for (std::int32_t* v : {&rec.attrADefense, &rec.attrBDefense, &rec.attrCDefense, &rec.attrDDefense,
+                            &rec.attrEDefense, &rec.attrFDefense, &rec.poisonResistant, &rec.sleepResistant,
+                            &rec.paralysisResistant, &rec.confusionResistant, &rec.fascinationResistant,
+                            &rec.deathResistant})
+        *v = r.ReadInt32();
+}
+
+template <class R> void writeDefensesAndResistances(BinaryWriter& w, const R& rec) {
+    for (std::int32_t v : {rec.attrADefense, rec.attrBDefense, rec.attrCDefense, rec.attrDDefense,
+                           rec.attrEDefense, rec.attrFDefense, rec.poisonResistant, rec.sleepResistant,
+                           rec.paralysisResistant, rec.confusionResistant, rec.fascinationResistant,
+                           rec.deathResistant})
+        w.WriteInt32(v);
 }
 
 } // namespace Morva::Common::Rom
