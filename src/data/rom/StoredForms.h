@@ -52,18 +52,18 @@ inline void writeGuidList(BinaryWriter& w, const std::vector<Guid>& list) {
 // (poison, sleep, paralysis, confusion, fascination, death), each an Int32: the block that
 // equipment and monsters store alike.
 template <class R> void readDefensesAndResistances(BinaryReader& r, R& rec) {
-    for (std::int32_t* v : {&rec.attrADefense, &rec.attrBDefense, &rec.attrCDefense, &rec.attrDDefense,
-                            &rec.attrEDefense, &rec.attrFDefense, &rec.poisonResistant, &rec.sleepResistant,
-                            &rec.paralysisResistant, &rec.confusionResistant, &rec.fascinationResistant,
-                            &rec.deathResistant})
+    for (std::int32_t* v :
+         {&rec.attrADefense, &rec.attrBDefense, &rec.attrCDefense, &rec.attrDDefense, &rec.attrEDefense,
+          &rec.attrFDefense, &rec.poisonResistant, &rec.sleepResistant, &rec.paralysisResistant,
+          &rec.confusionResistant, &rec.fascinationResistant, &rec.deathResistant})
         *v = r.ReadInt32();
 }
 
 template <class R> void writeDefensesAndResistances(BinaryWriter& w, const R& rec) {
-    for (std::int32_t v : {rec.attrADefense, rec.attrBDefense, rec.attrCDefense, rec.attrDDefense,
-                           rec.attrEDefense, rec.attrFDefense, rec.poisonResistant, rec.sleepResistant,
-                           rec.paralysisResistant, rec.confusionResistant, rec.fascinationResistant,
-                           rec.deathResistant})
+    for (std::int32_t v :
+         {rec.attrADefense, rec.attrBDefense, rec.attrCDefense, rec.attrDDefense, rec.attrEDefense,
+          rec.attrFDefense, rec.poisonResistant, rec.sleepResistant, rec.paralysisResistant,
+          rec.confusionResistant, rec.fascinationResistant, rec.deathResistant})
         w.WriteInt32(v);
 }
 
