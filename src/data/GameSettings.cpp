@@ -293,6 +293,7 @@ void GameSettings::resetSwVarNames() {
 void GameSettings::load(BinaryReader& r) {
     RomItem::load(r);
     readGuidList(r, party);
+    items.clear();
     for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
         ItemStack stack;
         stack.guid = r.ReadGuid();
@@ -343,6 +344,8 @@ void GameSettings::load(BinaryReader& r) {
     readTexts(r, glossary, kSaveTexts);
     readChunk(r, tpCamera);
     readChunk(r, fpCamera);
+    tpCameraPresets.clear();
+    fpCameraPresets.clear();
     for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
         CameraPreset preset;
         preset.name = r.ReadString();

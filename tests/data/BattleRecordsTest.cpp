@@ -108,6 +108,25 @@ TEST(MonsterRecord, RoundTripKeepsEveryFieldAndTheActionRules) {
     roundTripInCatalog(c, m);
 }
 
+TEST(BattleRecords, CopyingOverARecordInUseReplacesItsLists) {
+    Monster m = sampleMonster();
+    Monster over = sampleMonster();
+    over.copyFrom(&m);
+    EXPECT_EQ(over.actionList.size(), m.actionList.size());
+    EXPECT_EQ(savedBytes(over), savedBytes(m));
+
+    Effect e;
+    e.extraGraphic = {kItem};
+    e.getFrame(2, true);
+    Effect busy;
+    busy.extraGraphic = {kSkill, kSound};
+    busy.getFrame(4, true);
+    busy.copyFrom(&e);
+    EXPECT_EQ(busy.extraGraphic, e.extraGraphic);
+    EXPECT_EQ(busy.timeline.size(), 3u);
+    EXPECT_EQ(savedBytes(busy), savedBytes(e));
+}
+
 // A version-0 monster: the header name first, the parameters in stored order (magic after
 // vitarity), and the action rules inline without their option.
 TEST(MonsterRecord, VersionZeroStoresTheActionRulesInline) {

@@ -556,6 +556,19 @@ TEST(GameSettingsTest, RoundTripKeepsEveryField) {
     check(*s, *loaded);
 }
 
+TEST(GameSettingsTest, CopyingOverARecordInUseReplacesItsLists) {
+    GameSettings s;
+    s.party = {g(1)};
+    s.items = {{g(2), 3}};
+    GameSettings over;
+    over.party = {g(4), g(5)};
+    over.items = {{g(6), 1}};
+    over.copyFrom(&s);
+    EXPECT_EQ(over.party, s.party);
+    EXPECT_EQ(over.items, s.items);
+    EXPECT_EQ(savedBytes(over), savedBytes(s));
+}
+
 TEST(GameSettingsTest, ANewRecordRoundTripsAndKeepsItsDefaults) {
     GameSettings s;
     auto copy = roundTrip(s);

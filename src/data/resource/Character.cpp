@@ -57,7 +57,8 @@ void Character::loadFields(BinaryReader& r) {
 
     try {
         const std::int32_t n = r.ReadInt32();
-        subItemList.reserve(subItemList.size() + r.countBound(n, 4));
+        subItemList.clear();
+        subItemList.reserve(r.countBound(n, 4));
         for (std::int32_t i = 0; i < n; ++i) {
             Character2DAnimSet sub;
             try {

@@ -157,7 +157,8 @@ void Effect::load(BinaryReader& reader) {
     nodeNum = reader.ReadInt32();
     numTiming = reader.ReadInt32();
     const std::int32_t n = reader.ReadInt32();
-    timeline.reserve(timeline.size() + reader.countBound(n, 4));
+    timeline.clear();
+    timeline.reserve(reader.countBound(n, 4));
     for (std::int32_t i = 0; i < n; ++i) {
         Frame frame;
         readChunk(reader, frame);

@@ -61,7 +61,8 @@ void Monster::load(BinaryReader& r) {
     const std::int32_t n = r.ReadInt32();
     const bool inline_ = r.romVersion() == RomVersion::MONSTER_ACTIONS_INLINE_IN;
     // An inline rule takes four ints and a GUID; a chunk at least its byte count.
-    actionList.reserve(actionList.size() + r.countBound(n, inline_ ? 32 : 4));
+    actionList.clear();
+    actionList.reserve(r.countBound(n, inline_ ? 32 : 4));
     for (std::int32_t i = 0; i < n; ++i) {
         // A rule joins the list once it has been read (a chunk that ends early, with defaults).
         ActionPattern pattern;
