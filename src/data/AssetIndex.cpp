@@ -146,10 +146,6 @@ AssetEntry AssetIndex::back() const {
     return (*this)[records_.size() - 1];
 }
 
-AssetEntry AssetIndex::const_iterator::operator*() const {
-    return (*list_)[i_];
-}
-
 void AssetIndex::push_back(const AssetEntry& e) {
     add(e.t == AssetEntry::EntryType::FILE, e.path, e.dir, e.extras ? &*e.extras : nullptr);
 }
