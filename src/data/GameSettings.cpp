@@ -131,6 +131,7 @@ void writeTexts(BinaryWriter& w, const Glossary& g, std::span<const G::Text> tex
 // stream inside the entry, so that everything after it would be misread: it refuses the rest.
 template <std::size_t N> void readNames(BinaryReader& r, NameArray<N>& names, const char* what) {
     std::int32_t n = r.ReadInt32();
+    names.clear();
     for (std::int32_t i = 0; i < n; ++i) {
         std::int32_t index = r.ReadInt32();
         if (index < 0 || static_cast<std::size_t>(index) >= N)

@@ -558,6 +558,7 @@ TEST(GameSettingsTest, CopyingOverARecordInUseReplacesItsLists) {
     GameSettings over;
     over.party = {filledGuid(4), filledGuid(5)};
     over.items = {{filledGuid(6), 1}};
+    over.switchNames.set(3, "stale");
     over.copyFrom(&s);
     EXPECT_EQ(over.party, s.party);
     EXPECT_EQ(over.items, s.items);
