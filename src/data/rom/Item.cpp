@@ -14,17 +14,6 @@ bool isEquipment(ItemType type) {
            type == ItemType::ARMOR || type == ItemType::ACCESSORY;
 }
 
-// The part, or a new default one when there is none, so that the stored form always has the
-// chunks its type calls for.
-template <class Part> void writePart(BinaryWriter& w, const std::unique_ptr<Part>& part) {
-    if (part) {
-        RomItem::writeChunk(w, *part);
-    } else {
-        Part defaults;
-        RomItem::writeChunk(w, defaults);
-    }
-}
-
 } // namespace
 
 void Item::Expendable::load(BinaryReader& r) {
@@ -116,18 +105,12 @@ void Item::load(BinaryReader& r) {
     equipable.reset();
     weapon.reset();
     if (type == ItemType::EXPENDABLE) {
-        expendable = std::make_unique<Expendable>();
-        readChunk(r, *expendable);
+        readPart(r, expendable);
     } else if (type == ItemType::EXPENDABLE_WITH_SKILL) {
-        expendableWithSkill = std::make_unique<ExpendableWithSkill>();
-        readChunk(r, *expendableWithSkill);
+        readPart(r, expendableWithSkill);
     } else if (isEquipment(type)) {
-        equipable = std::make_unique<Equipable>();
-        readChunk(r, *equipable);
-        if (type == ItemType::WEAPON) {
-            weapon = std::make_unique<Weapon>();
-            readChunk(r, *weapon);
-        }
+        readPart(r, equipable);
+        if (type == ItemType::WEAPON) readPart(r, weapon);
     }
     model = r.ReadGuid();
     maxNum = r.ReadInt32();

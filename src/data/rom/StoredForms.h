@@ -1,13 +1,15 @@
 #pragma once
 // Stored forms shared by the record kinds: enumerations stored as Int32 but held in a small
-// type, lists of GUIDs behind a stored count, and the element defenses with the ailment
-// resistances.
+// type, lists of GUIDs behind a stored count, the element defenses with the ailment
+// resistances, and optional parts stored as chunks.
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
+#include "data/RomItem.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -68,6 +70,23 @@ template <class R> void writeDefensesAndResistances(BinaryWriter& w, const R& re
           rec.attrFDefense, rec.poisonResistant, rec.sleepResistant, rec.paralysisResistant,
           rec.confusionResistant, rec.fascinationResistant, rec.deathResistant})
         w.WriteInt32(v);
+}
+
+// A part that the record's type calls for, read from its chunk into a new part.
+template <class Part> void readPart(BinaryReader& r, std::unique_ptr<Part>& part) {
+    part = std::make_unique<Part>();
+    RomItem::readChunk(r, *part);
+}
+
+// The part as a chunk, or a new default one when there is none, so that the stored form always
+// has the chunks its type calls for.
+template <class Part> void writePart(BinaryWriter& w, const std::unique_ptr<Part>& part) {
+    if (part) {
+        RomItem::writeChunk(w, *part);
+    } else {
+        Part defaults;
+        RomItem::writeChunk(w, defaults);
+    }
 }
 
 } // namespace Morva::Common::Rom
