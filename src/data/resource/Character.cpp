@@ -96,11 +96,9 @@ void Character::searchSubItems() {
     for (const Character2DAnimSet& sub : subItemList)
         known.push_back(PathText::upperAscii(sub.path));
 
-    for (const std::string& file : files.getFiles(dir, prefix + "*.png", SearchOption::TopDirectoryOnly)) {
-        // The file pattern matches anywhere in a name; a sub-sheet's name begins with the
-        // sheet's own.
-        const std::string fileName = files.getFileName(file);
-        if (!fileName.starts_with(prefix) || !fileName.ends_with(".png")) continue;
+    // A sub-sheet's name begins with the sheet's own ("hero_walk.png" beside "hero.png"); a
+    // name that only holds it ("superhero_walk.png") is another sheet's.
+    for (const std::string& file : files.getFilesNamed(dir, prefix, ".png")) {
         if (std::find(known.begin(), known.end(), PathText::upperAscii(file)) != known.end()) continue;
 
         Character2DAnimSet sub;
