@@ -7,6 +7,7 @@
 #include "data/ResourceItem.h"
 #include "data/RomVersion.h"
 #include "data/Util.h"
+#include "data/rom/Map.h"
 #include "platform/RunState.h"
 
 namespace Morva::Common {
@@ -37,6 +38,9 @@ void resetRunState() {
 
     Resource::ResourceItem::sCurrentSourceMode = Resource::ResourceSource::RES_USER;
     Resource::ResourceItem::sCurrentSourceGuid = {};
+
+    Rom::Map::clearAllCaches();
+    Rom::Map::ObjectGroup::currentMap = nullptr;
 
     Platform::resetRunState();
 }

@@ -8,6 +8,8 @@
 //   - the word dictionaries and the GUIDs, project folder and event name
 //     the reader notes while reading                                         BinaryReaderWrapper
 //   - the source that records read now come from (the user's), its GUID      ResourceItem
+//   - the terrain vertex cache shared by every map (empty), the map whose
+//     groups are being read or written (none)                                Map
 // Not reset: the table of record kinds (it describes the code, not the run).
 namespace Morva::Common {
 
