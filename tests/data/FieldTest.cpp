@@ -91,13 +91,13 @@ TEST(FieldRecord, RouteHitTest) {
     };
     const Field::Route* across = &f.routes[0]; // (0, 0) to (240, 0)
     const Field::Route* down = &f.routes[1];   // (240, 240) to (240, 0)
-    for (Case c : {Case{120, 0, across}, Case{120, 15, across}, Case{120, 16, nullptr}, Case{0, 0, across},
-                   Case{-5, 0, across},
-                   // Inside the box but too far from the point the distances pick on the route.
-                   Case{-15, 0, nullptr},
-                   // On the box's edge: outside.
-                   Case{-16, 0, nullptr}, Case{240, 120, down},
-                   Case{256, 120, nullptr}, Case{100, 100, nullptr}}) {
+    for (Case c :
+         {Case{120, 0, across}, Case{120, 15, across}, Case{120, 16, nullptr}, Case{0, 0, across},
+          Case{-5, 0, across},
+          // Inside the box but too far from the point the distances pick on the route.
+          Case{-15, 0, nullptr},
+          // On the box's edge: outside.
+          Case{-16, 0, nullptr}, Case{240, 120, down}, Case{256, 120, nullptr}, Case{100, 100, nullptr}}) {
         EXPECT_EQ(f.checkHitRoute(c.x, c.y), c.want) << c.x << ", " << c.y;
     }
 

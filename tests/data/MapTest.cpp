@@ -62,8 +62,9 @@ TEST(MapRecord, NewRecordsHaveTheirDefaults) {
 
     // The narrow 3.5 degree field of view far from the target is intended.
     ThirdPersonCameraSettings tp;
-    EXPECT_EQ(std::vector<float>({tp.xAngle, tp.yAngle, tp.zAngle, tp.distance, tp.fov, tp.x, tp.y, tp.height}),
-              std::vector<float>({-48, 0, 0, 70, 3.5f, -1, 0, 0}));
+    EXPECT_EQ(
+        std::vector<float>({tp.xAngle, tp.yAngle, tp.zAngle, tp.distance, tp.fov, tp.x, tp.y, tp.height}),
+        std::vector<float>({-48, 0, 0, 70, 3.5f, -1, 0, 0}));
     FirstPersonCameraSettings fp;
     EXPECT_FLOAT_EQ(fp.fov, 30);
     EXPECT_FLOAT_EQ(fp.eyeHeight, 0.9f);
@@ -539,8 +540,9 @@ TEST(MapRecord, CameraChunksByModeAndLength) {
     ASSERT_TRUE(m->tpCamera);
     EXPECT_FALSE(m->fpCamera);
     const ThirdPersonCameraSettings& tp = *m->tpCamera;
-    EXPECT_EQ(std::vector<float>({tp.xAngle, tp.yAngle, tp.zAngle, tp.distance, tp.fov, tp.x, tp.y, tp.height}),
-              std::vector<float>({-20, 90, 5, 40, 3.5f, -1, 0, 0}));
+    EXPECT_EQ(
+        std::vector<float>({tp.xAngle, tp.yAngle, tp.zAngle, tp.distance, tp.fov, tp.x, tp.y, tp.height}),
+        std::vector<float>({-20, 90, 5, 40, 3.5f, -1, 0, 0}));
     EXPECT_FALSE(log.messages().empty()) << "the short chunk is logged";
     EXPECT_EQ(m->mapSceneName, "scene") << "the map reads on after the chunk";
 }
@@ -630,7 +632,8 @@ TEST(MapRecord, MapsOfTheSystemResourcesAreReadOnlyAndNeverFoundForAnEvent) {
     EXPECT_TRUE(catalog.getItemFromGuid<Map>(system.guId)->isReadOnly());
     EXPECT_FALSE(catalog.getItemFromGuid<Map>(user.guId)->isReadOnly());
     EXPECT_EQ(catalog.getFilteredItemList<Map>(std::string(Map::READ_ONLY_CATEGORY)).size(), 1u);
-    EXPECT_EQ(Common::Util::searchEventContainsMap(catalog, kEventA), catalog.getItemFromGuid<Map>(user.guId));
+    EXPECT_EQ(Common::Util::searchEventContainsMap(catalog, kEventA),
+              catalog.getItemFromGuid<Map>(user.guId));
     EXPECT_EQ(Common::Util::searchEventContainsMap(catalog, kObject), nullptr);
 }
 
@@ -768,15 +771,14 @@ TEST(BattleSettingRecord, BattleBackgroundsConvertForTheBattleType) {
         BattleType type;
         Guid bg, want;
     };
-    for (const Case& c : {Case{BattleType::MODERN, listed2D, listed3D},
-                          Case{BattleType::MODERN, Guid{}, Map::DEFAULT_3D_BATTLEBG},
-                          Case{BattleType::MODERN, imageId, Map::DEFAULT_3D_BATTLEBG},
-                          Case{BattleType::MODERN, stageId, stageId},
-                          Case{BattleType::MODERN, kSound, kSound},
-                          Case{BattleType::CLASSIC, listed3D, Guid::fromText("7fc243a3-ebdf-49ec-b92e-1760004be599")},
-                          Case{BattleType::CLASSIC, stageId, Guid{}},
-                          Case{BattleType::CLASSIC, imageId, imageId},
-                          Case{BattleType::CLASSIC, Guid{}, Guid{}}}) {
+    for (const Case& c :
+         {Case{BattleType::MODERN, listed2D, listed3D},
+          Case{BattleType::MODERN, Guid{}, Map::DEFAULT_3D_BATTLEBG},
+          Case{BattleType::MODERN, imageId, Map::DEFAULT_3D_BATTLEBG},
+          Case{BattleType::MODERN, stageId, stageId}, Case{BattleType::MODERN, kSound, kSound},
+          Case{BattleType::CLASSIC, listed3D, Guid::fromText("7fc243a3-ebdf-49ec-b92e-1760004be599")},
+          Case{BattleType::CLASSIC, stageId, Guid{}}, Case{BattleType::CLASSIC, imageId, imageId},
+          Case{BattleType::CLASSIC, Guid{}, Guid{}}}) {
         catalog.getGameSettings()->battleType = c.type;
         EXPECT_EQ(Map::doConvertBattleBg(catalog, c.bg), c.want)
             << (c.type == BattleType::MODERN ? "3D " : "2D ") << c.bg.ToString();

@@ -11,7 +11,8 @@ namespace {
 constexpr std::int64_t ROUTE_REACH = 16;
 
 // The distance test of checkHitRouteImpl, in 64 bits so that spots far out cannot overflow.
-bool nearRoute(std::int64_t x, std::int64_t y, std::int64_t ax, std::int64_t ay, std::int64_t bx, std::int64_t by) {
+bool nearRoute(std::int64_t x, std::int64_t y, std::int64_t ax, std::int64_t ay, std::int64_t bx,
+               std::int64_t by) {
     auto squared = [](std::int64_t dx, std::int64_t dy) { return dx * dx + dy * dy; };
     const double dA = std::sqrt(static_cast<double>(squared(ax - x, ay - y)));
     const double dB = std::sqrt(static_cast<double>(squared(bx - x, by - y)));
@@ -88,14 +89,16 @@ const Field::Spot* Field::findSpot(std::int32_t x, std::int32_t y) const {
 
 Field::Route* Field::findRoute(std::int32_t a, std::int32_t b) {
     auto it = std::ranges::find_if(routes, [&](const Route& route) {
-        return (route.spotId[0] == a && route.spotId[1] == b) || (route.spotId[0] == b && route.spotId[1] == a);
+        return (route.spotId[0] == a && route.spotId[1] == b) ||
+               (route.spotId[0] == b && route.spotId[1] == a);
     });
     return it == routes.end() ? nullptr : &*it;
 }
 
 void Field::consistency() {
-    std::erase_if(routes,
-                  [this](const Route& route) { return !spots.contains(route.spotId[0]) || !spots.contains(route.spotId[1]); });
+    std::erase_if(routes, [this](const Route& route) {
+        return !spots.contains(route.spotId[0]) || !spots.contains(route.spotId[1]);
+    });
 }
 
 Field::Route* Field::checkHitRoute(std::int32_t x, std::int32_t y) {
@@ -113,8 +116,8 @@ Field::Route* Field::checkHitRoute(std::int32_t x, std::int32_t y) {
     return nullptr;
 }
 
-bool Field::checkHitRouteImpl(std::int32_t x, std::int32_t y, std::int32_t ax, std::int32_t ay, std::int32_t bx,
-                              std::int32_t by) {
+bool Field::checkHitRouteImpl(std::int32_t x, std::int32_t y, std::int32_t ax, std::int32_t ay,
+                              std::int32_t bx, std::int32_t by) {
     return nearRoute(x, y, ax, ay, bx, by);
 }
 

@@ -199,57 +199,92 @@ struct BgRow {
 std::unordered_map<Guid, Guid> table2Dto3D() {
     const BgRow rows[] = {
         {Guid::fromText("583e5d5c-2f45-4561-a85a-57ab8b90164f"),
-         {Guid::fromText("4fc25e2d-f086-4152-90fe-20046fa51d8b"), Guid::fromText("d9352417-a126-4306-a9a8-6d5c3fb12467"),
-          Guid::fromText("b30db9bb-3089-4b6c-aca6-40cb2d7eb95e"), Guid::fromText("a31c3939-cdc6-4a04-bd3d-ac823097be37"),
-          Guid::fromText("6770b48c-579d-4fcc-aea2-455d5037bdaf"), Guid::fromText("c02db15f-8841-4a30-bd53-8e6c92a664f9"),
-          Guid::fromText("a25dc5e2-ac24-4f09-9bff-e2091b950be6"), Guid::fromText("3ed2c266-b0aa-42b2-b20d-3d94dfc1fc61"),
-          Guid::fromText("7fc243a3-ebdf-49ec-b92e-1760004be599"), Guid::fromText("15660036-7dd8-4b59-ae70-4a27f7ec806f"),
-          Guid::fromText("6605feb9-36ab-4e4c-8b25-a5febacbe90a"), Guid::fromText("501e54c6-2dc1-43e0-88fc-fa0837ea3e42"),
-          Guid::fromText("38a567c5-265c-47ac-9c9b-b24574673d01"), Guid::fromText("1ba5c9b3-63bd-4ce4-a0ae-80c77eed6920")}},
+         {Guid::fromText("4fc25e2d-f086-4152-90fe-20046fa51d8b"),
+          Guid::fromText("d9352417-a126-4306-a9a8-6d5c3fb12467"),
+          Guid::fromText("b30db9bb-3089-4b6c-aca6-40cb2d7eb95e"),
+          Guid::fromText("a31c3939-cdc6-4a04-bd3d-ac823097be37"),
+          Guid::fromText("6770b48c-579d-4fcc-aea2-455d5037bdaf"),
+          Guid::fromText("c02db15f-8841-4a30-bd53-8e6c92a664f9"),
+          Guid::fromText("a25dc5e2-ac24-4f09-9bff-e2091b950be6"),
+          Guid::fromText("3ed2c266-b0aa-42b2-b20d-3d94dfc1fc61"),
+          Guid::fromText("7fc243a3-ebdf-49ec-b92e-1760004be599"),
+          Guid::fromText("15660036-7dd8-4b59-ae70-4a27f7ec806f"),
+          Guid::fromText("6605feb9-36ab-4e4c-8b25-a5febacbe90a"),
+          Guid::fromText("501e54c6-2dc1-43e0-88fc-fa0837ea3e42"),
+          Guid::fromText("38a567c5-265c-47ac-9c9b-b24574673d01"),
+          Guid::fromText("1ba5c9b3-63bd-4ce4-a0ae-80c77eed6920")}},
         {Guid::fromText("2fa5391e-3333-4455-b2dc-3f48bf55302c"),
-         {Guid::fromText("1bcf9ef9-5c7e-4360-85d1-3ab99fde91b3"), Guid::fromText("ca74b28c-a80f-431f-a542-b39be3844bd6"),
-          Guid::fromText("19ed58ea-c086-42e6-b319-f82726e4a9b5"), Guid::fromText("742d2da7-da90-40ff-9765-8ed929fdc80c")}},
-        {Guid::fromText("3acf943d-d900-4262-b02e-16caaabab41d"), {Guid::fromText("0a4cbcd3-97da-4857-83df-88d576d37f1a")}},
+         {Guid::fromText("1bcf9ef9-5c7e-4360-85d1-3ab99fde91b3"),
+          Guid::fromText("ca74b28c-a80f-431f-a542-b39be3844bd6"),
+          Guid::fromText("19ed58ea-c086-42e6-b319-f82726e4a9b5"),
+          Guid::fromText("742d2da7-da90-40ff-9765-8ed929fdc80c")}},
+        {Guid::fromText("3acf943d-d900-4262-b02e-16caaabab41d"),
+         {Guid::fromText("0a4cbcd3-97da-4857-83df-88d576d37f1a")}},
         {Guid::fromText("426b9544-412a-44de-87b6-1fc076b4211d"),
-         {Guid::fromText("380d15bf-235f-46c9-9680-771e5cf10848"), Guid::fromText("c3fca8eb-4d96-42a3-af43-2a6cc6cafb12"),
-          Guid::fromText("397027d5-5028-4369-ac87-3318fa2d6658"), Guid::fromText("9f1dd16d-0436-4513-a70c-5053b5962ebd"),
+         {Guid::fromText("380d15bf-235f-46c9-9680-771e5cf10848"),
+          Guid::fromText("c3fca8eb-4d96-42a3-af43-2a6cc6cafb12"),
+          Guid::fromText("397027d5-5028-4369-ac87-3318fa2d6658"),
+          Guid::fromText("9f1dd16d-0436-4513-a70c-5053b5962ebd"),
           Guid::fromText("69e39b6f-571a-4e50-8d74-f1deda2c6252")}},
         {Guid::fromText("3491b6e6-0054-4664-9805-bc6781220f1a"),
-         {Guid::fromText("ae3c6331-a4ca-4c4d-b3fa-03b98ef1cd52"), Guid::fromText("c510d390-bc98-4491-8d37-666ec43825e0"),
-          Guid::fromText("a0de789a-1660-47e2-988e-78c466b96fa9"), Guid::fromText("4eba59cd-eac5-4ae4-95db-c86f82511749")}},
+         {Guid::fromText("ae3c6331-a4ca-4c4d-b3fa-03b98ef1cd52"),
+          Guid::fromText("c510d390-bc98-4491-8d37-666ec43825e0"),
+          Guid::fromText("a0de789a-1660-47e2-988e-78c466b96fa9"),
+          Guid::fromText("4eba59cd-eac5-4ae4-95db-c86f82511749")}},
         {Guid::fromText("16f91c50-9f93-4ef1-b98d-69f069138454"),
-         {Guid::fromText("ff8f1a26-fd69-4c62-9a1d-ffa7b09d8667"), Guid::fromText("88d3feb8-ad04-453c-89c7-aef7afc257bf"),
-          Guid::fromText("b7e97fe2-007e-4e9e-9443-9a7f4a61c86b"), Guid::fromText("4ae1c218-922e-4171-8e04-0f3a34dd712e")}},
-        {Guid::fromText("02581a36-cdb6-4360-a919-ba51f3358b70"), {Guid::fromText("29b6104b-9a4c-454b-8f00-c8664d308641")}},
+         {Guid::fromText("ff8f1a26-fd69-4c62-9a1d-ffa7b09d8667"),
+          Guid::fromText("88d3feb8-ad04-453c-89c7-aef7afc257bf"),
+          Guid::fromText("b7e97fe2-007e-4e9e-9443-9a7f4a61c86b"),
+          Guid::fromText("4ae1c218-922e-4171-8e04-0f3a34dd712e")}},
+        {Guid::fromText("02581a36-cdb6-4360-a919-ba51f3358b70"),
+         {Guid::fromText("29b6104b-9a4c-454b-8f00-c8664d308641")}},
         {Guid::fromText("8be48803-c7f9-45d1-847e-e8dc3a5ccd81"),
-         {Guid::fromText("8b90911e-1bc3-4cb7-a1eb-196ff5f300c3"), Guid::fromText("909796bb-aedc-4d58-a19c-02fe360e56ec"),
-          Guid::fromText("508e2250-3d51-4f61-983b-79e15d14514b"), Guid::fromText("7f30da90-ad0e-4502-b010-d9f3c2fdc3b6"),
+         {Guid::fromText("8b90911e-1bc3-4cb7-a1eb-196ff5f300c3"),
+          Guid::fromText("909796bb-aedc-4d58-a19c-02fe360e56ec"),
+          Guid::fromText("508e2250-3d51-4f61-983b-79e15d14514b"),
+          Guid::fromText("7f30da90-ad0e-4502-b010-d9f3c2fdc3b6"),
           Guid::fromText("dfc92408-34e2-4327-9be6-7a2402fdddb9")}},
         {Guid::fromText("2c37a119-3642-4b7b-b126-3f96c67f26f3"),
-         {Guid::fromText("133d4641-29e6-44dd-9186-a48159392397"), Guid::fromText("a6b7e9a4-f956-44d5-91aa-83d061e52773"),
-          Guid::fromText("f9425fa3-adee-466b-8af4-a95abd567fd1"), Guid::fromText("90a1817d-6a5c-4043-9804-d170757fa36e"),
+         {Guid::fromText("133d4641-29e6-44dd-9186-a48159392397"),
+          Guid::fromText("a6b7e9a4-f956-44d5-91aa-83d061e52773"),
+          Guid::fromText("f9425fa3-adee-466b-8af4-a95abd567fd1"),
+          Guid::fromText("90a1817d-6a5c-4043-9804-d170757fa36e"),
           Guid::fromText("64381a2a-69a1-4285-bf6a-8c94403359ea")}},
         {Guid::fromText("7e1741b3-371c-43c3-b9b2-049d39cd5980"),
-         {Guid::fromText("a3dc1d62-3882-423d-8c75-016b483740e0"), Guid::fromText("987d6d2b-d777-475f-825e-91d84bd90702"),
-          Guid::fromText("50636ca3-9e3f-4b6f-bf21-c8cdbce93a93"), Guid::fromText("8106c59b-841e-4c09-9e57-69754388c60b")}},
-        {Guid::fromText("704022b6-97a2-4f06-a071-59a29287e173"), {Guid::fromText("13ee4d1b-274b-422d-9531-7b13d30db4f2")}},
-        {Guid::fromText("0f2ca7ce-e199-48f8-beb4-861ba14ea44a"), {Guid::fromText("3ed1d8e5-16ee-40f9-9ffd-b0909c4a17c5")}},
+         {Guid::fromText("a3dc1d62-3882-423d-8c75-016b483740e0"),
+          Guid::fromText("987d6d2b-d777-475f-825e-91d84bd90702"),
+          Guid::fromText("50636ca3-9e3f-4b6f-bf21-c8cdbce93a93"),
+          Guid::fromText("8106c59b-841e-4c09-9e57-69754388c60b")}},
+        {Guid::fromText("704022b6-97a2-4f06-a071-59a29287e173"),
+         {Guid::fromText("13ee4d1b-274b-422d-9531-7b13d30db4f2")}},
+        {Guid::fromText("0f2ca7ce-e199-48f8-beb4-861ba14ea44a"),
+         {Guid::fromText("3ed1d8e5-16ee-40f9-9ffd-b0909c4a17c5")}},
         {Guid::fromText("e312dec3-04fb-491b-af89-e1570dab6460"),
-         {Guid::fromText("7cd94cda-c4dd-4a15-9c75-155d1cd910e9"), Guid::fromText("998ba3a0-50e2-440c-93de-eed9125d704f"),
-          Guid::fromText("a18499c3-8fbc-4c6b-b7b3-aab1a67a8ee6"), Guid::fromText("f6de5e8c-b37c-4c0f-904a-f3ed81d424d3"),
+         {Guid::fromText("7cd94cda-c4dd-4a15-9c75-155d1cd910e9"),
+          Guid::fromText("998ba3a0-50e2-440c-93de-eed9125d704f"),
+          Guid::fromText("a18499c3-8fbc-4c6b-b7b3-aab1a67a8ee6"),
+          Guid::fromText("f6de5e8c-b37c-4c0f-904a-f3ed81d424d3"),
           Guid::fromText("c88108a3-fa45-4253-ae5f-22aacf4dcc25")}},
         {Guid::fromText("c206dd8f-74a4-4dd2-9cfb-b38e9dc352d9"),
-         {Guid::fromText("1a4eec0d-887c-4cc3-bdbd-54140fa6ca4b"), Guid::fromText("86950b84-cf1f-463c-bb17-517a1f345938"),
-          Guid::fromText("75d744d0-7323-49a0-b52d-a19dbaa245ae"), Guid::fromText("26147144-a0f3-468a-8ef8-dd6a13c7ed78")}},
+         {Guid::fromText("1a4eec0d-887c-4cc3-bdbd-54140fa6ca4b"),
+          Guid::fromText("86950b84-cf1f-463c-bb17-517a1f345938"),
+          Guid::fromText("75d744d0-7323-49a0-b52d-a19dbaa245ae"),
+          Guid::fromText("26147144-a0f3-468a-8ef8-dd6a13c7ed78")}},
         {Guid::fromText("753d0d06-30f4-435a-b996-d3ac860c2318"),
-         {Guid::fromText("2f659b07-3766-4f1c-aae8-3660b2354764"), Guid::fromText("33f9d684-2d80-44c7-bb05-c223df642c6a"),
-          Guid::fromText("619d663a-19b0-42a8-adc0-2d4db3bc0359"), Guid::fromText("28a9ea76-1092-474e-911d-d0340f473eed"),
-          Guid::fromText("68f4a94f-5df9-4b2f-8925-15d98e46f69d"), Guid::fromText("774467f9-cf47-41a6-a6e1-cb3c8e1bc380")}},
+         {Guid::fromText("2f659b07-3766-4f1c-aae8-3660b2354764"),
+          Guid::fromText("33f9d684-2d80-44c7-bb05-c223df642c6a"),
+          Guid::fromText("619d663a-19b0-42a8-adc0-2d4db3bc0359"),
+          Guid::fromText("28a9ea76-1092-474e-911d-d0340f473eed"),
+          Guid::fromText("68f4a94f-5df9-4b2f-8925-15d98e46f69d"),
+          Guid::fromText("774467f9-cf47-41a6-a6e1-cb3c8e1bc380")}},
         {Guid::fromText("7a5928c8-5c74-4965-a44f-e90131ee3c6d"),
-         {Guid::fromText("eeb1e440-6cc9-4394-bcbf-76b6526fb37c"), Guid::fromText("0c03778e-5a71-4bd3-9338-9fc0e7faa96f")}},
+         {Guid::fromText("eeb1e440-6cc9-4394-bcbf-76b6526fb37c"),
+          Guid::fromText("0c03778e-5a71-4bd3-9338-9fc0e7faa96f")}},
         {Guid::fromText("4a33c11a-11ca-43e6-9079-c2b403348456"),
-         {Guid::fromText("ed78b8ca-7188-45dc-8766-49c3427d7899"), Guid::fromText("53c2ae6e-b5e9-42d8-9884-10d5e77539e7"),
-          Guid::fromText("3d148f7d-b167-4511-aa5f-54641490bfd3"), Guid::fromText("6a5ca315-852a-42f1-9312-361d4fa8dc43"),
+         {Guid::fromText("ed78b8ca-7188-45dc-8766-49c3427d7899"),
+          Guid::fromText("53c2ae6e-b5e9-42d8-9884-10d5e77539e7"),
+          Guid::fromText("3d148f7d-b167-4511-aa5f-54641490bfd3"),
+          Guid::fromText("6a5ca315-852a-42f1-9312-361d4fa8dc43"),
           Guid::fromText("a6711cce-5215-4594-95a8-fc1a9118a305")}},
     };
     std::unordered_map<Guid, Guid> table;
@@ -261,28 +296,50 @@ std::unordered_map<Guid, Guid> table2Dto3D() {
 
 std::unordered_map<Guid, Guid> table3Dto2D() {
     const std::pair<Guid, Guid> entries[] = {
-        {Guid::fromText("426b9544-412a-44de-87b6-1fc076b4211d"), Guid::fromText("380d15bf-235f-46c9-9680-771e5cf10848")},
-        {Guid::fromText("2c37a119-3642-4b7b-b126-3f96c67f26f3"), Guid::fromText("133d4641-29e6-44dd-9186-a48159392397")},
-        {Guid::fromText("c206dd8f-74a4-4dd2-9cfb-b38e9dc352d9"), Guid::fromText("1a4eec0d-887c-4cc3-bdbd-54140fa6ca4b")},
-        {Guid::fromText("3491b6e6-0054-4664-9805-bc6781220f1a"), Guid::fromText("ae3c6331-a4ca-4c4d-b3fa-03b98ef1cd52")},
-        {Guid::fromText("7a5928c8-5c74-4965-a44f-e90131ee3c6d"), Guid::fromText("eeb1e440-6cc9-4394-bcbf-76b6526fb37c")},
-        {Guid::fromText("2fa5391e-3333-4455-b2dc-3f48bf55302c"), Guid::fromText("1bcf9ef9-5c7e-4360-85d1-3ab99fde91b3")},
-        {Guid::fromText("16f91c50-9f93-4ef1-b98d-69f069138454"), Guid::fromText("ff8f1a26-fd69-4c62-9a1d-ffa7b09d8667")},
-        {Guid::fromText("7e1741b3-371c-43c3-b9b2-049d39cd5980"), Guid::fromText("a3dc1d62-3882-423d-8c75-016b483740e0")},
-        {Guid::fromText("583e5d5c-2f45-4561-a85a-57ab8b90164f"), Guid::fromText("7fc243a3-ebdf-49ec-b92e-1760004be599")},
-        {Guid::fromText("e312dec3-04fb-491b-af89-e1570dab6460"), Guid::fromText("7cd94cda-c4dd-4a15-9c75-155d1cd910e9")},
-        {Guid::fromText("3acf943d-d900-4262-b02e-16caaabab41d"), Guid::fromText("0a4cbcd3-97da-4857-83df-88d576d37f1a")},
-        {Guid::fromText("02581a36-cdb6-4360-a919-ba51f3358b70"), Guid::fromText("29b6104b-9a4c-454b-8f00-c8664d308641")},
-        {Guid::fromText("704022b6-97a2-4f06-a071-59a29287e173"), Guid::fromText("13ee4d1b-274b-422d-9531-7b13d30db4f2")},
-        {Guid::fromText("0f2ca7ce-e199-48f8-beb4-861ba14ea44a"), Guid::fromText("3ed1d8e5-16ee-40f9-9ffd-b0909c4a17c5")},
-        {Guid::fromText("6d2e2dd5-099e-4743-9098-350acfcdc541"), Guid::fromText("7cd94cda-c4dd-4a15-9c75-155d1cd910e9")},
-        {Guid::fromText("2f823b5a-5701-4214-a981-293a195c8606"), Guid::fromText("998ba3a0-50e2-440c-93de-eed9125d704f")},
-        {Guid::fromText("4fe4d044-5bf4-4399-bd65-2f59e896d452"), Guid::fromText("998ba3a0-50e2-440c-93de-eed9125d704f")},
-        {Guid::fromText("753d0d06-30f4-435a-b996-d3ac860c2318"), Guid::fromText("2f659b07-3766-4f1c-aae8-3660b2354764")},
-        {Guid::fromText("4a33c11a-11ca-43e6-9079-c2b403348456"), Guid::fromText("ed78b8ca-7188-45dc-8766-49c3427d7899")},
-        {Guid::fromText("0d8ccc56-8415-4ad7-9cfd-067bd361ed67"), Guid::fromText("619d663a-19b0-42a8-adc0-2d4db3bc0359")},
-        {Guid::fromText("eabd5723-42e6-4417-b614-9a3b727539d1"), Guid::fromText("c510d390-bc98-4491-8d37-666ec43825e0")},
-        {Guid::fromText("8be48803-c7f9-45d1-847e-e8dc3a5ccd81"), Guid::fromText("8b90911e-1bc3-4cb7-a1eb-196ff5f300c3")},
+        {Guid::fromText("426b9544-412a-44de-87b6-1fc076b4211d"),
+         Guid::fromText("380d15bf-235f-46c9-9680-771e5cf10848")},
+        {Guid::fromText("2c37a119-3642-4b7b-b126-3f96c67f26f3"),
+         Guid::fromText("133d4641-29e6-44dd-9186-a48159392397")},
+        {Guid::fromText("c206dd8f-74a4-4dd2-9cfb-b38e9dc352d9"),
+         Guid::fromText("1a4eec0d-887c-4cc3-bdbd-54140fa6ca4b")},
+        {Guid::fromText("3491b6e6-0054-4664-9805-bc6781220f1a"),
+         Guid::fromText("ae3c6331-a4ca-4c4d-b3fa-03b98ef1cd52")},
+        {Guid::fromText("7a5928c8-5c74-4965-a44f-e90131ee3c6d"),
+         Guid::fromText("eeb1e440-6cc9-4394-bcbf-76b6526fb37c")},
+        {Guid::fromText("2fa5391e-3333-4455-b2dc-3f48bf55302c"),
+         Guid::fromText("1bcf9ef9-5c7e-4360-85d1-3ab99fde91b3")},
+        {Guid::fromText("16f91c50-9f93-4ef1-b98d-69f069138454"),
+         Guid::fromText("ff8f1a26-fd69-4c62-9a1d-ffa7b09d8667")},
+        {Guid::fromText("7e1741b3-371c-43c3-b9b2-049d39cd5980"),
+         Guid::fromText("a3dc1d62-3882-423d-8c75-016b483740e0")},
+        {Guid::fromText("583e5d5c-2f45-4561-a85a-57ab8b90164f"),
+         Guid::fromText("7fc243a3-ebdf-49ec-b92e-1760004be599")},
+        {Guid::fromText("e312dec3-04fb-491b-af89-e1570dab6460"),
+         Guid::fromText("7cd94cda-c4dd-4a15-9c75-155d1cd910e9")},
+        {Guid::fromText("3acf943d-d900-4262-b02e-16caaabab41d"),
+         Guid::fromText("0a4cbcd3-97da-4857-83df-88d576d37f1a")},
+        {Guid::fromText("02581a36-cdb6-4360-a919-ba51f3358b70"),
+         Guid::fromText("29b6104b-9a4c-454b-8f00-c8664d308641")},
+        {Guid::fromText("704022b6-97a2-4f06-a071-59a29287e173"),
+         Guid::fromText("13ee4d1b-274b-422d-9531-7b13d30db4f2")},
+        {Guid::fromText("0f2ca7ce-e199-48f8-beb4-861ba14ea44a"),
+         Guid::fromText("3ed1d8e5-16ee-40f9-9ffd-b0909c4a17c5")},
+        {Guid::fromText("6d2e2dd5-099e-4743-9098-350acfcdc541"),
+         Guid::fromText("7cd94cda-c4dd-4a15-9c75-155d1cd910e9")},
+        {Guid::fromText("2f823b5a-5701-4214-a981-293a195c8606"),
+         Guid::fromText("998ba3a0-50e2-440c-93de-eed9125d704f")},
+        {Guid::fromText("4fe4d044-5bf4-4399-bd65-2f59e896d452"),
+         Guid::fromText("998ba3a0-50e2-440c-93de-eed9125d704f")},
+        {Guid::fromText("753d0d06-30f4-435a-b996-d3ac860c2318"),
+         Guid::fromText("2f659b07-3766-4f1c-aae8-3660b2354764")},
+        {Guid::fromText("4a33c11a-11ca-43e6-9079-c2b403348456"),
+         Guid::fromText("ed78b8ca-7188-45dc-8766-49c3427d7899")},
+        {Guid::fromText("0d8ccc56-8415-4ad7-9cfd-067bd361ed67"),
+         Guid::fromText("619d663a-19b0-42a8-adc0-2d4db3bc0359")},
+        {Guid::fromText("eabd5723-42e6-4417-b614-9a3b727539d1"),
+         Guid::fromText("c510d390-bc98-4491-8d37-666ec43825e0")},
+        {Guid::fromText("8be48803-c7f9-45d1-847e-e8dc3a5ccd81"),
+         Guid::fromText("8b90911e-1bc3-4cb7-a1eb-196ff5f300c3")},
     };
     return {std::begin(entries), std::end(entries)};
 }
@@ -300,7 +357,8 @@ Guid Map::getBattleBg(Catalog& catalog, BattleSetting& s) {
 Guid Map::doConvertBattleBg(Catalog& catalog, const Guid& bg) {
     if (catalog.getGameSettings()->battleType == GameSettings::BattleType::MODERN) {
         if (auto it = BATTLEBG_DICT_2D_TO_3D.find(bg); it != BATTLEBG_DICT_2D_TO_3D.end()) return it->second;
-        if (bg.isEmpty() || catalog.getItemFromGuid<Resource::BattleBackground>(bg)) return DEFAULT_3D_BATTLEBG;
+        if (bg.isEmpty() || catalog.getItemFromGuid<Resource::BattleBackground>(bg))
+            return DEFAULT_3D_BATTLEBG;
         return bg;
     }
     if (auto it = BATTLEBG_DICT_3D_TO_2D.find(bg); it != BATTLEBG_DICT_3D_TO_2D.end()) return it->second;
@@ -332,7 +390,8 @@ void Map::ObjectGroup::load(BinaryReader& r) {
     mapobjects.reserve(r.countBound(n, 4));
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t p = r.ReadInt32();
-        if (p >= 0 && static_cast<std::size_t>(p) < all.size()) mapobjects.push_back(all[static_cast<std::size_t>(p)]);
+        if (p >= 0 && static_cast<std::size_t>(p) < all.size())
+            mapobjects.push_back(all[static_cast<std::size_t>(p)]);
     }
 }
 
@@ -378,8 +437,9 @@ void Map::setSize(std::int32_t w, std::int32_t h) {
 namespace {
 
 template <class T> T* entryAt(std::vector<T>& list, std::int32_t index) {
-    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)]
-                                                                        : nullptr;
+    return index >= 0 && static_cast<std::size_t>(index) < list.size()
+               ? &list[static_cast<std::size_t>(index)]
+               : nullptr;
 }
 
 } // namespace
@@ -534,7 +594,8 @@ void Map::save(BinaryWriter& w) {
                 w.WriteGuid(chip);
             }
     };
-    writeTable(chipList, [&](std::int32_t index, const Guid& chip) { return attribs.has(index) || chip == bgChip; });
+    writeTable(chipList,
+               [&](std::int32_t index, const Guid& chip) { return attribs.has(index) || chip == bgChip; });
     writeTable(stairList, [&](std::int32_t index, const Guid&) { return gfx.has(index); });
 
     w.WriteBoolean(lightOnForBuildings);
@@ -600,8 +661,10 @@ void Map::load(BinaryReader& r) {
     if (v < MapVersion::BATTLE_SETTINGS_FROM) {
         // One step count, turned into a range, and the monsters with their weights.
         const std::int64_t steps = r.ReadInt32();
-        mapBattleSetting.encountMinSteps = static_cast<std::int32_t>(steps * defaultEncountMinStepPercent / 100);
-        mapBattleSetting.encountMaxSteps = static_cast<std::int32_t>(steps * defaultEncountMaxStepPercent / 100);
+        mapBattleSetting.encountMinSteps =
+            static_cast<std::int32_t>(steps * defaultEncountMinStepPercent / 100);
+        mapBattleSetting.encountMaxSteps =
+            static_cast<std::int32_t>(steps * defaultEncountMaxStepPercent / 100);
         const std::int32_t m = r.ReadInt32();
         if (m > MAX_OLD_ENCOUNTS) return;
         for (std::int32_t i = 0; i < m; ++i) {
@@ -637,8 +700,8 @@ void Map::load(BinaryReader& r) {
     const std::int32_t width = r.ReadInt32();
     const std::int32_t depth = r.ReadInt32();
     if (width < 0 || width > MAXMAPSIZE || depth < 0 || depth > MAXMAPSIZE)
-        throw FormatError("map " + name + ": its size " + std::to_string(width) + " x " + std::to_string(depth) +
-                          " is outside 0.." + std::to_string(MAXMAPSIZE));
+        throw FormatError("map " + name + ": its size " + std::to_string(width) + " x " +
+                          std::to_string(depth) + " is outside 0.." + std::to_string(MAXMAPSIZE));
     const bool bytes = v < MapVersion::INT16_GRIDS_FROM;
     const std::size_t cellCount = static_cast<std::size_t>(width) * static_cast<std::size_t>(depth);
     const std::size_t gridBytes = cellCount * (bytes ? 1 : 2);

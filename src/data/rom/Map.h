@@ -184,7 +184,8 @@ public:
             std::int32_t X = 0, Y = 0, Width = 0, Height = 0;
             // Whether the cell (x, z) lies in X .. X + Width - 1, Y .. Y + Height - 1.
             bool Contains(std::int32_t x, std::int32_t z) const {
-                return x >= X && z >= Y && static_cast<std::int64_t>(x) < static_cast<std::int64_t>(X) + Width &&
+                return x >= X && z >= Y &&
+                       static_cast<std::int64_t>(x) < static_cast<std::int64_t>(X) + Width &&
                        static_cast<std::int64_t>(z) < static_cast<std::int64_t>(Y) + Height;
             }
             friend bool operator==(const Rect&, const Rect&) = default;
@@ -291,7 +292,8 @@ public:
 
     private:
         std::size_t index(std::int32_t x, std::int32_t z) const {
-            return static_cast<std::size_t>(z) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x);
+            return static_cast<std::size_t>(z) * static_cast<std::size_t>(width_) +
+                   static_cast<std::size_t>(x);
         }
         std::int32_t width_;
         std::int32_t depth_;
@@ -303,7 +305,9 @@ public:
     // The first and second dimension of heightMap.
     std::int32_t Width() const { return heightMap.GetLength(0); }
     std::int32_t Height() const { return heightMap.GetLength(1); }
-    bool InnerOfData(std::int32_t x, std::int32_t z) const { return x >= 0 && z >= 0 && x < Width() && z < Height(); }
+    bool InnerOfData(std::int32_t x, std::int32_t z) const {
+        return x >= 0 && z >= 0 && x < Width() && z < Height();
+    }
     bool outOfData(std::int32_t x, std::int32_t z) const { return !InnerOfData(x, z); }
     // The cell's value; 0 outside the map.
     std::int32_t getTerrainAttrib(std::int32_t x, std::int32_t z) const;
