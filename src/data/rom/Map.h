@@ -301,6 +301,11 @@ public:
     };
 
     Map() = default;
+    // A copy would share the placed objects with the original: copy a map with copyFrom.
+    Map(const Map&) = delete;
+    Map& operator=(const Map&) = delete;
+    Map(Map&&) = default;
+    Map& operator=(Map&&) = default;
 
     // The first and second dimension of heightMap.
     std::int32_t Width() const { return heightMap.GetLength(0); }
