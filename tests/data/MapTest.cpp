@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 namespace Morva::Test {
 namespace {
 
@@ -90,6 +93,13 @@ TEST(MapRecord, CellsOutsideTheMapReadZeroAndIgnoreWrites) {
     m.setSize(2, 2);
     EXPECT_EQ(m.Width(), 2);
     EXPECT_EQ(m.getTerrainHeight(3, 2), 0);
+}
+
+TEST(MapRecord, ColoursOutsideTheirRangeAreWrittenAsBytes) {
+    Map m;
+    m.bgcolor = {2, -1, std::nanf(""), 0.5f};
+    auto copy = roundTrip(m);
+    EXPECT_EQ(copy->bgcolor, (Map::ColorF{1, 0, 0, 127 / 255.0f}));
 }
 
 TEST(MapRecord, PlacedThingsByIndexCellAndGuid) {
@@ -493,7 +503,8 @@ TEST(MapRecord, EveryMapVersionReadsItsOwnLayout) {
 }
 
 TEST(MapRecord, OldStepCountsBecomeARange) {
-    for (auto [steps, lo, hi] : {std::tuple{20, 15, 25}, std::tuple{7, 5, 8}, std::tuple{0, 0, 0}}) {
+    for (auto [steps, lo, hi] :
+         {std::tuple{20, 15, 25}, std::tuple{7, 5, 8}, std::tuple{0, 1, 1}, std::tuple{100, 75, 100}}) {
         StoredMap s;
         s.version = 6;
         s.steps = steps;
@@ -614,6 +625,26 @@ TEST(MapRecord, SizesOutsideTheLimitOrBeyondTheDataAreFormatErrors) {
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->Width(), 30);
     EXPECT_TRUE(log.contains("outside 0..256"));
+}
+
+TEST(MapRecord, ListsReachingIntoTheZerosOfACutChunkMakeNoEntriesThere) {
+    // A file that ends right after a map's object count of 50 million, its chunk claiming
+    // almost 2 GB: the rest reads as zeros, and no object is made of them.
+    Bytes bytes = storedMap(StoredMap{});
+    const Bytes object(kObject.bytes.begin(), kObject.bytes.end());
+    const std::size_t count = static_cast<std::size_t>(
+        std::search(bytes.begin(), bytes.end(), object.begin(), object.end()) - bytes.begin() - 16);
+    bytes.resize(count + 4);
+    const std::int32_t huge = 50'000'000;
+    std::memcpy(bytes.data() + count, &huge, 4);
+    MemoryStream file(RawDatabase().chunk(Common::Catalog::SIGNATURE_MAP, bytes, 0x7FFF0000).bytes());
+    Common::Catalog catalog;
+    LogCapture log;
+    EXPECT_EQ(catalog.load(file, Common::Catalog::NEVER), 0);
+    Map* m = catalog.getItemFromGuid<Map>(id(0x01));
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->mapobjects.empty());
+    EXPECT_EQ(m->Width(), 2) << "what was stored is kept";
 }
 
 // ---- Read-only maps and the search for an event ----

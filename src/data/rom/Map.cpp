@@ -10,6 +10,7 @@
 #include "data/resource/MapChip.h"
 #include "data/resource/MapChipOld.h"
 #include "data/rom/Monster.h"
+#include "data/rom/StoredList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,8 +26,11 @@ namespace {
 float componentOf(std::int32_t stored) {
     return static_cast<float>(stored) / 255.0f;
 }
+// Cut to a byte's range, so that a component outside 0..1 (or not a number) is written as a
+// colour that reads back the same.
 std::int32_t storedComponent(float c) {
-    return static_cast<std::int32_t>(c * 255.0f);
+    const float v = c * 255.0f;
+    return v >= 0.0f ? static_cast<std::int32_t>(std::min(v, 255.0f)) : 0;
 }
 
 Map::ColorF readColorF(BinaryReader& r) {
@@ -62,7 +66,7 @@ void writeLight(BinaryWriter& w, const Map::Color& c) {
 // later GUID; the reverse table keeps the first index of each GUID.
 void readTable(BinaryReader& r, OrderedMap<std::int32_t, Guid>& table, OrderedMap<Guid, std::int32_t>& rev) {
     const std::int32_t n = r.ReadInt32();
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < n && entryStored(r, n - i, 20); ++i) {
         const std::int32_t index = r.ReadInt32();
         const Guid chip = r.ReadGuid();
         table.set(index, chip);
@@ -130,7 +134,7 @@ void Map::BattleSetting::Load(BinaryReader& r) {
     encountPercent = r.ReadInt32();
     const std::int32_t n = r.ReadInt32();
     encounts.reserve(encounts.size() + r.countBound(n, 20));
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < n && entryStored(r, n - i, 20); ++i) {
         Encount e;
         e.weight = r.ReadInt32();
         e.enemy = r.ReadGuid();
@@ -388,7 +392,7 @@ void Map::ObjectGroup::load(BinaryReader& r) {
     const std::int32_t n = r.ReadInt32();
     const auto& all = currentMap->mapobjects;
     mapobjects.reserve(r.countBound(n, 4));
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < n && entryStored(r, n - i, 4); ++i) {
         const std::int32_t p = r.ReadInt32();
         if (p >= 0 && static_cast<std::size_t>(p) < all.size())
             mapobjects.push_back(all[static_cast<std::size_t>(p)]);
@@ -649,7 +653,7 @@ void Map::load(BinaryReader& r) {
         const std::int32_t n = r.ReadInt32();
         events.reserve(r.countBound(n, 24));
         std::unordered_set<Guid> placed;
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = 0; i < n && entryStored(r, n - i, 24); ++i) {
             EventRef e;
             e.x = r.ReadInt32();
             e.y = r.ReadInt32();
@@ -659,15 +663,19 @@ void Map::load(BinaryReader& r) {
     }
 
     if (v < MapVersion::BATTLE_SETTINGS_FROM) {
-        // One step count, turned into a range, and the monsters with their weights.
+        // One step count, turned into a range, and the monsters with their weights. The range
+        // is held to the limits the settings' own reader applies, so that the map reads back
+        // the same once it is written in the current form.
         const std::int64_t steps = r.ReadInt32();
-        mapBattleSetting.encountMinSteps =
-            static_cast<std::int32_t>(steps * defaultEncountMinStepPercent / 100);
-        mapBattleSetting.encountMaxSteps =
-            static_cast<std::int32_t>(steps * defaultEncountMaxStepPercent / 100);
+        auto toRange = [steps](std::int64_t percent) {
+            return static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(steps * percent / 100, minEncountSteps, maxEncountSteps));
+        };
+        mapBattleSetting.encountMinSteps = toRange(defaultEncountMinStepPercent);
+        mapBattleSetting.encountMaxSteps = toRange(defaultEncountMaxStepPercent);
         const std::int32_t m = r.ReadInt32();
         if (m > MAX_OLD_ENCOUNTS) return;
-        for (std::int32_t i = 0; i < m; ++i) {
+        for (std::int32_t i = 0; i < m && entryStored(r, m - i, 24); ++i) {
             Encount e;
             e.weight = r.ReadInt32();
             r.ReadInt32();
@@ -683,7 +691,7 @@ void Map::load(BinaryReader& r) {
         const std::int32_t n = r.ReadInt32();
         // An area stored in line takes at least 94 bytes; a chunk at least its byte count.
         areaBattleSettings.reserve(areaBattleSettings.size() + r.countBound(n, inline_ ? 94 : 4));
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = 0; i < n && entryStored(r, n - i, inline_ ? 94 : 4); ++i) {
             AreaBattleSetting area;
             if (inline_)
                 area.Load(r);
@@ -726,7 +734,7 @@ void Map::load(BinaryReader& r) {
         const bool rotation = v > MapVersion::OBJECT_ROTATION_STORED_AFTER;
         const std::int32_t n = r.ReadInt32();
         mapobjects.reserve(mapobjects.size() + r.countBound(n, rotation ? 28 : 24));
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = 0; i < n && entryStored(r, n - i, rotation ? 28 : 24); ++i) {
             auto o = std::make_shared<MapObjectRef>();
             o->x = r.ReadInt32();
             o->y = r.ReadInt32();
@@ -739,7 +747,7 @@ void Map::load(BinaryReader& r) {
         const bool state = v > MapVersion::STAIR_STATE_STORED_AFTER;
         const std::int32_t n = r.ReadInt32();
         stairs.reserve(stairs.size() + r.countBound(n, state ? 16 : 12));
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = 0; i < n && entryStored(r, n - i, state ? 16 : 12); ++i) {
             StairRef s;
             s.x = r.ReadInt32();
             s.y = r.ReadInt32();
@@ -810,7 +818,7 @@ void Map::load(BinaryReader& r) {
         AtExit reset{[] { ObjectGroup::currentMap = nullptr; }};
         const std::int32_t n = r.ReadInt32();
         groups.reserve(r.countBound(n, 4));
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = 0; i < n && entryStored(r, n - i, 4); ++i) {
             ObjectGroup g;
             readChunk(r, g);
             groups.push_back(std::move(g));
