@@ -748,6 +748,16 @@ TEST(BattleSettingRecord, StepsAreClampedAndPutInOrder) {
         EXPECT_EQ(std::pair(s.encountMinSteps, s.encountMaxSteps), std::pair(c.wantMin, c.wantMax))
             << c.min << ", " << c.max;
     }
+
+    // A setting that ends between its steps keeps both defaults: never a minimum above the
+    // maximum.
+    BinaryWriter w;
+    w.WriteInt32(90);
+    Bytes cut = w.stream().buffer();
+    BinaryReader r(cut);
+    Map::BattleSetting s;
+    EXPECT_THROW(s.Load(r), EndOfData);
+    EXPECT_EQ(std::pair(s.encountMinSteps, s.encountMaxSteps), std::pair(15, 25));
 }
 
 TEST(BattleSettingRecord, RoundTripsAndAreas) {

@@ -128,9 +128,12 @@ void Map::BattleSetting::load(BinaryReader& r) {
 }
 
 void Map::BattleSetting::Load(BinaryReader& r) {
-    encountMinSteps = std::clamp(r.ReadInt32(), minEncountSteps, maxEncountSteps);
-    encountMaxSteps = std::clamp(r.ReadInt32(), minEncountSteps, maxEncountSteps);
-    if (encountMaxSteps < encountMinSteps) std::swap(encountMinSteps, encountMaxSteps);
+    // Both steps are taken together, so that a setting that ends between them never holds a
+    // minimum above its maximum.
+    const std::int32_t lo = std::clamp(r.ReadInt32(), minEncountSteps, maxEncountSteps);
+    const std::int32_t hi = std::clamp(r.ReadInt32(), minEncountSteps, maxEncountSteps);
+    encountMinSteps = std::min(lo, hi);
+    encountMaxSteps = std::max(lo, hi);
     encountPercent = r.ReadInt32();
     const std::int32_t n = r.ReadInt32();
     encounts.reserve(encounts.size() + r.countBound(n, 20));
