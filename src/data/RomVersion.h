@@ -25,6 +25,11 @@ inline constexpr std::int32_t MONSTER_ACTIONS_INLINE_IN = 0;
 // position); before it, every cell's height in row order.
 inline constexpr std::int32_t MAPOBJECT_SPARSE_COLLISION_FROM = 2;
 
+// The version of the file being read; CURRENT whenever no file is being read. A reader takes
+// it when it is made, so that what it reads never changes under it. (Catalog::sRomVersion is
+// the same value under the name the catalog's callers use.)
+inline std::int32_t sReading = CURRENT;
+
 // A map carries a format version of its own, stored right after its record header; these
 // rules compare with it, not with the file's version.
 namespace MapVersion {
@@ -46,10 +51,5 @@ inline constexpr std::int32_t CATEGORY_STORED_AFTER = 5;
 inline constexpr std::int32_t BATTLE_SETTINGS_FROM = 7;
 inline constexpr std::int32_t BATTLE_SETTINGS_INLINE_IN = 7;
 } // namespace MapVersion
-
-// The version of the file being read; CURRENT whenever no file is being read. A reader takes
-// it when it is made, so that what it reads never changes under it. (Catalog::sRomVersion is
-// the same value under the name the catalog's callers use.)
-inline std::int32_t sReading = CURRENT;
 
 } // namespace Morva::Common::RomVersion

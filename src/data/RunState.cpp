@@ -36,11 +36,11 @@ void resetRunState() {
     BinaryReaderWrapper::projectDir.clear();
     BinaryReaderWrapper::currentEventName.clear();
 
-    Resource::ResourceItem::sCurrentSourceMode = Resource::ResourceSource::RES_USER;
-    Resource::ResourceItem::sCurrentSourceGuid = {};
-
     Rom::Map::clearAllCaches();
     Rom::Map::ObjectGroup::currentMap = nullptr;
+
+    Resource::ResourceItem::sCurrentSourceMode = Resource::ResourceSource::RES_USER;
+    Resource::ResourceItem::sCurrentSourceGuid = {};
 
     Platform::resetRunState();
 }
