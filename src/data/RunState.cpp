@@ -8,6 +8,7 @@
 #include "data/RomVersion.h"
 #include "data/Util.h"
 #include "data/gamedata/GameDataManager.h"
+#include "data/rom/Map.h"
 #include "platform/RunState.h"
 
 namespace Morva::Common {
@@ -35,6 +36,9 @@ void resetRunState() {
     BinaryReaderWrapper::currentEventGuid = {};
     BinaryReaderWrapper::projectDir.clear();
     BinaryReaderWrapper::currentEventName.clear();
+
+    Rom::Map::clearAllCaches();
+    Rom::Map::ObjectGroup::currentMap = nullptr;
 
     Resource::ResourceItem::sCurrentSourceMode = Resource::ResourceSource::RES_USER;
     Resource::ResourceItem::sCurrentSourceGuid = {};

@@ -2,6 +2,8 @@
 // The process-wide state of the database, and its reset to how a run starts:
 //   - the catalog being filled (none), the version of the file being read (the current one),
 //     the downloaded-content list, the progress listener and engine mode     Catalog
+//   - the terrain vertex cache shared by every map (empty), the map whose
+//     groups are being read or written (none)                                Map
 //   - the resource, common-resource and downloaded-content folders           CatalogDirs
 //   - the packaged index and its lookup tables, the language (none)          FileUtil
 //   - the file access every record uses                                      Util::file

@@ -16,11 +16,13 @@
 namespace Morva::Common {
 
 class BinaryReader;
+class Catalog;
 struct Guid;
 namespace Rom {
 class GameSettings;
 class Glossary;
 class Item;
+class Map;
 class Skill;
 class Script;
 enum class EventMoveType : std::int32_t;
@@ -80,6 +82,10 @@ public:
 
     // The opposite serial direction (up and down, left and right); -1 for anything else.
     static int getReverseDir(int dir);
+
+    // The first map in load order, read-only maps left out, that places the event; none when
+    // no map places it.
+    static Rom::Map* searchEventContainsMap(const Catalog& catalog, const Guid& event);
 
     // The help text of a skill: its HP and MP costs in the glossary's cost format, then its
     // description, after a line break (useNewLine) or " / ".
