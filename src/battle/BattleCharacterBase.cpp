@@ -23,7 +23,9 @@ int truncToInt(double value) {
     return static_cast<int>(value);
 }
 
-int clampDamage(long long value) { return static_cast<int>(std::clamp<long long>(value, -99999, 99999)); }
+int clampDamage(long long value) {
+    return static_cast<int>(std::clamp<long long>(value, -99999, 99999));
+}
 
 namespace {
 
@@ -31,18 +33,21 @@ int sumOf(const std::vector<EnhanceEffect>& effects) {
     long long sum = 0;
     for (const EnhanceEffect& e : effects)
         sum += e.enhanceEffect;
-    return static_cast<int>(std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    return static_cast<int>(
+        std::clamp<long long>(sum, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 int nonNegative(long long v) {
     return static_cast<int>(std::clamp<long long>(v, 0, std::numeric_limits<int>::max()));
 }
 
-constexpr int exclusiveMask = static_cast<int>(StatusAilments::PARALYSIS) | static_cast<int>(StatusAilments::SLEEP) |
-                              static_cast<int>(StatusAilments::CONFUSION) |
-                              static_cast<int>(StatusAilments::FASCINATION);
+constexpr int exclusiveMask =
+    static_cast<int>(StatusAilments::PARALYSIS) | static_cast<int>(StatusAilments::SLEEP) |
+    static_cast<int>(StatusAilments::CONFUSION) | static_cast<int>(StatusAilments::FASCINATION);
 
-int bits(StatusAilments s) { return static_cast<int>(s); }
+int bits(StatusAilments s) {
+    return static_cast<int>(s);
+}
 
 } // namespace
 
@@ -63,24 +68,32 @@ float BattleCharacterBase::getChargeState() const {
 }
 
 int BattleCharacterBase::Attack() const {
-    const float v = getChargeState() * static_cast<float>(static_cast<long long>(AttackBase) + PowerBase + PowerEnhancement);
+    const float v = getChargeState() *
+                    static_cast<float>(static_cast<long long>(AttackBase) + PowerBase + PowerEnhancement);
     return std::max(0, truncToInt(v));
 }
 
 int BattleCharacterBase::Power() const {
-    const float v = getChargeState() * static_cast<float>(static_cast<long long>(PowerBase) + PowerEnhancement);
+    const float v =
+        getChargeState() * static_cast<float>(static_cast<long long>(PowerBase) + PowerEnhancement);
     return std::max(0, truncToInt(v));
 }
 
 int BattleCharacterBase::Defense() const {
     return nonNegative(static_cast<long long>(DefenseBase) + VitalityBase + VitalityEnhancement);
 }
-int BattleCharacterBase::Magic() const { return nonNegative(static_cast<long long>(MagicBase) + MagicEnhancement); }
-int BattleCharacterBase::Speed() const { return nonNegative(static_cast<long long>(SpeedBase) + SpeedEnhancement); }
+int BattleCharacterBase::Magic() const {
+    return nonNegative(static_cast<long long>(MagicBase) + MagicEnhancement);
+}
+int BattleCharacterBase::Speed() const {
+    return nonNegative(static_cast<long long>(SpeedBase) + SpeedEnhancement);
+}
 int BattleCharacterBase::Dexterity() const {
     return nonNegative(static_cast<long long>(DexterityBase) + DexterityEnhancement);
 }
-int BattleCharacterBase::Evation() const { return nonNegative(static_cast<long long>(EvationBase) + EvationEnhancement); }
+int BattleCharacterBase::Evation() const {
+    return nonNegative(static_cast<long long>(EvationBase) + EvationEnhancement);
+}
 
 float BattleCharacterBase::DamageRate() const {
     return std::max(0.0f, 1.0f - static_cast<float>(sumOf(guardEnhanceEffects)) / 100.0f);
@@ -88,8 +101,10 @@ float BattleCharacterBase::DamageRate() const {
 
 int BattleCharacterBase::ResistanceAttackAttribute(int i) const {
     if (i < 0 || i >= ATTRIBUTE_COUNT) return 0;
-    const long long r = static_cast<long long>(ResistanceAttackAttributeBase[i]) + ResistanceAttackAttributeEnhance[i];
-    return static_cast<int>(std::clamp<long long>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    const long long r =
+        static_cast<long long>(ResistanceAttackAttributeBase[i]) + ResistanceAttackAttributeEnhance[i];
+    return static_cast<int>(
+        std::clamp<long long>(r, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 float BattleCharacterBase::ResistanceAttackAttributeParcent(int i) const {
@@ -124,7 +139,9 @@ void BattleCharacterBase::decayEnhancements() {
         decay(v);
 }
 
-bool BattleCharacterBase::hasStatus(StatusAilments flag) const { return Util::HasFlag(Status, flag); }
+bool BattleCharacterBase::hasStatus(StatusAilments flag) const {
+    return Util::HasFlag(Status, flag);
+}
 
 void BattleCharacterBase::SetStatusAilment(StatusAilments set) {
     const int s0 = bits(Status);
@@ -164,7 +181,8 @@ void BattleCharacterBase::RecoveryStatusAilment(StatusAilments r) {
     Status = Util::HasFlag(r, StatusAilments::DOWN) ? StatusAilments::NONE : static_cast<StatusAilments>(s);
 }
 
-void BattleCharacterBase::GetSkillTarget(const Skill& skill, std::vector<BattleCharacterBase*>& friendEffectTargets,
+void BattleCharacterBase::GetSkillTarget(const Skill& skill,
+                                         std::vector<BattleCharacterBase*>& friendEffectTargets,
                                          std::vector<BattleCharacterBase*>& enemyEffectTargets) const {
     friendEffectTargets.clear();
     enemyEffectTargets.clear();
@@ -183,11 +201,21 @@ void BattleCharacterBase::GetSkillTarget(const Skill& skill, std::vector<BattleC
     };
     switch (skill.option.target) {
     case TargetType::PARTY_ONE:
-    case TargetType::OTHERS: chosen(friendEffectTargets); break;
-    case TargetType::PARTY_ALL: friends(true); break;
-    case TargetType::ENEMY_ONE: chosen(enemyEffectTargets); break;
-    case TargetType::ENEMY_ALL: livingEnemies(); break;
-    case TargetType::SELF: friendEffectTargets.push_back(self); break;
+    case TargetType::OTHERS:
+        chosen(friendEffectTargets);
+        break;
+    case TargetType::PARTY_ALL:
+        friends(true);
+        break;
+    case TargetType::ENEMY_ONE:
+        chosen(enemyEffectTargets);
+        break;
+    case TargetType::ENEMY_ALL:
+        livingEnemies();
+        break;
+    case TargetType::SELF:
+        friendEffectTargets.push_back(self);
+        break;
     case TargetType::ALL:
         friends(true);
         livingEnemies();
@@ -216,7 +244,8 @@ void BattleCharacterBase::GetSkillTarget(const Skill& skill, std::vector<BattleC
         friends(false);
         chosen(enemyEffectTargets);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -137,7 +137,8 @@ public:
 
     // Splits this turn's targets into those that get the skill's friend effect and those that
     // get its enemy effect, by the skill's target kind; both empty for an unknown kind.
-    void GetSkillTarget(const Common::Rom::Skill& skill, std::vector<BattleCharacterBase*>& friendEffectTargets,
+    void GetSkillTarget(const Common::Rom::Skill& skill,
+                        std::vector<BattleCharacterBase*>& friendEffectTargets,
                         std::vector<BattleCharacterBase*>& enemyEffectTargets) const;
 
     // ---- Notifications ----

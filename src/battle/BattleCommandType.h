@@ -42,6 +42,12 @@ enum class AttackAttributeType : std::int32_t {
     Fascination = 12
 };
 
-enum class AttributeToleranceType : std::int32_t { Normal = 0, Strong = 1, Weak = 2, Absorb = 3, Invalid = 4 };
+enum class AttributeToleranceType : std::int32_t {
+    Normal = 0,
+    Strong = 1,
+    Weak = 2,
+    Absorb = 3,
+    Invalid = 4
+};
 
 } // namespace Morva::Engine

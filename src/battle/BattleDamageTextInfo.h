@@ -32,7 +32,8 @@ public:
 
     BattleDamageTextInfo(TextType type, BattleCharacterBase* target, std::string text);
     // The text by type: "0" for the HP types, the glossary's miss word for Miss, none for MP.
-    static BattleDamageTextInfo ofType(TextType type, BattleCharacterBase* target, const std::string& missText);
+    static BattleDamageTextInfo ofType(TextType type, BattleCharacterBase* target,
+                                       const std::string& missText);
 
     TextType type;
     std::vector<CharacterInfo> textInfo;

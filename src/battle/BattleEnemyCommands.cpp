@@ -22,7 +22,9 @@ using Fighters = BattleSequenceManager::Fighters;
 
 namespace {
 
-bool isDown(const BattleCharacterBase* c) { return c->hasStatus(StatusAilments::DOWN); }
+bool isDown(const BattleCharacterBase* c) {
+    return c->hasStatus(StatusAilments::DOWN);
+}
 
 template <class Pred> Fighters filter(const Fighters& list, Pred pred) {
     Fighters out;
@@ -32,11 +34,15 @@ template <class Pred> Fighters filter(const Fighters& list, Pred pred) {
 }
 
 bool namesOneOpponent(TargetType t) {
-    return t == TargetType::ENEMY_ONE || t == TargetType::SELF_ENEMY_ONE || t == TargetType::PARTY_ALL_ENEMY_ONE ||
-           t == TargetType::OTHERS_ENEMY_ONE;
+    return t == TargetType::ENEMY_ONE || t == TargetType::SELF_ENEMY_ONE ||
+           t == TargetType::PARTY_ALL_ENEMY_ONE || t == TargetType::OTHERS_ENEMY_ONE;
 }
-bool namesOneFriend(TargetType t) { return t == TargetType::PARTY_ONE || t == TargetType::PARTY_ONE_ENEMY_ALL; }
-bool revives(const Skill& s) { return s.friendEffect && s.friendEffect->down; }
+bool namesOneFriend(TargetType t) {
+    return t == TargetType::PARTY_ONE || t == TargetType::PARTY_ONE_ENEMY_ALL;
+}
+bool revives(const Skill& s) {
+    return s.friendEffect && s.friendEffect->down;
+}
 
 bool isItemWithSkill(const BattleCharacterBase& f) {
     return f.selectedBattleCommandType == BattleCommandType::Item && f.selectedItem.item &&
@@ -60,10 +66,12 @@ void BattleSequenceManager::selectEnemyCommand(BattleEnemyData& monster) {
 
     // A monster without a maximum counts as unhurt rather than dividing by zero.
     const int maxHp = monster.MaxHitPoint();
-    const int hpRate = maxHp > 0 ? truncToInt(static_cast<float>(monster.HitPoint) / static_cast<float>(maxHp) * 100.0f)
-                                 : 100;
+    const int hpRate =
+        maxHp > 0 ? truncToInt(static_cast<float>(monster.HitPoint) / static_cast<float>(maxHp) * 100.0f)
+                  : 100;
     static const std::vector<Monster::ActionPattern> noPatterns;
-    const std::vector<Monster::ActionPattern>& patterns = monster.monster ? monster.monster->actionList : noPatterns;
+    const std::vector<Monster::ActionPattern>& patterns =
+        monster.monster ? monster.monster->actionList : noPatterns;
     const Monster::AIPattern ai = monster.monster ? monster.monster->aiPattern : Monster::AIPattern::NORMAL;
 
     auto skillOf = [&](const Monster::ActionPattern& p) -> Skill* {
@@ -92,14 +100,15 @@ void BattleSequenceManager::selectEnemyCommand(BattleEnemyData& monster) {
     };
     monster.selectedBattleCommandType = BattleCommandType::Nothing;
     if (!candidates.empty()) {
-        const Monster::ActionPattern& p =
-            *candidates[static_cast<std::size_t>(std::clamp(battleRandom->Next(static_cast<int>(candidates.size())), 0,
-                                                            static_cast<int>(candidates.size()) - 1))];
+        const Monster::ActionPattern& p = *candidates[static_cast<std::size_t>(
+            std::clamp(battleRandom->Next(static_cast<int>(candidates.size())), 0,
+                       static_cast<int>(candidates.size()) - 1))];
         switch (p.action) {
         case Monster::ActionType::ATTACK:
         case Monster::ActionType::CRITICAL:
-            monster.selectedBattleCommandType = p.action == Monster::ActionType::ATTACK ? BattleCommandType::Attack
-                                                                                        : BattleCommandType::Critical;
+            monster.selectedBattleCommandType = p.action == Monster::ActionType::ATTACK
+                                                    ? BattleCommandType::Attack
+                                                    : BattleCommandType::Critical;
             targets = livingHeroes();
             break;
         case Monster::ActionType::SKILL: {
@@ -119,11 +128,14 @@ void BattleSequenceManager::selectEnemyCommand(BattleEnemyData& monster) {
             monster.ownBattleCommand = std::make_unique<BattleCommand>();
             monster.ownBattleCommand->power = p.option;
             monster.selectedBattleCommand = monster.ownBattleCommand.get();
-            monster.selectedBattleCommandType = p.action == Monster::ActionType::GUARD ? BattleCommandType::Guard
-                                                                                       : BattleCommandType::Charge;
+            monster.selectedBattleCommandType =
+                p.action == Monster::ActionType::GUARD ? BattleCommandType::Guard : BattleCommandType::Charge;
             break;
-        case Monster::ActionType::ESCAPE: monster.selectedBattleCommandType = BattleCommandType::MonsterEscape; break;
-        default: break;
+        case Monster::ActionType::ESCAPE:
+            monster.selectedBattleCommandType = BattleCommandType::MonsterEscape;
+            break;
+        default:
+            break;
         }
     }
 
@@ -134,9 +146,9 @@ void BattleSequenceManager::selectEnemyCommand(BattleEnemyData& monster) {
     if (!targets.empty()) {
         BattleCharacterBase* chosen = nullptr;
         if (ai == Monster::AIPattern::TRICKY && battleRandom->Next(100) <= 74)
-            chosen = *std::min_element(targets.begin(), targets.end(), [](BattleCharacterBase* a, BattleCharacterBase* b) {
-                return a->HitPoint < b->HitPoint;
-            });
+            chosen = *std::min_element(
+                targets.begin(), targets.end(),
+                [](BattleCharacterBase* a, BattleCharacterBase* b) { return a->HitPoint < b->HitPoint; });
         else
             chosen = drawOne(targets);
         commandTargetSelector->SetSelect(chosen);
@@ -160,23 +172,27 @@ Fighters BattleSequenceManager::GetTargetCharacters(BattleCharacterBase& fighter
     case BattleCommandType::Critical: {
         // A pick with no one left to pick chooses no one.
         if (fighter.isStatusExactly(StatusAilments::FASCINATION)) {
-            BattleCharacterBase* c = drawOne(filter(fighter.enemyPartyMember, [](auto* c) { return !isDown(c); }));
+            BattleCharacterBase* c =
+                drawOne(filter(fighter.enemyPartyMember, [](auto* c) { return !isDown(c); }));
             return c ? Fighters{c} : Fighters{};
         }
         if (fighter.isStatusExactly(StatusAilments::CONFUSION)) {
-            BattleCharacterBase* c = drawOne(filter(fighter.friendPartyMember, [](auto* c) { return !isDown(c); }));
+            BattleCharacterBase* c =
+                drawOne(filter(fighter.friendPartyMember, [](auto* c) { return !isDown(c); }));
             return c ? Fighters{c} : Fighters{};
         }
         return current();
     }
     case BattleCommandType::Charge:
-    case BattleCommandType::Guard: return {&fighter};
+    case BattleCommandType::Guard:
+        return {&fighter};
     case BattleCommandType::SameSkillEffect:
     case BattleCommandType::Skill:
     case BattleCommandType::Item: {
         if (fighter.selectedBattleCommandType == BattleCommandType::Item && !isItemWithSkill(fighter))
-            return fighter.selectedItem.item && fighter.selectedItem.item->type == ItemType::EXPENDABLE ? current()
-                                                                                                       : Fighters{};
+            return fighter.selectedItem.item && fighter.selectedItem.item->type == ItemType::EXPENDABLE
+                       ? current()
+                       : Fighters{};
         const Skill* s = commandSkill(fighter);
         if (!s) return {};
         const TargetType t = s->option.target;
@@ -186,15 +202,19 @@ Fighters BattleSequenceManager::GetTargetCharacters(BattleCharacterBase& fighter
         switch (t) {
         case TargetType::PARTY_ALL:
             return filter(fighter.friendPartyMember, [&](auto* c) { return rev || c->HitPoint > 0; });
-        case TargetType::ENEMY_ALL: return filter(fighter.enemyPartyMember, [](auto* c) { return c->HitPoint > 0; });
-        case TargetType::SELF: return {&fighter};
+        case TargetType::ENEMY_ALL:
+            return filter(fighter.enemyPartyMember, [](auto* c) { return c->HitPoint > 0; });
+        case TargetType::SELF:
+            return {&fighter};
         case TargetType::OTHERS:
             return filter(fighter.friendPartyMember,
                           [&](auto* c) { return c != &fighter && (rev || c->HitPoint > 0); });
-        default: return {};
+        default:
+            return {};
         }
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -205,7 +225,8 @@ bool BattleSequenceManager::IsReTarget(BattleCharacterBase& fighter) {
         if (forItem && t == TargetType::OTHERS_ENEMY_ONE) return false;
         for (BattleCharacterBase* c : fighter.targetCharacter) {
             if (namesOneOpponent(t) && s.enemyEffect && (gone(c) || isDown(c))) return true;
-            if (namesOneFriend(t) && s.friendEffect && (gone(c) || isDown(c) != s.friendEffect->down)) return true;
+            if (namesOneFriend(t) && s.friendEffect && (gone(c) || isDown(c) != s.friendEffect->down))
+                return true;
         }
         return false;
     };
@@ -230,7 +251,8 @@ bool BattleSequenceManager::IsReTarget(BattleCharacterBase& fighter) {
         const Skill* s = commandSkill(fighter);
         return s && skillNeeds(*s, true);
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -241,14 +263,16 @@ Fighters BattleSequenceManager::ReTarget(BattleCharacterBase& fighter, bool isFr
     };
     auto othersNotDown = [&] { return filter(fighter.enemyPartyMember, [](auto* c) { return !isDown(c); }); };
     auto ownMatching = [&] {
-        return filter(fighter.friendPartyMember, [&](auto* c) { return isDown(c) == isFriendRecoveryDownStatus; });
+        return filter(fighter.friendPartyMember,
+                      [&](auto* c) { return isDown(c) == isFriendRecoveryDownStatus; });
     };
     switch (fighter.selectedBattleCommandType) {
     case BattleCommandType::Attack:
     case BattleCommandType::Critical:
         return one(fighter.hasStatus(StatusAilments::CONFUSION) ? ownMatching() : othersNotDown());
     case BattleCommandType::Charge:
-    case BattleCommandType::Guard: return {&fighter};
+    case BattleCommandType::Guard:
+        return {&fighter};
     case BattleCommandType::SameSkillEffect:
     case BattleCommandType::Skill: {
         const Skill* s = commandSkill(fighter);
@@ -276,7 +300,8 @@ Fighters BattleSequenceManager::ReTarget(BattleCharacterBase& fighter, bool isFr
         }
         return {};
     }
-    default: return {};
+    default:
+        return {};
     }
 }
 
@@ -284,7 +309,8 @@ void BattleSequenceManager::CheckAndDoReTarget(BattleCharacterBase& fighter) {
     if (!IsReTarget(fighter)) return;
     bool flag = false;
     const Item* item = fighter.selectedItem.item;
-    if (fighter.selectedBattleCommandType == BattleCommandType::Item && item && item->type == ItemType::EXPENDABLE)
+    if (fighter.selectedBattleCommandType == BattleCommandType::Item && item &&
+        item->type == ItemType::EXPENDABLE)
         flag = item->expendable && item->expendable->recoveryDown;
     else if (fighter.selectedBattleCommandType != BattleCommandType::Attack &&
              fighter.selectedBattleCommandType != BattleCommandType::Critical)

@@ -38,8 +38,8 @@ void BattleEnemyData::Update() {
 }
 
 void BattleEnemyData::ExecuteCommandStart() {
-    commandEffectColor.Begin(BrisalGfx::ColorValue(255, 255, 255, 0), BrisalGfx::ColorValue(255, 255, 255, 255), 4,
-                             4, TweenStyle::PingPong);
+    commandEffectColor.Begin(BrisalGfx::ColorValue(255, 255, 255, 0),
+                             BrisalGfx::ColorValue(255, 255, 255, 255), 4, 4, TweenStyle::PingPong);
     BattleCharacterBase::ExecuteCommandStart();
 }
 

@@ -23,28 +23,38 @@ using TextType = BattleDamageTextInfo::TextType;
 
 namespace {
 
-bool has(const BattleCharacterBase& c, StatusAilments f) { return c.hasStatus(f); }
+bool has(const BattleCharacterBase& c, StatusAilments f) {
+    return c.hasStatus(f);
+}
 void clearFlags(BattleCharacterBase& c, std::initializer_list<StatusAilments> flags) {
     int s = static_cast<int>(c.Status);
     for (StatusAilments f : flags)
         s &= ~static_cast<int>(f);
     c.Status = static_cast<StatusAilments>(s);
 }
-void addFlag(BattleCharacterBase& c, StatusAilments f) { c.Status = c.Status | f; }
+void addFlag(BattleCharacterBase& c, StatusAilments f) {
+    c.Status = c.Status | f;
+}
 void appendUnique(std::vector<BattleCharacterBase*>& list, BattleCharacterBase* c) {
     if (std::find(list.begin(), list.end(), c) == list.end()) list.push_back(c);
 }
-int absInt(int v) { return v == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(v); }
+int absInt(int v) {
+    return v == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : std::abs(v);
+}
 // truncate(percent / 100 × base) in float.
 long long percentOf(int percent, int base) {
     return truncToInt(static_cast<float>(percent) / 100.0f * static_cast<float>(base));
 }
 // truncate(clamp(amount × (1 − resistance / 100) × rate)) in float.
 int resisted(int amount, const BattleCharacterBase& target, int attribute) {
-    const float v = static_cast<float>(amount) * target.ResistanceAttackAttributeParcent(attribute) * target.DamageRate();
+    const float v =
+        static_cast<float>(amount) * target.ResistanceAttackAttributeParcent(attribute) * target.DamageRate();
     return truncToInt(std::clamp(v, -99999.0f, 99999.0f));
 }
-int clampHp(long long v) { return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())); }
+int clampHp(long long v) {
+    return static_cast<int>(
+        std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
 
 constexpr StatusAilments exclusiveAilments[] = {StatusAilments::SLEEP, StatusAilments::PARALYSIS,
                                                 StatusAilments::CONFUSION, StatusAilments::FASCINATION};
@@ -108,7 +118,8 @@ bool BattleSequenceManager::isInBattle(const BattleCharacterBase* character) con
 BattleCharacterBase* BattleSequenceManager::drawOne(const Fighters& candidates) {
     if (candidates.empty()) return nullptr;
     const int i = battleRandom->Next(static_cast<int>(candidates.size()));
-    return candidates[static_cast<std::size_t>(std::clamp<int>(i, 0, static_cast<int>(candidates.size()) - 1))];
+    return candidates[static_cast<std::size_t>(
+        std::clamp<int>(i, 0, static_cast<int>(candidates.size()) - 1))];
 }
 
 // ---- Turn order and ailments ----
@@ -131,8 +142,9 @@ void BattleSequenceManager::buildTurnOrder() {
     Fighters playerEscape = take(BattleCommandType::PlayerEscape);
     Fighters monsterEscape = take(BattleCommandType::MonsterEscape);
     Fighters guard = take(BattleCommandType::Guard);
-    std::stable_sort(guard.begin(), guard.end(),
-                     [](BattleCharacterBase* a, BattleCharacterBase* b) { return a->UniqueID < b->UniqueID; });
+    std::stable_sort(guard.begin(), guard.end(), [](BattleCharacterBase* a, BattleCharacterBase* b) {
+        return a->UniqueID < b->UniqueID;
+    });
     std::stable_sort(all.begin(), all.end(),
                      [](BattleCharacterBase* a, BattleCharacterBase* b) { return a->Speed() > b->Speed(); });
     battleEntryCharacters.clear();
@@ -187,13 +199,15 @@ bool BattleSequenceManager::setForcedCommandAtTurn(BattleCharacterBase& fighter)
         else if (has(fighter, StatusAilments::FASCINATION) || has(fighter, StatusAilments::CONFUSION))
             cmd = BattleCommandType::Attack;
     }
-    if (cmd == BattleCommandType::Attack && battleRandom->Next(100) < fighter.Critical) cmd = BattleCommandType::Critical;
+    if (cmd == BattleCommandType::Attack && battleRandom->Next(100) < fighter.Critical)
+        cmd = BattleCommandType::Critical;
     return cmd == BattleCommandType::Nothing_Down || cmd == BattleCommandType::Cancel;
 }
 
 // ---- Weapons, charge and guard ----
 
-int BattleSequenceManager::CalcAttackWithWeaponDamage(BattleCharacterBase& attacker, BattleCharacterBase& target,
+int BattleSequenceManager::CalcAttackWithWeaponDamage(BattleCharacterBase& attacker,
+                                                      BattleCharacterBase& target,
                                                       AttackAttributeType attribute, bool isCritical,
                                                       DamageTexts& texts) {
     const int atk = attacker.Attack();
@@ -218,18 +232,31 @@ int BattleSequenceManager::CalcAttackWithWeaponDamage(BattleCharacterBase& attac
     return damage;
 }
 
-void BattleSequenceManager::setAttributeWithWeaponDamage(BattleCharacterBase& target, AttackAttributeType attribute,
-                                                         int elementAttack) {
+void BattleSequenceManager::setAttributeWithWeaponDamage(BattleCharacterBase& target,
+                                                         AttackAttributeType attribute, int elementAttack) {
     int index = -1;
     StatusAilments flag = StatusAilments::NONE;
     switch (attribute) {
-    case AttackAttributeType::Poison: index = 0, flag = StatusAilments::POISON; break;
-    case AttackAttributeType::Sleep: index = 1, flag = StatusAilments::SLEEP; break;
-    case AttackAttributeType::Paralysis: index = 2, flag = StatusAilments::PARALYSIS; break;
-    case AttackAttributeType::Confusion: index = 3, flag = StatusAilments::CONFUSION; break;
-    case AttackAttributeType::Fascination: index = 4, flag = StatusAilments::FASCINATION; break;
-    case AttackAttributeType::Death: index = 5, flag = StatusAilments::DOWN; break;
-    default: return;
+    case AttackAttributeType::Poison:
+        index = 0, flag = StatusAilments::POISON;
+        break;
+    case AttackAttributeType::Sleep:
+        index = 1, flag = StatusAilments::SLEEP;
+        break;
+    case AttackAttributeType::Paralysis:
+        index = 2, flag = StatusAilments::PARALYSIS;
+        break;
+    case AttackAttributeType::Confusion:
+        index = 3, flag = StatusAilments::CONFUSION;
+        break;
+    case AttackAttributeType::Fascination:
+        index = 4, flag = StatusAilments::FASCINATION;
+        break;
+    case AttackAttributeType::Death:
+        index = 5, flag = StatusAilments::DOWN;
+        break;
+    default:
+        return;
     }
     const int r = battleRandom->Next(100);
     if (static_cast<long long>(elementAttack) - r < target.ailmentResistance(index)) return;
@@ -237,7 +264,8 @@ void BattleSequenceManager::setAttributeWithWeaponDamage(BattleCharacterBase& ta
     if (flag == StatusAilments::DOWN) target.HitPoint = 0;
 }
 
-void BattleSequenceManager::executeWeaponAttack(BattleCharacterBase& attacker, bool isCritical, DamageTexts& texts) {
+void BattleSequenceManager::executeWeaponAttack(BattleCharacterBase& attacker, bool isCritical,
+                                                DamageTexts& texts) {
     if (has(attacker, StatusAilments::CONFUSION) || has(attacker, StatusAilments::FASCINATION)) {
         Fighters candidates;
         for (BattleCharacterBase* c : attacker.friendPartyMember)
@@ -259,13 +287,15 @@ void BattleSequenceManager::executeWeaponAttack(BattleCharacterBase& attacker, b
                 continue;
             }
         }
-        t->HitPoint = clampHp(static_cast<long long>(t->HitPoint) -
-                              CalcAttackWithWeaponDamage(attacker, *t, attacker.AttackAttribute, isCritical, texts));
+        t->HitPoint =
+            clampHp(static_cast<long long>(t->HitPoint) -
+                    CalcAttackWithWeaponDamage(attacker, *t, attacker.AttackAttribute, isCritical, texts));
         if (has(*t, StatusAilments::SLEEP) || has(*t, StatusAilments::CONFUSION) ||
             has(*t, StatusAilments::FASCINATION)) {
             if (t != &attacker) t->selectedBattleCommandType = BattleCommandType::Cancel;
             if (t->HitPoint >= 1)
-                for (StatusAilments f : {StatusAilments::SLEEP, StatusAilments::CONFUSION, StatusAilments::FASCINATION})
+                for (StatusAilments f :
+                     {StatusAilments::SLEEP, StatusAilments::CONFUSION, StatusAilments::FASCINATION})
                     if (has(*t, f)) recoveryStatusInfo.emplace_back(t, f);
             clearFlags(*t, {StatusAilments::SLEEP, StatusAilments::CONFUSION, StatusAilments::FASCINATION});
         }
@@ -291,25 +321,31 @@ void BattleSequenceManager::executeChargeOrGuard(BattleCharacterBase& fighter) {
 
 void BattleSequenceManager::PaySkillCost(BattleCharacterBase& effecter, const Skill& skill) {
     if (skill.option.consumptionHitpoint > 0)
-        effecter.HitPoint = clampHp(static_cast<long long>(effecter.HitPoint) - skill.option.consumptionHitpoint);
+        effecter.HitPoint =
+            clampHp(static_cast<long long>(effecter.HitPoint) - skill.option.consumptionHitpoint);
     if (skill.option.consumptionMagicpoint > 0)
-        effecter.MagicPoint = clampHp(static_cast<long long>(effecter.MagicPoint) - skill.option.consumptionMagicpoint);
+        effecter.MagicPoint =
+            clampHp(static_cast<long long>(effecter.MagicPoint) - skill.option.consumptionMagicpoint);
 }
 
 namespace {
 
 // The HP amount of a skill effect on a target, clamped.
-int skillHpAmount(const Skill::SkillEffect& e, const BattleCharacterBase& effecter, const BattleCharacterBase& target) {
-    const long long amount = static_cast<long long>(e.hitpoint) + percentOf(e.hitpointPercent, target.MaxHitPoint()) +
+int skillHpAmount(const Skill::SkillEffect& e, const BattleCharacterBase& effecter,
+                  const BattleCharacterBase& target) {
+    const long long amount = static_cast<long long>(e.hitpoint) +
+                             percentOf(e.hitpointPercent, target.MaxHitPoint()) +
                              percentOf(e.hitpoint_powerParcent, effecter.Attack()) +
                              percentOf(e.hitpoint_magicParcent, effecter.Magic());
     return clampDamage(amount);
 }
 int skillMpAmount(const Skill::SkillEffect& e, const BattleCharacterBase& target) {
-    return clampDamage(static_cast<long long>(e.magicpoint) + percentOf(e.magicpointPercent, target.MaxMagicPoint()));
+    return clampDamage(static_cast<long long>(e.magicpoint) +
+                       percentOf(e.magicpointPercent, target.MaxMagicPoint()));
 }
 bool hasHpPart(const Skill::SkillEffect& e) {
-    return e.hitpoint != 0 || e.hitpointPercent != 0 || e.hitpoint_powerParcent != 0 || e.hitpoint_magicParcent != 0;
+    return e.hitpoint != 0 || e.hitpointPercent != 0 || e.hitpoint_powerParcent != 0 ||
+           e.hitpoint_magicParcent != 0;
 }
 
 struct BuffField {
@@ -333,7 +369,9 @@ bool applyBuffs(const Skill::SkillEffect& e, BattleCharacterBase& t, int sign) {
     bool changed = false;
     auto apply = [&](int value, int& current) {
         if (value == 0 || absInt(value) < absInt(current)) return;
-        current = sign > 0 ? value : (value == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -value);
+        current = sign > 0
+                      ? value
+                      : (value == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -value);
         changed = true;
     };
     for (const BuffField& f : buffFields)
@@ -351,9 +389,10 @@ void clampPoints(BattleCharacterBase& c) {
 } // namespace
 
 void BattleSequenceManager::EffectSkill(BattleCharacterBase& effecter, const Skill& skill,
-                                        const Fighters& friendEffectTargets, const Fighters& enemyEffectTargets,
-                                        DamageTexts& texts, RecoveryList& recovery,
-                                        Fighters& friendEffectedCharacters, Fighters& enemyEffectedCharacters) {
+                                        const Fighters& friendEffectTargets,
+                                        const Fighters& enemyEffectTargets, DamageTexts& texts,
+                                        RecoveryList& recovery, Fighters& friendEffectedCharacters,
+                                        Fighters& enemyEffectedCharacters) {
     friendEffectedCharacters.clear();
     enemyEffectedCharacters.clear();
     long long totalHP = 0, totalMP = 0;
@@ -376,7 +415,9 @@ void BattleSequenceManager::EffectSkill(BattleCharacterBase& effecter, const Ski
                         texts.emplace_back(TextType::HitPointHeal, t, std::to_string(v));
                         break;
                     }
-                    case AttributeToleranceType::Invalid: texts.emplace_back(TextType::HitPointDamage, t, "0"); break;
+                    case AttributeToleranceType::Invalid:
+                        texts.emplace_back(TextType::HitPointDamage, t, "0");
+                        break;
                     default: {
                         const int v = resisted(amount, *t, F->attribute);
                         t->HitPoint = clampHp(static_cast<long long>(t->HitPoint) + v);
@@ -454,9 +495,10 @@ void BattleSequenceManager::EffectSkill(BattleCharacterBase& effecter, const Ski
                 addFlag(*t, StatusAilments::SLEEP);
                 cancel();
             }
-            if (E->paralysis && !has(*t, StatusAilments::FASCINATION) && !has(*t, StatusAilments::CONFUSION) &&
-                !has(*t, StatusAilments::SLEEP) && lands(2)) {
-                clearFlags(*t, {StatusAilments::SLEEP, StatusAilments::CONFUSION, StatusAilments::FASCINATION});
+            if (E->paralysis && !has(*t, StatusAilments::FASCINATION) &&
+                !has(*t, StatusAilments::CONFUSION) && !has(*t, StatusAilments::SLEEP) && lands(2)) {
+                clearFlags(*t,
+                           {StatusAilments::SLEEP, StatusAilments::CONFUSION, StatusAilments::FASCINATION});
                 addFlag(*t, StatusAilments::PARALYSIS);
                 cancel();
             }
@@ -485,10 +527,13 @@ void BattleSequenceManager::EffectSkill(BattleCharacterBase& effecter, const Ski
                     case AttributeToleranceType::Absorb: {
                         const int v = resisted(amount, *t, E->attribute);
                         t->HitPoint = clampHp(static_cast<long long>(t->HitPoint) - v);
-                        texts.emplace_back(TextType::HitPointHeal, t, std::to_string(-static_cast<long long>(v)));
+                        texts.emplace_back(TextType::HitPointHeal, t,
+                                           std::to_string(-static_cast<long long>(v)));
                         break;
                     }
-                    case AttributeToleranceType::Invalid: texts.emplace_back(TextType::HitPointDamage, t, "0"); break;
+                    case AttributeToleranceType::Invalid:
+                        texts.emplace_back(TextType::HitPointDamage, t, "0");
+                        break;
                     default: {
                         int v = resisted(amount, *t, E->attribute);
                         if (skill.option.drain) v = std::min(v, t->HitPoint);
@@ -540,16 +585,17 @@ int BattleSequenceManager::applySkill(BattleCharacterBase& effecter, const Skill
     Fighters friendTargets, enemyTargets, friendAffected, enemyAffected;
     effecter.GetSkillTarget(skill, friendTargets, enemyTargets);
     if (payCost) PaySkillCost(effecter, skill);
-    EffectSkill(effecter, skill, friendTargets, enemyTargets, texts, recoveryStatusInfo, friendAffected, enemyAffected);
+    EffectSkill(effecter, skill, friendTargets, enemyTargets, texts, recoveryStatusInfo, friendAffected,
+                enemyAffected);
     effecter.targetCharacter.clear();
     for (BattleCharacterBase* c : friendAffected)
         appendUnique(effecter.targetCharacter, c);
     for (BattleCharacterBase* c : enemyAffected)
         appendUnique(effecter.targetCharacter, c);
-    effecter.commandFriendEffectCharacters.insert(effecter.commandFriendEffectCharacters.end(), friendAffected.begin(),
-                                                  friendAffected.end());
-    effecter.commandEnemyEffectCharacters.insert(effecter.commandEnemyEffectCharacters.end(), enemyAffected.begin(),
-                                                 enemyAffected.end());
+    effecter.commandFriendEffectCharacters.insert(effecter.commandFriendEffectCharacters.end(),
+                                                  friendAffected.begin(), friendAffected.end());
+    effecter.commandEnemyEffectCharacters.insert(effecter.commandEnemyEffectCharacters.end(),
+                                                 enemyAffected.begin(), enemyAffected.end());
     return static_cast<int>(friendAffected.size() + enemyAffected.size());
 }
 
@@ -566,7 +612,8 @@ bool BattleSequenceManager::UseItem(const Item& item, BattleCharacterBase& targe
         if (X->hitpoint >= 1) hp += X->hitpoint, result = true;
         if (X->hitpointPercent >= 1) hp += percentOf(X->hitpointPercent, target.MaxHitPoint()), result = true;
         if (X->magicpoint >= 1) mp += X->magicpoint, result = true;
-        if (X->magicpointPercent >= 1) mp += percentOf(X->magicpointPercent, target.MaxMagicPoint()), result = true;
+        if (X->magicpointPercent >= 1)
+            mp += percentOf(X->magicpointPercent, target.MaxMagicPoint()), result = true;
     }
     if (hp >= 1) {
         target.HitPoint = clampHp(target.HitPoint + hp);
@@ -678,10 +725,16 @@ void BattleSequenceManager::executeBattleCommand(BattleCharacterBase& fighter, D
     fighter.commandEnemyEffectCharacters.clear();
     recoveryStatusInfo.clear();
     switch (fighter.selectedBattleCommandType) {
-    case BattleCommandType::Attack: executeWeaponAttack(fighter, false, texts); break;
-    case BattleCommandType::Critical: executeWeaponAttack(fighter, true, texts); break;
+    case BattleCommandType::Attack:
+        executeWeaponAttack(fighter, false, texts);
+        break;
+    case BattleCommandType::Critical:
+        executeWeaponAttack(fighter, true, texts);
+        break;
     case BattleCommandType::Charge:
-    case BattleCommandType::Guard: executeChargeOrGuard(fighter); break;
+    case BattleCommandType::Guard:
+        executeChargeOrGuard(fighter);
+        break;
     case BattleCommandType::SameSkillEffect:
     case BattleCommandType::Skill: {
         const Skill* skill = commandSkill(fighter);
@@ -692,8 +745,12 @@ void BattleSequenceManager::executeBattleCommand(BattleCharacterBase& fighter, D
         applySkill(fighter, *skill, fighter.selectedBattleCommandType == BattleCommandType::Skill, texts);
         break;
     }
-    case BattleCommandType::Item: executeItem(fighter, texts); break;
-    default: fighter.targetCharacter.clear(); break;
+    case BattleCommandType::Item:
+        executeItem(fighter, texts);
+        break;
+    default:
+        fighter.targetCharacter.clear();
+        break;
     }
 }
 
@@ -703,14 +760,16 @@ const Skill* BattleSequenceManager::commandSkill(const BattleCharacterBase& figh
         return fighter.selectedBattleCommand && catalog
                    ? catalog->getItemFromGuid<Skill>(fighter.selectedBattleCommand->refGuid)
                    : nullptr;
-    case BattleCommandType::Skill: return fighter.selectedSkill;
+    case BattleCommandType::Skill:
+        return fighter.selectedSkill;
     case BattleCommandType::Item: {
         const Item* item = fighter.selectedItem.item;
         if (!item || item->type != ItemType::EXPENDABLE_WITH_SKILL || !item->expendableWithSkill || !catalog)
             return nullptr;
         return catalog->getItemFromGuid<Skill>(item->expendableWithSkill->skill);
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 

@@ -78,7 +78,8 @@ public:
 
     // A generator seeded from the clock; catalog and party may be null (skills are then not
     // found and used items are not written back).
-    explicit BattleSequenceManager(Common::Catalog* catalog = nullptr, Common::GameData::Party* party = nullptr);
+    explicit BattleSequenceManager(Common::Catalog* catalog = nullptr,
+                                   Common::GameData::Party* party = nullptr);
 
     // ---- The battle ----
 
@@ -130,7 +131,8 @@ public:
     int CalcAttackWithWeaponDamage(BattleCharacterBase& attacker, BattleCharacterBase& target,
                                    AttackAttributeType attribute, bool isCritical, DamageTexts& texts);
     // Rolls an ailment attribute (7 .. 12) of the weapon on the target.
-    void setAttributeWithWeaponDamage(BattleCharacterBase& target, AttackAttributeType attribute, int elementAttack);
+    void setAttributeWithWeaponDamage(BattleCharacterBase& target, AttackAttributeType attribute,
+                                      int elementAttack);
     // Attack or Critical on the fighter's targets, after the pick of a confused or fascinated
     // attacker.
     void executeWeaponAttack(BattleCharacterBase& attacker, bool isCritical, DamageTexts& texts);
@@ -139,13 +141,16 @@ public:
     // ---- Skills and items ----
 
     void PaySkillCost(BattleCharacterBase& effecter, const Common::Rom::Skill& skill);
-    void EffectSkill(BattleCharacterBase& effecter, const Common::Rom::Skill& skill, const Fighters& friendEffectTargets,
-                     const Fighters& enemyEffectTargets, DamageTexts& texts, RecoveryList& recovery,
-                     Fighters& friendEffectedCharacters, Fighters& enemyEffectedCharacters);
+    void EffectSkill(BattleCharacterBase& effecter, const Common::Rom::Skill& skill,
+                     const Fighters& friendEffectTargets, const Fighters& enemyEffectTargets,
+                     DamageTexts& texts, RecoveryList& recovery, Fighters& friendEffectedCharacters,
+                     Fighters& enemyEffectedCharacters);
     // Splits the targets, applies the skill and records who it affected; with payCost only when
     // the effecter can pay (and then it pays). Returns the number of fighters affected.
-    int applySkill(BattleCharacterBase& effecter, const Common::Rom::Skill& skill, bool payCost, DamageTexts& texts);
-    bool UseItem(const Common::Rom::Item& item, BattleCharacterBase& target, DamageTexts& texts, RecoveryList& recovery);
+    int applySkill(BattleCharacterBase& effecter, const Common::Rom::Skill& skill, bool payCost,
+                   DamageTexts& texts);
+    bool UseItem(const Common::Rom::Item& item, BattleCharacterBase& target, DamageTexts& texts,
+                 RecoveryList& recovery);
     void executeItem(BattleCharacterBase& user, DamageTexts& texts);
 
     // ---- Poison and escape ----

@@ -29,8 +29,10 @@ TEST(WeaponDamage, TableOfWorkedCases) {
         TextType type;
         const char* text;
     } cases[] = {
-        {"plain", 100, 20, 0, 0, 0, 0, AttackAttributeType::None, false, 0.0, 35, TextType::HitPointDamage, "35"},
-        {"random factor", 100, 20, 0, 0, 0, 0, AttackAttributeType::None, false, 0.5, 33, TextType::HitPointDamage, "33"},
+        {"plain", 100, 20, 0, 0, 0, 0, AttackAttributeType::None, false, 0.0, 35, TextType::HitPointDamage,
+         "35"},
+        {"random factor", 100, 20, 0, 0, 0, 0, AttackAttributeType::None, false, 0.5, 33,
+         TextType::HitPointDamage, "33"},
         {"critical halves defence", 100, 20, 0, 0, 0, 0, AttackAttributeType::None, true, 0.0, 56,
          TextType::CriticalDamage, "56"},
         {"defence above attack", 10, 100, 0, 0, 0, 0, AttackAttributeType::None, false, 0.0, 0,
@@ -43,9 +45,12 @@ TEST(WeaponDamage, TableOfWorkedCases) {
          TextType::HitPointHeal, "15"},
         {"ailment attribute adds nothing", 100, 20, 60, 0, 0, 0, AttackAttributeType::Poison, false, 0.0, 35,
          TextType::HitPointDamage, "35"},
-        {"guard 50", 100, 20, 0, 0, 50, 0, AttackAttributeType::None, false, 0.0, 17, TextType::HitPointDamage, "17"},
-        {"guard 100", 100, 20, 0, 0, 100, 0, AttackAttributeType::None, false, 0.0, 0, TextType::HitPointDamage, "0"},
-        {"charge 50", 100, 20, 0, 0, 0, 50, AttackAttributeType::None, false, 0.0, 55, TextType::HitPointDamage, "55"},
+        {"guard 50", 100, 20, 0, 0, 50, 0, AttackAttributeType::None, false, 0.0, 17,
+         TextType::HitPointDamage, "17"},
+        {"guard 100", 100, 20, 0, 0, 100, 0, AttackAttributeType::None, false, 0.0, 0,
+         TextType::HitPointDamage, "0"},
+        {"charge 50", 100, 20, 0, 0, 0, 50, AttackAttributeType::None, false, 0.0, 55,
+         TextType::HitPointDamage, "55"},
     };
     for (const Case& c : cases) {
         Battle b({{.attack = c.attack}}, {{.defense = c.defense}});
@@ -54,7 +59,8 @@ TEST(WeaponDamage, TableOfWorkedCases) {
         if (c.guard) b.m(0).guardEnhanceEffects.emplace_back(c.guard, 1, 1.0f);
         if (c.charge) b.h(0).attackEnhanceEffects.emplace_back(c.charge, 2, 1.0f);
         b.rnd->pushFraction(c.draw);
-        const int damage = b.manager.CalcAttackWithWeaponDamage(b.h(0), b.m(0), c.attribute, c.critical, b.texts);
+        const int damage =
+            b.manager.CalcAttackWithWeaponDamage(b.h(0), b.m(0), c.attribute, c.critical, b.texts);
         EXPECT_EQ(damage, c.damage) << c.what;
         ASSERT_EQ(b.texts.size(), 1u) << c.what;
         EXPECT_EQ(b.texts[0].type, c.type) << c.what;
@@ -67,7 +73,7 @@ TEST(WeaponAttack, HitRollByDexterityAndEvasion) {
     struct Case {
         int dexterity, evasion, draw;
         bool hits;
-    } cases[] = {{50, 0, 4999, true}, {50, 0, 5000, false}, {100, 0, 9999, true},
+    } cases[] = {{50, 0, 4999, true},  {50, 0, 5000, false}, {100, 0, 9999, true},
                  {100, 100, 0, false}, {100, 150, 0, false}, {100, 50, 4999, true}};
     for (const Case& c : cases) {
         Battle b({{.attack = 100, .dexterity = c.dexterity}}, {{.hp = 100, .evasion = c.evasion}});
@@ -115,7 +121,8 @@ TEST(WeaponAttack, HitWakesTheTargetAndRollsTheWeaponAilment) {
         t.m(0).ownAilmentResistance[0] = c.resistance;
         t.rnd->push(c.draw);
         t.manager.setAttributeWithWeaponDamage(t.m(0), AttackAttributeType::Poison, c.elementAttack);
-        EXPECT_EQ(t.m(0).Status == SA::POISON, c.lands) << c.elementAttack << " " << c.draw << " " << c.resistance;
+        EXPECT_EQ(t.m(0).Status == SA::POISON, c.lands)
+            << c.elementAttack << " " << c.draw << " " << c.resistance;
     }
 }
 
@@ -148,9 +155,9 @@ TEST(Escape, ChanceBySpeedsAndFailures) {
         int heroSpeed, monsterSpeed, failures, draw;
         bool escapes;
     } cases[] = {
-        {10, 12, 0, 50, true}, {10, 12, 0, 51, false}, {10, 9, 0, 99, true},  {10, 25, 0, 0, true},
-        {10, 25, 0, 1, false}, {10, 12, 2, 80, true},  {10, 12, 2, 81, false}, {10, 25, 4, 10, true}, {10, 25, 4, 11, false}, {0, 1, 0, 50, true},
-        {0, 1, 0, 51, false},
+        {10, 12, 0, 50, true},  {10, 12, 0, 51, false}, {10, 9, 0, 99, true},   {10, 25, 0, 0, true},
+        {10, 25, 0, 1, false},  {10, 12, 2, 80, true},  {10, 12, 2, 81, false}, {10, 25, 4, 10, true},
+        {10, 25, 4, 11, false}, {0, 1, 0, 50, true},    {0, 1, 0, 51, false},
     };
     for (const Case& c : cases) {
         Battle b({{.speed = c.heroSpeed}, {.speed = 0}}, {{.speed = c.monsterSpeed}, {.hp = 0, .speed = 1}});
@@ -167,8 +174,10 @@ TEST(Poison, DamageAtItsBoundaries) {
         int maxHp, hp, percent;
         SA status;
         int damage, after;
-    } cases[] = {{100, 100, 10, SA::POISON, 10, 90}, {5, 5, 10, SA::POISON, 1, 4},
-                 {100, 3, 10, SA::POISON | SA::SLEEP, 10, 0}, {100, 100, 0, SA::POISON, 0, 100},
+    } cases[] = {{100, 100, 10, SA::POISON, 10, 90},
+                 {5, 5, 10, SA::POISON, 1, 4},
+                 {100, 3, 10, SA::POISON | SA::SLEEP, 10, 0},
+                 {100, 100, 0, SA::POISON, 0, 100},
                  {100, 100, 10, SA::NONE, 0, 100}};
     for (const Case& c : cases) {
         Battle b({{.hp = c.maxHp}}, {{}});
@@ -195,7 +204,9 @@ TEST(Skill, CostsAtTheirBoundaries) {
         int hp, mp, hpCost, mpCost;
         bool used;
         int hpAfter, mpAfter;
-    } cases[] = {{10, 0, 10, 0, false, 10, 0}, {11, 0, 10, 0, true, 1, 0}, {10, 5, 0, 5, true, 10, 0},
+    } cases[] = {{10, 0, 10, 0, false, 10, 0},
+                 {11, 0, 10, 0, true, 1, 0},
+                 {10, 5, 0, 5, true, 10, 0},
                  {10, 4, 0, 5, false, 10, 4}};
     for (const Case& c : cases) {
         Battle b({{.hp = c.hp, .mp = c.mp}}, {{}});
@@ -222,8 +233,8 @@ TEST(Skill, FriendEffectReviveHealAndBuffs) {
     auto revive = skill(TargetType::PARTY_ALL, true, false);
     revive->friendEffect->down = true;
     BattleSequenceManager::Fighters friends, enemies;
-    b.manager.EffectSkill(caster, *revive, {&b.h(1), &b.h(2)}, {}, b.texts, b.manager.recoveryStatusInfo, friends,
-                          enemies);
+    b.manager.EffectSkill(caster, *revive, {&b.h(1), &b.h(2)}, {}, b.texts, b.manager.recoveryStatusInfo,
+                          friends, enemies);
     EXPECT_EQ(b.h(1).Status, SA::NONE);
     EXPECT_EQ(b.h(1).HitPoint, 1); // a revive without healing
     EXPECT_EQ(b.h(2).HitPoint, 20);
@@ -237,8 +248,8 @@ TEST(Skill, FriendEffectReviveHealAndBuffs) {
     b.h(1).Status = SA::DOWN;
     b.h(2).MagicEnhancement = 25;
     b.texts.clear();
-    b.manager.EffectSkill(caster, *heal, {&b.h(1), &b.h(2)}, {}, b.texts, b.manager.recoveryStatusInfo, friends,
-                          enemies);
+    b.manager.EffectSkill(caster, *heal, {&b.h(1), &b.h(2)}, {}, b.texts, b.manager.recoveryStatusInfo,
+                          friends, enemies);
     EXPECT_EQ(b.h(1).HitPoint, 0); // the knocked-out ally is not healed
     EXPECT_EQ(b.h(1).Status, SA::DOWN);
     EXPECT_EQ(b.h(2).HitPoint, 35);
@@ -277,7 +288,8 @@ TEST(Skill, EnemyEffectAilmentsDamageAndMiss) {
     m.Status = SA::SLEEP;
     b.rnd->push(0);
     const auto drawn = b.rnd->draws.size();
-    b.manager.EffectSkill(b.h(0), *paralysis, {}, {&m}, b.texts, b.manager.recoveryStatusInfo, friends, enemies);
+    b.manager.EffectSkill(b.h(0), *paralysis, {}, {&m}, b.texts, b.manager.recoveryStatusInfo, friends,
+                          enemies);
     EXPECT_EQ(b.rnd->draws.size(), drawn + 1); // the hit roll only
     EXPECT_EQ(m.Status, SA::SLEEP);
 
@@ -300,11 +312,12 @@ TEST(Skill, DrainAbsorbAndSelfDestruct) {
     drain->enemyEffect->magicpoint = 5;
     BattleSequenceManager::Fighters friends, enemies;
     b.rnd->push(0);
-    b.manager.EffectSkill(b.h(0), *drain, {}, {&b.m(0)}, b.texts, b.manager.recoveryStatusInfo, friends, enemies);
+    b.manager.EffectSkill(b.h(0), *drain, {}, {&b.m(0)}, b.texts, b.manager.recoveryStatusInfo, friends,
+                          enemies);
     EXPECT_EQ(b.m(0).HitPoint, 0);
     EXPECT_EQ(b.m(0).MagicPoint, 0);
-    EXPECT_EQ(b.h(0).HitPoint, 50); // only the 10 HP the target had
-    EXPECT_EQ(b.h(0).MagicPoint, 0);  // clamped to a maximum of 0
+    EXPECT_EQ(b.h(0).HitPoint, 50);  // only the 10 HP the target had
+    EXPECT_EQ(b.h(0).MagicPoint, 0); // clamped to a maximum of 0
 
     auto fire = skill(TargetType::ENEMY_ONE, false, true);
     fire->enemyEffect->hitpoint = 20;
@@ -314,7 +327,8 @@ TEST(Skill, DrainAbsorbAndSelfDestruct) {
     b.m(1).HitPoint = 30;
     b.texts.clear();
     b.rnd->push(0);
-    b.manager.EffectSkill(b.h(0), *fire, {}, {&b.m(1)}, b.texts, b.manager.recoveryStatusInfo, friends, enemies);
+    b.manager.EffectSkill(b.h(0), *fire, {}, {&b.m(1)}, b.texts, b.manager.recoveryStatusInfo, friends,
+                          enemies);
     EXPECT_EQ(b.m(1).HitPoint, 40);
     EXPECT_EQ(b.texts.at(0).type, TextType::HitPointHeal);
     EXPECT_EQ(b.texts.at(0).text, "10");
@@ -409,9 +423,12 @@ TEST(Item, UsingOneTakesItFromTheInventory) {
 }
 
 TEST(TurnOrder, EscapesThenGuardsThenSpeedWithTiesInListOrder) {
-    Battle b({{.name = "A", .speed = 10}, {.name = "B", .speed = 20}, {.name = "C", .speed = 5}, {.name = "D"}},
-             {{.name = "M1", .speed = 10}, {.name = "M2", .speed = 30}, {.name = "M3", .speed = 15},
-              {.name = "M4", .speed = 15}});
+    Battle b(
+        {{.name = "A", .speed = 10}, {.name = "B", .speed = 20}, {.name = "C", .speed = 5}, {.name = "D"}},
+        {{.name = "M1", .speed = 10},
+         {.name = "M2", .speed = 30},
+         {.name = "M3", .speed = 15},
+         {.name = "M4", .speed = 15}});
     auto set = [](BattleCharacterBase& c, BattleCommandType t) { c.selectedBattleCommandType = t; };
     set(b.h(0), BattleCommandType::Attack);
     set(b.h(1), BattleCommandType::Guard);

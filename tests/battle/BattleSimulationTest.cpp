@@ -56,29 +56,38 @@ Outcome play(std::uint64_t seed) {
     BattleSequenceManager manager(&catalog);
     manager.battleRandom = std::make_unique<SeededBattleRandom>(seed);
     std::vector<std::unique_ptr<BattlePlayerData>> heroes;
-    heroes.push_back(hero({.name = "Aria", .hp = 60, .attack = 30, .defense = 8, .speed = 12, .dexterity = 90,
-                           .evasion = 5}));
-    heroes.push_back(hero({.name = "Bran", .hp = 45, .attack = 18, .defense = 5, .speed = 9, .dexterity = 95,
-                           .evasion = 10, .mp = 20}));
+    heroes.push_back(hero(
+        {.name = "Aria", .hp = 60, .attack = 30, .defense = 8, .speed = 12, .dexterity = 90, .evasion = 5}));
+    heroes.push_back(hero({.name = "Bran",
+                           .hp = 45,
+                           .attack = 18,
+                           .defense = 5,
+                           .speed = 9,
+                           .dexterity = 95,
+                           .evasion = 10,
+                           .mp = 20}));
     heroes[0]->Critical = 10;
     heroes[0]->AttackAttribute = AttackAttributeType::Poison;
     heroes[0]->ElementAttack = 40;
     heroes[0]->PoisonDamegePercent = 10;
     heroes[1]->MagicBase = 20;
     std::vector<std::unique_ptr<BattleEnemyData>> monsters;
-    monsters.push_back(monster({.name = "Slime", .hp = 70, .attack = 28, .defense = 6, .speed = 10, .dexterity = 90,
-                                .evasion = 5}));
-    monsters.push_back(monster({.name = "Bat", .hp = 50, .attack = 34, .defense = 4, .speed = 20, .dexterity = 85,
-                                .evasion = 25}));
+    monsters.push_back(monster(
+        {.name = "Slime", .hp = 70, .attack = 28, .defense = 6, .speed = 10, .dexterity = 90, .evasion = 5}));
+    monsters.push_back(monster(
+        {.name = "Bat", .hp = 50, .attack = 34, .defense = 4, .speed = 20, .dexterity = 85, .evasion = 25}));
     monsters[0]->monster = &slime;
     monsters[0]->PoisonDamegePercent = 10;
     monsters[1]->monster = &bat;
     manager.setCombatants(std::move(heroes), std::move(monsters));
     std::vector<BattleCharacterBase*> heroSide(manager.playerData.begin(), manager.playerData.end());
-    std::vector<BattleCharacterBase*> monsterSide(manager.enemyMonsterData.begin(), manager.enemyMonsterData.end());
+    std::vector<BattleCharacterBase*> monsterSide(manager.enemyMonsterData.begin(),
+                                                  manager.enemyMonsterData.end());
 
     Outcome out;
-    auto note = [&](const std::string& line) { out.log.push_back("T" + std::to_string(out.turns) + " " + line); };
+    auto note = [&](const std::string& line) {
+        out.log.push_back("T" + std::to_string(out.turns) + " " + line);
+    };
     auto downCheck = [&] {
         for (BattlePlayerData* h : manager.playerData)
             if (h->HitPoint <= 0) {
@@ -92,8 +101,10 @@ Outcome play(std::uint64_t seed) {
             }
     };
     auto finished = [&] {
-        if (!anyAlive(heroSide)) out.result = "lose";
-        else if (!anyAlive(monsterSide)) out.result = "win";
+        if (!anyAlive(heroSide))
+            out.result = "lose";
+        else if (!anyAlive(monsterSide))
+            out.result = "win";
         return !out.result.empty();
     };
 
@@ -121,20 +132,23 @@ Outcome play(std::uint64_t seed) {
         manager.selectEnemyCommands();
         manager.buildTurnOrder();
         for (BattleCharacterBase* f : std::vector<BattleCharacterBase*>(manager.battleEntryCharacters)) {
-            if (f->selectedBattleCommandType != BattleCommandType::Skip && !manager.setForcedCommandAtTurn(*f)) {
+            if (f->selectedBattleCommandType != BattleCommandType::Skip &&
+                !manager.setForcedCommandAtTurn(*f)) {
                 manager.CheckAndDoReTarget(*f);
                 BattleSequenceManager::DamageTexts texts;
                 manager.executeBattleCommand(*f, texts);
                 std::ostringstream line;
                 line << f->Name << " " << static_cast<int>(f->selectedBattleCommandType);
                 for (const auto& t : texts)
-                    line << " " << t.targetCharacter->Name << ":" << static_cast<int>(t.type) << ":" << t.text;
+                    line << " " << t.targetCharacter->Name << ":" << static_cast<int>(t.type) << ":"
+                         << t.text;
                 note(line.str());
             }
             downCheck();
             if (finished()) return out;
             BattleSequenceManager::DamageTexts poison;
-            if (const int d = manager.processPoison(*f, poison)) note(f->Name + " poison " + std::to_string(d));
+            if (const int d = manager.processPoison(*f, poison))
+                note(f->Name + " poison " + std::to_string(d));
             downCheck();
             if (finished()) return out;
         }
@@ -146,7 +160,8 @@ Outcome play(std::uint64_t seed) {
 TEST(BattleSimulation, ASeededBattleReachesAnOutcomeAndRepeats) {
     for (std::uint64_t seed : {1u, 7u, 2024u}) {
         const Outcome first = play(seed);
-        EXPECT_TRUE(first.result == "win" || first.result == "lose") << "seed " << seed << ": " << first.result;
+        EXPECT_TRUE(first.result == "win" || first.result == "lose")
+            << "seed " << seed << ": " << first.result;
         EXPECT_GT(first.log.size(), 4u);
         const Outcome again = play(seed);
         EXPECT_EQ(again.result, first.result);

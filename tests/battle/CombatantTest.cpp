@@ -87,8 +87,11 @@ TEST(Combatant, OnlyAHeroWithCommandsAndAtMostPoisonChooses) {
     saved.rom = &rom;
     auto h = hero({});
     h->player = &saved;
-    for (auto [status, selectable] : {std::pair{SA::NONE, true}, {SA::POISON, true}, {SA::POISON | SA::SLEEP, false},
-                                      {SA::CONFUSION, false}, {SA::DOWN, false}}) {
+    for (auto [status, selectable] : {std::pair{SA::NONE, true},
+                                      {SA::POISON, true},
+                                      {SA::POISON | SA::SLEEP, false},
+                                      {SA::CONFUSION, false},
+                                      {SA::DOWN, false}}) {
         h->Status = status;
         EXPECT_EQ(h->IsCommandSelectable(), selectable) << static_cast<int>(status);
     }
@@ -147,12 +150,9 @@ TEST(Combatant, SkillTargetsByKind) {
         bool revives;
         F friends, enemies;
     } cases[] = {
-        {TargetType::PARTY_ALL, false, {&h1}, {}},
-        {TargetType::PARTY_ALL, true, {&h1, h2}, {}},
-        {TargetType::ENEMY_ALL, false, {}, {m1}},
-        {TargetType::SELF_ENEMY_ONE, false, {&h1}, {m1}},
-        {TargetType::OTHERS_ALL, true, {h2}, {m1}},
-        {TargetType::OTHERS_ENEMY_ONE, false, {}, {m1}},
+        {TargetType::PARTY_ALL, false, {&h1}, {}},    {TargetType::PARTY_ALL, true, {&h1, h2}, {}},
+        {TargetType::ENEMY_ALL, false, {}, {m1}},     {TargetType::SELF_ENEMY_ONE, false, {&h1}, {m1}},
+        {TargetType::OTHERS_ALL, true, {h2}, {m1}},   {TargetType::OTHERS_ENEMY_ONE, false, {}, {m1}},
         {static_cast<TargetType>(40), false, {}, {}},
     };
     for (const Case& c : cases) {
@@ -177,7 +177,8 @@ TEST(Combatant, RecoveryMessagesAndDamageTexts) {
     auto miss = BattleDamageTextInfo::ofType(BattleDamageTextInfo::TextType::Miss, m.get(), "Miss!");
     EXPECT_EQ(miss.text, "Miss!");
     EXPECT_FALSE(miss.IsNumberOnlyText);
-    auto zero = BattleDamageTextInfo::ofType(BattleDamageTextInfo::TextType::CriticalDamage, m.get(), "Miss!");
+    auto zero =
+        BattleDamageTextInfo::ofType(BattleDamageTextInfo::TextType::CriticalDamage, m.get(), "Miss!");
     EXPECT_EQ(zero.text, "0");
     EXPECT_TRUE(zero.IsNumberOnlyText);
 }
