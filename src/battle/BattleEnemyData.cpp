@@ -1,5 +1,7 @@
 #include "battle/BattleEnemyData.h"
 
+#include "data/GameSettings.h"
+#include "data/TextFormat.h"
 #include "data/rom/Monster.h"
 
 namespace Morva::Engine {
@@ -31,6 +33,18 @@ void BattleEnemyData::SetParameters(Common::Rom::Monster* m) {
     PoisonDamegePercent = m->poisonDamegePercent;
     AttackEffect = m->attackEffect;
     Name = m->name;
+}
+
+void BattleEnemyData::prepareForBattle(int j, int partySize, Common::Rom::Monster* m,
+                                       const Common::Rom::GameSettings* settings) {
+    UniqueID = partySize + j + 1;
+    EscapeSuccessBaseParcent = 100;
+    EscapeSuccessMessage = settings ? Common::formatComposite(settings->glossary.battle_enemy_escape,
+                                                              {m ? m->name : std::string()})
+                                    : std::string();
+    ExecuteCommandTurnCount = 1;
+    imageAlpha = 1;
+    SetParameters(m);
 }
 
 void BattleEnemyData::Update() {

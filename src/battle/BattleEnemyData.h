@@ -5,8 +5,9 @@
 #include "battle/TweenColor.h"
 
 namespace Morva::Common::Rom {
+class GameSettings;
 class Monster;
-}
+} // namespace Morva::Common::Rom
 namespace Morva::Common::Resource {
 class ResourceItem;
 }
@@ -36,6 +37,12 @@ public:
     // The base values from the record; its power and vitarity are not read, so its attack is
     // its attack value and its defence its defense value. Nothing for null.
     void SetParameters(Common::Rom::Monster* m);
+
+    // Monster j of the encounter as the battle starts, after partySize heroes: its number, its
+    // sure escape with the glossary's battle_enemy_escape text, and SetParameters; settings may
+    // be null.
+    void prepareForBattle(int j, int partySize, Common::Rom::Monster* m,
+                          const Common::Rom::GameSettings* settings);
 
     void Update() override;
     void ExecuteCommandStart() override;

@@ -1,5 +1,6 @@
 #include "battle/BattlePlayerData.h"
 
+#include "data/GameSettings.h"
 #include "data/Util.h"
 #include "data/rom/Hero.h"
 
@@ -49,6 +50,22 @@ void BattlePlayerData::SetParameters(Hero* p, bool isHpMpMax, bool isParameterMa
         PoisonDamegePercent = p->rom->poisonDamegePercent;
         Name = party ? party->getHeroName(p->rom->guId) : p->rom->name;
     }
+}
+
+void BattlePlayerData::prepareForBattle(int i, Hero* p, const Common::GameData::Party* party,
+                                        const Common::Rom::GameSettings* settings, bool isHpMpMax,
+                                        bool isParameterMax) {
+    UniqueID = i + 1;
+    characterImageId = characterEmotionPatternImageId[0];
+    isCharacterImageReverse = i % 2 != 0;
+    ExecuteCommandTurnCount = 1;
+    EscapeSuccessBaseParcent = 0;
+    EscapeSuccessMessage = settings ? settings->glossary.battle_escape : std::string();
+    Status = p ? p->statusAilments : StatusAilments::NONE;
+    viewIndex = i;
+    commandSelectWindowBasePosition =
+        BrisalMath::Vector2(isCharacterImageReverse ? 550.0f : 210.0f, i < 2 ? 10.0f : 280.0f);
+    SetParameters(p, isHpMpMax, isParameterMax, party);
 }
 
 bool BattlePlayerData::IsCommandSelectable() const {

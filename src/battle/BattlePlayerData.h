@@ -6,6 +6,10 @@
 #include "data/resource/Face.h"
 #include "host/adapter/ColorValue.h"
 
+namespace Morva::Common::Rom {
+class GameSettings;
+}
+
 namespace Morva::Engine {
 
 class BattlePlayerData : public BattleCharacterBase {
@@ -23,6 +27,11 @@ public:
     // record's name without a party). Nothing for a hero without a record.
     void SetParameters(Common::GameData::Hero* p, bool isHpMpMax, bool isParameterMax,
                        const Common::GameData::Party* party);
+    // The hero at party index i as the battle starts: its number, side of the screen, escape
+    // text (the glossary's battle_escape), ailments, window place and SetParameters; settings
+    // may be null.
+    void prepareForBattle(int i, Common::GameData::Hero* p, const Common::GameData::Party* party,
+                          const Common::Rom::GameSettings* settings, bool isHpMpMax, bool isParameterMax);
     // The hero's record lists a battle command and it has no ailment but poison.
     bool IsCommandSelectable() const;
     void ChangeEmotion(FaceType emotion);

@@ -205,3 +205,60 @@ TEST(Combatant, AMonsterFightsWithItsAttackAndDefenseAlone) {
 
 } // namespace
 } // namespace Morva::Test
+
+namespace Morva::Test {
+namespace {
+
+TEST(Combatant, AHeroIsBuiltFromItsSavedStateAndEquipment) {
+    Common::Rom::Hero rom;
+    rom.name = "Aria";
+    rom.poisonDamegePercent = 12;
+    Common::GameData::Hero saved;
+    saved.rom = &rom;
+    saved.hitpoint = 40;
+    saved.maxHitpoint = 50;
+    saved.magicpoint = 3;
+    saved.maxMagicpoint = 9;
+    saved.power = 11;
+    saved.vitality = 7;
+    saved.statusAilments = SA::POISON;
+    saved.equipmentEffect.attack = 20;
+    saved.equipmentEffect.defense = 6;
+    saved.equipmentEffect.critical = 15;
+    saved.equipmentEffect.attackElement = 7;
+    saved.equipmentEffect.elementDefense = {10, 20, 30, 40, 50, 60};
+    saved.equipmentEffect.ailmentDefense = {1, 2, 3, 4, 5, 6};
+    Common::Rom::GameSettings settings;
+    settings.glossary.battle_escape = "Ran away";
+
+    BattlePlayerData h;
+    h.prepareForBattle(3, &saved, nullptr, &settings, false, false);
+    EXPECT_EQ(h.UniqueID, 4);
+    EXPECT_TRUE(h.isCharacterImageReverse);
+    EXPECT_EQ(h.commandSelectWindowBasePosition.x, 550.0f);
+    EXPECT_EQ(h.commandSelectWindowBasePosition.y, 280.0f);
+    EXPECT_EQ(h.EscapeSuccessMessage, "Ran away");
+    EXPECT_EQ(h.Status, SA::POISON);
+    EXPECT_EQ(h.HitPoint, 40);
+    EXPECT_EQ(h.MaxHitPoint(), 50);
+    EXPECT_EQ(h.Attack(), 31);
+    EXPECT_EQ(h.Defense(), 13);
+    EXPECT_EQ(h.Critical, 15);
+    EXPECT_EQ(h.AttackAttribute, AttackAttributeType::Poison);
+    EXPECT_EQ(h.ResistanceAttackAttribute(0), 0);
+    EXPECT_EQ(h.ResistanceAttackAttribute(6), 60);
+    EXPECT_EQ(h.PoisonDamegePercent, 12);
+    EXPECT_EQ(h.Name, "Aria");
+    // The ailment resistances are the equipment's own array, not a copy.
+    saved.equipmentEffect.ailmentDefense[1] = 80;
+    EXPECT_EQ(h.ailmentResistance(1), 80);
+
+    BattlePlayerData maxed;
+    maxed.prepareForBattle(0, &saved, nullptr, nullptr, true, true);
+    EXPECT_EQ(maxed.HitPoint, 9999);
+    EXPECT_EQ(maxed.SpeedBase, 9999);
+    EXPECT_FALSE(maxed.isCharacterImageReverse);
+}
+
+} // namespace
+} // namespace Morva::Test
