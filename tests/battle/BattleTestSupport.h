@@ -12,7 +12,7 @@ namespace Morva::Test {
 using namespace Morva::Engine;
 using SA = Common::GameData::Hero::StatusAilments;
 
-struct FighterSpec {
+struct FighterValues {
     std::string name = "F";
     int hp = 100;
     int attack = 0; // AttackBase
@@ -23,7 +23,7 @@ struct FighterSpec {
     int mp = 0;
 };
 
-inline void fill(BattleCharacterBase& c, const FighterSpec& s) {
+inline void fill(BattleCharacterBase& c, const FighterValues& s) {
     c.Name = s.name;
     c.HitPoint = c.MaxHitPointBase = s.hp;
     c.MagicPoint = c.MaxMagicPointBase = s.mp;
@@ -34,13 +34,13 @@ inline void fill(BattleCharacterBase& c, const FighterSpec& s) {
     c.EvationBase = s.evasion;
 }
 
-inline std::unique_ptr<BattlePlayerData> hero(const FighterSpec& s) {
+inline std::unique_ptr<BattlePlayerData> hero(const FighterValues& s) {
     auto h = std::make_unique<BattlePlayerData>();
     fill(*h, s);
     return h;
 }
 
-inline std::unique_ptr<BattleEnemyData> monster(const FighterSpec& s) {
+inline std::unique_ptr<BattleEnemyData> monster(const FighterValues& s) {
     auto m = std::make_unique<BattleEnemyData>();
     fill(*m, s);
     return m;
@@ -48,7 +48,7 @@ inline std::unique_ptr<BattleEnemyData> monster(const FighterSpec& s) {
 
 // A manager with the given fighters and a scripted source of draws (random()).
 struct Battle {
-    explicit Battle(std::vector<FighterSpec> heroes, std::vector<FighterSpec> monsters,
+    explicit Battle(std::vector<FighterValues> heroes, std::vector<FighterValues> monsters,
                     Common::Catalog* catalog = nullptr, Common::GameData::Party* party = nullptr)
         : manager(catalog, party) {
         std::vector<std::unique_ptr<BattlePlayerData>> hs;

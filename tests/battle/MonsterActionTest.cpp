@@ -28,8 +28,8 @@ Monster::ActionPattern pattern(int turn, Action action, int option = 50, int min
 }
 
 struct MonsterBattle : Battle {
-    explicit MonsterBattle(std::vector<FighterSpec> heroes = {{.name = "H1"}, {.name = "H2"}},
-                           std::vector<FighterSpec> monsters = {{.name = "M"}})
+    explicit MonsterBattle(std::vector<FighterValues> heroes = {{.name = "H1"}, {.name = "H2"}},
+                           std::vector<FighterValues> monsters = {{.name = "M"}})
         : Battle(std::move(heroes), std::move(monsters), &catalog) {
         rom.name = "Rom";
         m(0).monster = &rom;
