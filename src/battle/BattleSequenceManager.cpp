@@ -694,7 +694,7 @@ int BattleSequenceManager::processPoison(BattleCharacterBase& fighter, DamageTex
     if (!has(fighter, StatusAilments::POISON) || fighter.PoisonDamegePercent < 1) return 0;
     const float share = static_cast<float>(fighter.PoisonDamegePercent) / 100.0f;
     const int damage = std::max(1, truncToInt(static_cast<float>(fighter.MaxHitPoint()) * share));
-    fighter.HitPoint = std::max(0, fighter.HitPoint - damage);
+    fighter.HitPoint = static_cast<int>(std::max(0LL, static_cast<long long>(fighter.HitPoint) - damage));
     texts.emplace_back(TextType::HitPointDamage, &fighter, std::to_string(damage));
     return damage;
 }
