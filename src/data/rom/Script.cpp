@@ -112,7 +112,6 @@ constexpr std::array<const char*, 92> kFuncTypeNames = {
 };
 
 constexpr std::uint32_t kContinued = 1u << 30;
-// A text's byte length shares its slot word with the kind tag.
 constexpr std::uint32_t kMaxTextBytes = (1u << 30) - 1;
 // The most kind words that MAX_ATTR attributes take: fourteen kinds in the first word, fifteen
 // in each after it.
@@ -123,8 +122,9 @@ static_assert(kMaxKindWords == 17);
 // Where a script's attributes and texts gather while it is read, before they are copied once
 // into storage of their exact size. One per thread, reused by every script.
 struct Scratch {
-    std::vector<Slot> slots;
-    std::string blob;
+    std::vector<std::uint8_t> tags;
+    std::vector<std::uint32_t> values;
+    std::vector<std::uint8_t> blob;
 };
 Scratch& scratch() {
     thread_local Scratch s;
@@ -139,10 +139,28 @@ std::size_t fieldCount(std::uint32_t x) {
     return (x * 0x01010101u) >> 24;
 }
 
-std::uint32_t blobOffset(const std::string& blob, std::size_t adding) {
-    if (blob.size() + adding > std::numeric_limits<std::uint32_t>::max())
+std::uint32_t blobOffset(const std::vector<std::uint8_t>& blob, std::size_t adding) {
+    if (blob.size() + adding + 5 > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("a script's texts exceed 4 GB");
     return static_cast<std::uint32_t>(blob.size());
+}
+
+// Appends a text as files store it (its byte count, 7 bits a byte, then its bytes); returns
+// where it begins.
+std::uint32_t appendText(std::vector<std::uint8_t>& blob, std::string_view s) {
+    const std::uint32_t at = blobOffset(blob, s.size());
+    auto n = static_cast<std::uint32_t>(s.size());
+    for (; n >= 0x80; n >>= 7)
+        blob.push_back(static_cast<std::uint8_t>(n | 0x80));
+    blob.push_back(static_cast<std::uint8_t>(n));
+    blob.insert(blob.end(), s.begin(), s.end());
+    return at;
+}
+
+std::uint32_t appendGuid(std::vector<std::uint8_t>& blob, const Guid& g) {
+    const std::uint32_t at = blobOffset(blob, 16);
+    blob.insert(blob.end(), g.bytes.begin(), g.bytes.end());
+    return at;
 }
 
 } // namespace
@@ -185,10 +203,10 @@ bool CommandValues::isScopeEndedType(FuncType t, bool includeBranch) {
 void Attr::save(BinaryWriter& writer) const {
     switch (type()) {
     case ATTR_INT:
-        writer.WriteInt32(static_cast<std::int32_t>(slot_.value));
+        writer.WriteInt32(static_cast<std::int32_t>(value_));
         break;
     case ATTR_GUID:
-        writer.WriteBytes(blob_ + slot_.value, 16);
+        writer.WriteBytes(bytes_, 16);
         break;
     case ATTR_STRING:
         writer.WriteString(stringView());
@@ -201,39 +219,41 @@ void Attr::save(BinaryWriter& writer) const {
 // ---- Building ----
 
 Command CommandList::add(FuncType type, std::int32_t indent) {
-    heads_.push_back(Head{type, indent, static_cast<std::uint32_t>(slots_.size())});
+    heads_.push_back(Head{type, indent, static_cast<std::uint32_t>(values_.size())});
     return back();
 }
 
 void CommandList::clear() {
     heads_.clear();
-    slots_.clear();
+    tags_.clear();
+    values_.clear();
     blob_.clear();
+    file_.reset();
 }
 
-void CommandList::insertSlot(std::uint32_t i, Slot slot) {
-    if (slots_.size() >= std::numeric_limits<std::uint32_t>::max())
+void CommandList::insertAttr(std::uint32_t i, std::uint8_t tag, std::uint32_t value) {
+    if (values_.size() >= std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("a script holds too many attributes");
-    if (i + 1 == heads_.size()) {
-        slots_.push_back(slot);
-        return;
+    const std::uint32_t at = attrEnd(i);
+    tags_.insert(tags_.begin() + at, tag);
+    try {
+        values_.insert(values_.begin() + at, value);
+    } catch (...) {
+        tags_.erase(tags_.begin() + at);
+        throw;
     }
-    slots_.insert(slots_.begin() + attrEnd(i), slot);
     for (std::size_t j = i + 1; j < heads_.size(); ++j)
         ++heads_[j].firstAttr;
 }
 
+// What code adds always goes into the script's own bytes: the file stays as it was loaded.
 void CommandList::pushText(std::uint32_t i, std::string_view s) {
     if (s.size() > kMaxTextBytes) throw std::length_error("a script text of 1 GB or more");
-    std::uint32_t at = blobOffset(blob_, s.size());
-    blob_.append(s);
-    insertSlot(i, Slot{Attr::ATTR_STRING | static_cast<std::uint32_t>(s.size()) << 2, at});
+    insertAttr(i, Attr::ATTR_STRING, appendText(blob_, s));
 }
 
 void CommandList::pushGuid(std::uint32_t i, const Guid& g) {
-    std::uint32_t at = blobOffset(blob_, 16);
-    blob_.append(reinterpret_cast<const char*>(g.bytes.data()), 16);
-    insertSlot(i, Slot{Attr::ATTR_GUID, at});
+    insertAttr(i, Attr::ATTR_GUID, appendGuid(blob_, g));
 }
 
 // ---- Writing ----
@@ -251,26 +271,39 @@ void CommandList::saveCommand(std::uint32_t i, BinaryWriter& writer) const {
             writer.WriteUInt32(word | kContinued);
             word = 0;
         }
-        word = word * 4 + (slots_[k].kind & 3u);
+        word = word * 4 + (tags_[k] & 3u);
     }
     writer.WriteUInt32(word);
     for (std::uint32_t k = b; k < e; ++k)
-        Attr(slots_[k], blob_.data()).save(writer);
+        attrAt(k).save(writer);
 }
 
 // ---- Reading ----
 
 // Reads the commands of one script into a list (emptied first): heads straight into it,
-// attributes and texts into the thread's scratch, copied into the list by finish(). The
+// attributes and copied texts into the thread's scratch, copied into the list by finish().
+// GUIDs and texts are views into the file when the reader's bytes lie in a kept one. The
 // indents are recomputed as the commands come in.
 class CommandList::Loader {
 public:
     Loader(CommandList& list, BinaryReader& reader)
-        : list_(list), r_(reader), slots_(scratch().slots), blob_(scratch().blob),
+        : list_(list), r_(reader), tags_(scratch().tags), values_(scratch().values), blob_(scratch().blob),
           addShopInnBranches_(reader.romVersion() < RomVersion::SCRIPT_SHOP_INN_BRANCHES_FROM) {
         list_.clear();
-        slots_.clear();
+        tags_.clear();
+        values_.clear();
         blob_.clear();
+        // Views are kept only into the file's own buffer, and only at places a 4-byte value holds.
+        if (const SharedBytes* file = reader.sharedFile(); file && *file) {
+            const auto begin = reinterpret_cast<std::uintptr_t>((*file)->data());
+            const auto here = reinterpret_cast<std::uintptr_t>(reader.data().data());
+            const std::size_t size = (*file)->size();
+            if (here >= begin && here - begin <= size && reader.data().size() <= size - (here - begin) &&
+                size <= std::numeric_limits<std::uint32_t>::max()) {
+                file_ = file;
+                fileBegin_ = (*file)->data();
+            }
+        }
     }
 
     void reserve(std::int32_t count) {
@@ -282,25 +315,33 @@ public:
     void readCommand() {
         const auto type = static_cast<FuncType>(r_.ReadInt32());
         const std::int32_t stored = r_.ReadInt32();
-        const std::uint32_t first = static_cast<std::uint32_t>(slots_.size());
+        const std::uint32_t first = static_cast<std::uint32_t>(values_.size());
         readAttributes();
         place(type, stored, first, false);
         if (addShopInnBranches_ && (type == FuncType::SHOP || type == FuncType::INN)) {
-            place(FuncType::ELSE, 0, static_cast<std::uint32_t>(slots_.size()), true);
-            place(FuncType::ENDIF, 0, static_cast<std::uint32_t>(slots_.size()), true);
+            place(FuncType::ELSE, 0, static_cast<std::uint32_t>(values_.size()), true);
+            place(FuncType::ENDIF, 0, static_cast<std::uint32_t>(values_.size()), true);
         }
-        committedSlots_ = slots_.size();
+        committedAttrs_ = values_.size();
         committedBlob_ = blob_.size();
+        committedViews_ = views_;
     }
 
-    // Moves the attributes and texts of the whole commands into the list, at their exact size.
+    // Moves the attributes and copied texts of the whole commands into the list, at their
+    // exact size; the list keeps the file while any of them views it.
     void finish() {
-        list_.slots_.assign(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(committedSlots_));
-        list_.blob_.assign(blob_.data(), committedBlob_);
+        const auto attrs = static_cast<std::ptrdiff_t>(committedAttrs_);
+        list_.tags_.assign(tags_.begin(), tags_.begin() + attrs);
+        list_.values_.assign(values_.begin(), values_.begin() + attrs);
+        list_.blob_.assign(blob_.begin(), blob_.begin() + static_cast<std::ptrdiff_t>(committedBlob_));
+        if (committedViews_) list_.file_ = *file_;
         // An unusually large script does not leave its scratch behind.
         constexpr std::size_t kKeptScratchBytes = 1 << 20;
-        if (blob_.capacity() > kKeptScratchBytes) std::string().swap(blob_);
-        if (slots_.capacity() * sizeof(Slot) > kKeptScratchBytes) std::vector<Slot>().swap(slots_);
+        if (blob_.capacity() > kKeptScratchBytes) std::vector<std::uint8_t>().swap(blob_);
+        if (values_.capacity() * sizeof(std::uint32_t) > kKeptScratchBytes) {
+            std::vector<std::uint32_t>().swap(values_);
+            std::vector<std::uint8_t>().swap(tags_);
+        }
     }
 
 private:
@@ -330,58 +371,73 @@ private:
         if (leastBytes > r_.remaining()) throw EndOfData();
 
         // The last word holds the first attributes' kinds; field 0 of a word comes first.
-        const std::size_t base = slots_.size();
-        slots_.resize(base + tagCount);
-        Slot* out = slots_.data() + base;
+        const std::size_t base = values_.size();
+        tags_.resize(base + tagCount);
+        values_.resize(base + tagCount);
+        std::uint8_t* tag = tags_.data() + base;
+        std::uint32_t* value = values_.data() + base;
         for (int w = wordCount - 1; w >= 0; --w) {
             for (std::uint32_t fields = words[w] & (kContinued - 1); fields != 0; fields >>= 2) {
-                const std::uint32_t tag = fields & 3u;
-                if (tag != 0) *out++ = readValue(tag);
+                const std::uint32_t kind = fields & 3u;
+                if (kind != 0) readValue(kind, *tag++, *value++);
             }
         }
     }
 
-    Slot readValue(std::uint32_t tag) {
-        switch (tag) {
+    void readValue(std::uint32_t kind, std::uint8_t& tag, std::uint32_t& value) {
+        switch (kind) {
         case Attr::ATTR_INT:
-            return Slot{Attr::ATTR_INT, static_cast<std::uint32_t>(r_.ReadInt32())};
-        case Attr::ATTR_GUID: {
-            Guid g = r_.ReadGuid();
-            std::uint32_t at = blobOffset(blob_, 16);
-            blob_.append(reinterpret_cast<const char*>(g.bytes.data()), 16);
-            return Slot{Attr::ATTR_GUID, at};
-        }
-        default: {
-            std::uint32_t at = static_cast<std::uint32_t>(blob_.size());
-            std::size_t n = readText();
-            return Slot{Attr::ATTR_STRING | static_cast<std::uint32_t>(n) << 2, at};
-        }
+            tag = Attr::ATTR_INT;
+            value = static_cast<std::uint32_t>(r_.ReadInt32());
+            return;
+        case Attr::ATTR_GUID:
+            if (file_ && r_.realRemaining() >= 16) {
+                tag = Attr::ATTR_GUID | kInFile;
+                value = fileOffset(r_.readSpan(16).data());
+                views_ = true;
+            } else { // a GUID cut short by the end of its chunk reads as the empty one
+                tag = Attr::ATTR_GUID;
+                value = appendGuid(blob_, r_.ReadGuid());
+            }
+            return;
+        default:
+            readText(tag, value);
+            return;
         }
     }
 
-    // Appends a stored string's bytes to the block; returns their count.
-    std::size_t readText() {
+    std::uint32_t fileOffset(const std::uint8_t* p) const { return static_cast<std::uint32_t>(p - fileBegin_); }
+
+    // A stored string: viewed where it lies in a kept file, else copied into the block.
+    void readText(std::uint8_t& tag, std::uint32_t& value) {
         if (BinaryReaderWrapper::dictType != BinaryReaderWrapper::DictionaryType::NOT_USE) {
             // A dictionary may replace the text: the reader's own ReadString applies it.
             std::string s = r_.ReadString();
             if (s.size() > kMaxTextBytes) throw FormatError("A script text of 1 GB or more.");
-            blobOffset(blob_, s.size());
-            blob_.append(s);
-            return s.size();
+            tag = Attr::ATTR_STRING;
+            value = appendText(blob_, s);
+            return;
         }
+        const std::size_t at = r_.position();
         // Most texts are shorter than 128 bytes: their length is one byte.
         std::int32_t n = r_.ReadByte();
         if (n & 0x80) {
-            r_.setPosition(r_.position() - 1);
+            r_.setPosition(at);
             n = r_.Read7BitEncodedInt();
         }
         if (n < 0) throw FormatError("Invalid string length " + std::to_string(n) + ".");
         auto bytes = r_.readSpan(static_cast<std::size_t>(n));
         if (bytes.size() < static_cast<std::size_t>(n)) throw EndOfData();
         if (bytes.size() > kMaxTextBytes) throw FormatError("A script text of 1 GB or more.");
-        blobOffset(blob_, bytes.size());
-        blob_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return bytes.size();
+        tag = Attr::ATTR_STRING;
+        // The length too must be stored bytes (not the zeros after a cut chunk) to be viewed.
+        if (file_ && r_.position() <= r_.data().size()) {
+            tag |= kInFile;
+            value = fileOffset(r_.data().data() + at);
+            views_ = true;
+            return;
+        }
+        value = appendText(blob_, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
     }
 
     std::string tooMany(const char* what) const {
@@ -429,11 +485,16 @@ private:
 
     CommandList& list_;
     BinaryReader& r_;
-    std::vector<Slot>& slots_;
-    std::string& blob_;
+    std::vector<std::uint8_t>& tags_;
+    std::vector<std::uint32_t>& values_;
+    std::vector<std::uint8_t>& blob_;
     const bool addShopInnBranches_;
+    const SharedBytes* file_ = nullptr;
+    const std::uint8_t* fileBegin_ = nullptr;
     std::int32_t level_ = 0;
-    std::size_t committedSlots_ = 0;
+    bool views_ = false;
+    bool committedViews_ = false;
+    std::size_t committedAttrs_ = 0;
     std::size_t committedBlob_ = 0;
 };
 
