@@ -6,9 +6,11 @@
 // Commands are stored compactly, because a game holds tens of thousands of them: a script keeps
 // one array of command heads (kind, indent, first attribute), one flat array of attribute tags
 // (one byte each) and one of 4-byte attribute values (an int, or the place of a GUID or text).
-// A loaded script views its GUIDs and texts in the file's bytes, which it keeps (shared with
-// the other records of the file); what code adds, and what a load cannot view (a dictionary
-// text, a read without a kept file), goes into a block of its own. script.commands[i] gives a view of command i (Script::Command) with the
+// A script loaded from a file that is kept (shared with the other records of the file) stores
+// no attributes at all: each head holds where the command's attributes lie in the file, and
+// they are read from there when asked for. The first change to its attributes or commands
+// copies them into the arrays of the script's own (a script read without a kept file, or
+// under a dictionary, has them there from the start). script.commands[i] gives a view of command i (Script::Command) with the
 // fields `type`, `indent` and `attrList`; like an iterator, a view is valid until commands are
 // added to or removed from its script, and an attribute view until any attribute is added.
 //
@@ -386,7 +388,7 @@ public:
     const_iterator end() const { return {this, size()}; }
 
     // Bytes held for the commands (heads, attributes, and the texts and GUIDs the script owns,
-    // not those it views in its file); for measurements.
+    // not the file it views); for measurements.
     std::size_t storageBytes() const {
         return heads_.capacity() * sizeof(Head) + tags_.capacity() + values_.capacity() * sizeof(std::uint32_t) +
                blob_.capacity();
@@ -404,42 +406,52 @@ private:
         std::uint32_t firstAttr;
     };
 
-    // An attribute's tag: the kind in the low two bits, and whether its GUID or text lies in
-    // the file the script was loaded from rather than in the script's own bytes.
-    static constexpr std::uint8_t kInFile = 4;
+    // In a script that views its file, the head of a command without stored attributes.
+    static constexpr std::uint32_t kNoAttrs = 0xFFFFFFFFu;
 
+    // Own attributes (no file viewed): command i's are [attrBegin, attrEnd) of the arrays.
     std::uint32_t attrBegin(std::uint32_t i) const { return heads_[i].firstAttr; }
     std::uint32_t attrEnd(std::uint32_t i) const {
         return i + 1 < heads_.size() ? heads_[i + 1].firstAttr : static_cast<std::uint32_t>(values_.size());
     }
     Attr attrAt(std::uint32_t a) const {
         const std::uint8_t tag = tags_[a];
-        const std::uint8_t* base = (tag & kInFile) ? file_->data() : blob_.data();
-        return Attr(tag, values_[a], (tag & 3u) > Attr::ATTR_INT ? base + values_[a] : nullptr);
+        return Attr(tag, values_[a], tag > Attr::ATTR_INT ? blob_.data() + values_[a] : nullptr);
     }
+    std::size_t attrCount(std::uint32_t i) const { return file_ ? fileAttrCount(i) : attrEnd(i) - attrBegin(i); }
     Attr attr(std::uint32_t i, std::size_t k) const {
+        if (file_) return fileAttr(i, k);
         if (k >= attrEnd(i) - attrBegin(i)) return Attr();
         return attrAt(attrBegin(i) + static_cast<std::uint32_t>(k));
     }
+    // Attributes read from the viewed file, where command i's stored kind words begin.
+    std::size_t fileAttrCount(std::uint32_t i) const;
+    Attr fileAttr(std::uint32_t i, std::size_t k) const;
+    // The attribute of that kind whose stored value begins at p.
+    static Attr storedAttr(std::uint32_t kind, const std::uint8_t* p);
+    // Copies the attributes viewed in the file into the script's own arrays, before a change.
+    void detach();
     // Adds an attribute as the last of command i.
     void insertAttr(std::uint32_t i, std::uint8_t tag, std::uint32_t value);
     void pushText(std::uint32_t i, std::string_view s);
     void pushGuid(std::uint32_t i, const Guid& g);
     void saveCommand(std::uint32_t i, BinaryWriter& writer) const;
 
-    // The attributes in command order: tags apart from the values, so that each value takes
-    // four bytes (an int's bits, or where a GUID's or text's bytes begin).
+    // A head's firstAttr is the command's first own attribute, or, while the script views its
+    // file, where the command's kind words lie in it (kNoAttrs for none).
     std::vector<Head> heads_;
+    // Own attributes in command order: tags apart from the values, so that each value takes
+    // four bytes (an int's bits, or where a GUID's or text's bytes begin in blob_).
     std::vector<std::uint8_t> tags_;
     std::vector<std::uint32_t> values_;
-    // The GUIDs and texts the script owns: those given by code, and those a load copied.
+    // Own GUIDs, and texts as files store them (byte count, bytes).
     std::vector<std::uint8_t> blob_;
-    // The loaded file, kept while any attribute views its bytes.
+    // The file whose bytes the attributes are read from; none once they are the script's own.
     SharedBytes file_;
 };
 
 inline std::size_t AttrList::size() const {
-    return list_->attrEnd(index_) - list_->attrBegin(index_);
+    return list_->attrCount(index_);
 }
 inline Attr AttrList::operator[](std::size_t k) const {
     return list_->attr(index_, k);
