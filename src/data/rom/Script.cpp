@@ -474,6 +474,8 @@ private:
 
     // Reads one command; nothing of it is kept unless it is read whole.
     void readCommand() {
+        // The zeros a cut chunk claims after its stored bytes are no commands.
+        if (r_.realRemaining() == 0) throw EndOfData();
         const auto type = static_cast<FuncType>(r_.ReadInt32());
         const std::int32_t stored = r_.ReadInt32();
         std::uint32_t first;
@@ -566,7 +568,9 @@ private:
         if (kind == Attr::ATTR_INT) {
             r_.ReadInt32();
         } else if (kind == Attr::ATTR_GUID) {
-            r_.ReadGuid();
+            // A GUID cut short reads as the empty one, which the file does not hold.
+            if (r_.realRemaining() < 16) throw NotStored{};
+            r_.readSpan(16);
         } else {
             readStoredText();
         }
