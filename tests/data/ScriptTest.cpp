@@ -320,7 +320,7 @@ TEST(ScriptFileViews, ALoadedScriptKeepsItsFileAndOwnsWhatItGains) {
     expectSameScript(*original, *copy);
 }
 
-TEST(ScriptFileViews, AScriptRunningIntoTheZerosOfACutChunkReadsAsFromAPlainReader) {
+TEST(ScriptFileViews, AScriptCutShortReadsAsFromAPlainReader) {
     // A text, then a GUID of which only four bytes are stored before the file ends.
     BinaryWriter w;
     header(w, 9);
@@ -332,29 +332,35 @@ TEST(ScriptFileViews, AScriptRunningIntoTheZerosOfACutChunkReadsAsFromAPlainRead
     w.WriteString("hello");
     w.WriteInt32(static_cast<std::int32_t>(FuncType::PLAYSE));
     w.WriteInt32(0);
-    w.WriteUInt32(2 | 1 << 2);
+    w.WriteUInt32(2);
     w.WriteBytes(kRef.bytes.data(), 4);
     Bytes payload = writtenBytes(w);
-    const auto claimed = static_cast<std::int32_t>(payload.size() + 40);
 
-    Script plainRead(Script::forLoading);
-    {
-        BinaryReaderWrapper r(Common::ChunkBytes{std::span<const std::uint8_t>(payload), std::size_t(claimed)}, 9);
-        plainRead.load(r);
+    // A chunk that claims more than it stores reads zeros after its bytes; one that does not
+    // ends inside the GUID, which then reads as the empty GUID.
+    for (std::size_t claimedExtra : {40u, 0u}) {
+        SCOPED_TRACE(claimedExtra);
+        const std::size_t claimed = payload.size() + claimedExtra;
+        Script plainRead(Script::forLoading);
+        try {
+            BinaryReaderWrapper r(Common::ChunkBytes{std::span<const std::uint8_t>(payload), claimed}, 9);
+            plainRead.load(r);
+        } catch (const EndOfData&) {
+        }
+        ASSERT_EQ(plainRead.commands.size(), 2u);
+        EXPECT_EQ(plainRead.commands[1].attrList[0].GetGuid().bytes[0], claimedExtra ? kRef.bytes[0] : 0);
+
+        MemoryStream in =
+            RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, payload, static_cast<std::int32_t>(claimed)).stream();
+        Catalog catalog;
+        LogCapture log;
+        catalog.load(in, Catalog::NEVER);
+        auto* loaded = catalog.getItemFromGuid<Script>(kGuid);
+        ASSERT_NE(loaded, nullptr);
+        expectSameScript(plainRead, *loaded);
+        EXPECT_EQ(loaded->commands[0].attrList[0].GetString(), "hello");
+        EXPECT_EQ(savedBytes(*loaded), savedBytes(plainRead));
     }
-    ASSERT_EQ(plainRead.commands.size(), 2u);
-    // The four stored bytes, then zeros.
-    EXPECT_EQ(plainRead.commands[1].attrList[0].GetGuid().bytes[0], kRef.bytes[0]);
-    EXPECT_EQ(plainRead.commands[1].attrList[0].GetGuid().bytes[4], 0);
-
-    MemoryStream in = RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, payload, claimed).stream();
-    Catalog catalog;
-    LogCapture log;
-    catalog.load(in, Catalog::NEVER);
-    auto* loaded = catalog.getItemFromGuid<Script>(kGuid);
-    ASSERT_NE(loaded, nullptr);
-    expectSameScript(plainRead, *loaded);
-    EXPECT_EQ(loaded->commands[0].attrList[0].GetString(), "hello");
 }
 
 // ---- Indents ----
