@@ -544,6 +544,7 @@ private:
 
         // The last word holds the first attributes' kinds; field 0 of a word comes first.
         if (file_) { // checked and passed over
+            if (skipStored(words, wordCount)) return;
             for (int w = wordCount - 1; w >= 0; --w)
                 for (std::uint32_t fields = words[w] & (kContinued - 1); fields != 0; fields >>= 2)
                     if ((fields & 3u) != 0) skipValue(fields & 3u);
@@ -562,6 +563,41 @@ private:
                 *value++ = readValue(kind);
             }
         }
+    }
+
+    // Passes over the values when they all lie in stored bytes and are well formed; false
+    // (nothing read) otherwise, for the reader to find out what is wrong.
+    bool skipStored(const std::uint32_t* words, int wordCount) {
+        const std::uint8_t* const begin = r_.data().data() + r_.position();
+        const std::uint8_t* const end = r_.data().data() + r_.data().size();
+        if (r_.position() > r_.data().size()) return false;
+        const std::uint8_t* p = begin;
+        for (int w = wordCount - 1; w >= 0; --w) {
+            for (std::uint32_t fields = words[w] & (kContinued - 1); fields != 0; fields >>= 2) {
+                const std::uint32_t kind = fields & 3u;
+                if (kind == 0) continue;
+                if (kind == Attr::ATTR_INT || kind == Attr::ATTR_GUID) {
+                    const std::size_t n = kind == Attr::ATTR_INT ? 4 : 16;
+                    if (static_cast<std::size_t>(end - p) < n) return false;
+                    p += n;
+                    continue;
+                }
+                // A text: its length in at most four bytes of 7 bits (below kMaxTextBytes).
+                std::uint32_t n = 0;
+                int shift = 0;
+                std::uint8_t b;
+                do {
+                    if (p == end || shift > 21) return false;
+                    b = *p++;
+                    n |= static_cast<std::uint32_t>(b & 0x7Fu) << shift;
+                    shift += 7;
+                } while (b & 0x80u);
+                if (n > kMaxTextBytes || static_cast<std::size_t>(end - p) < n) return false;
+                p += n;
+            }
+        }
+        r_.setPosition(r_.position() + static_cast<std::size_t>(p - begin));
+        return true;
     }
 
     void skipValue(std::uint32_t kind) {
