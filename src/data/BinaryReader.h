@@ -145,6 +145,12 @@ public:
     // A reader over a chunk's payload is made with its parent's version.
     std::int32_t romVersion() const noexcept { return romVersion_; }
 
+    // The shared buffer of a loaded file that these bytes lie in, when the caller keeps it
+    // (a catalog load): records may then keep views into it instead of copies. The pointed-to
+    // handle must outlive the reader; sub-readers over chunks take it from their parent.
+    void shareFile(const SharedBytes* file) noexcept { file_ = file; }
+    const SharedBytes* sharedFile() const noexcept { return file_; }
+
 protected:
     std::string readStoredString();
 
@@ -178,6 +184,7 @@ private:
     std::size_t length_; // bytes read through: size_ and the zeros after them
     std::size_t pos_ = 0;
     std::int32_t romVersion_;
+    const SharedBytes* file_ = nullptr;
 };
 
 } // namespace Morva::Common

@@ -31,7 +31,11 @@ struct RomVersionScope {
 int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
     RomVersionScope versionScope;
     const std::size_t start = std::min(stream.position(), stream.length());
+    // The records may keep views into the file (a script's texts) instead of copying them:
+    // the stream's bytes become a buffer the records share, moved there, not copied.
+    const SharedBytes file = stream.share();
     BinaryReaderWrapper reader(stream);
+    reader.shareFile(&file);
     struct Advance {
         MemoryStream& s;
         std::size_t start;
@@ -88,6 +92,7 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
         std::unique_ptr<RomItem> item = kind->second.create();
 
         BinaryReaderWrapper chunk(payload, sRomVersion);
+        chunk.shareFile(&file);
         try {
             item->load(chunk);
         } catch (const EndOfData& e) {

@@ -290,6 +290,8 @@ void GameSettings::load(BinaryReader& r) {
     readGuidList(r, party);
     items.clear();
     for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
+        // The zeros a cut chunk claims after its stored bytes hold no items.
+        if (r.realRemaining() == 0) throw EndOfData();
         ItemStack stack;
         stack.guid = r.ReadGuid();
         stack.num = r.ReadInt32();

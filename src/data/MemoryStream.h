@@ -1,13 +1,22 @@
 #pragma once
 // A seekable stream over bytes held in memory. Every data file is opened as one; readers
 // read values straight out of its buffer.
+//
+// A stream can share its bytes (share()): they then move, without a copy, into one immutable
+// buffer that the stream and whoever took a share (records that keep views into a loaded file)
+// hold together. The stream reads on from the shared buffer; writing to it, or taking its
+// buffer while others still hold a share, copies the bytes first.
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
 namespace Morva::Common {
+
+// The bytes of a loaded file, shared by the records that keep views into them.
+using SharedBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
 
 class MemoryStream {
 public:
@@ -22,35 +31,59 @@ public:
         return s;
     }
 
-    std::size_t length() const { return bytes_.size(); }
+    std::size_t length() const { return buf().size(); }
     std::size_t position() const { return pos_; }
     // Positions past the end are allowed; reads there return nothing.
     void setPosition(std::size_t pos) { pos_ = pos; }
-    std::size_t remaining() const { return pos_ < bytes_.size() ? bytes_.size() - pos_ : 0; }
+    std::size_t remaining() const { return pos_ < length() ? length() - pos_ : 0; }
     bool canWrite() const { return writable_; }
 
-    const std::uint8_t* data() const { return bytes_.data(); }
-    std::span<const std::uint8_t> bytes() const { return {bytes_.data(), bytes_.size()}; }
-    const std::vector<std::uint8_t>& buffer() const { return bytes_; }
-    std::vector<std::uint8_t> takeBuffer() { return std::move(bytes_); }
+    const std::uint8_t* data() const { return buf().data(); }
+    std::span<const std::uint8_t> bytes() const { return {buf().data(), buf().size()}; }
+    const std::vector<std::uint8_t>& buffer() const { return buf(); }
+    // The bytes, out of the stream (which is left empty): moved when nobody else shares them,
+    // copied when records still do.
+    std::vector<std::uint8_t> takeBuffer() {
+        if (!shared_) return std::move(bytes_);
+        std::vector<std::uint8_t> out = shared_.use_count() == 1 ? std::move(*shared_) : *shared_;
+        shared_.reset();
+        return out;
+    }
+
+    // The stream's bytes as one shared, immutable buffer (moved there the first time, never
+    // copied); the stream goes on reading them.
+    SharedBytes share() {
+        if (!shared_) {
+            shared_ = std::make_shared<std::vector<std::uint8_t>>(std::move(bytes_));
+            bytes_ = {};
+        }
+        return shared_;
+    }
 
     // Copies up to count bytes to out; returns how many were copied.
     std::size_t read(std::uint8_t* out, std::size_t count) {
         std::size_t n = std::min(count, remaining());
-        if (n) std::memcpy(out, bytes_.data() + pos_, n);
+        if (n) std::memcpy(out, data() + pos_, n);
         pos_ += n;
         return n;
     }
 
     void write(const void* src, std::size_t count) {
         if (!writable_ || count == 0) return;
+        if (shared_) { // the shared bytes never change under those who hold them
+            bytes_ = *shared_;
+            shared_.reset();
+        }
         if (pos_ + count > bytes_.size()) bytes_.resize(pos_ + count);
         std::memcpy(bytes_.data() + pos_, src, count);
         pos_ += count;
     }
 
 private:
+    const std::vector<std::uint8_t>& buf() const { return shared_ ? *shared_ : bytes_; }
+
     std::vector<std::uint8_t> bytes_;
+    std::shared_ptr<std::vector<std::uint8_t>> shared_; // set once the bytes are shared
     std::size_t pos_ = 0;
     bool writable_ = false;
 };

@@ -31,6 +31,7 @@ void RomItem::writeChunk(BinaryWriter& writer, RomItem& rom) {
 
 void RomItem::readChunk(BinaryReader& reader, RomItem& rom) {
     BinaryReaderWrapper sub(reader.readChunkPayload(reader.ReadInt32()), reader.romVersion());
+    sub.shareFile(reader.sharedFile());
     try {
         rom.load(sub);
     } catch (const EndOfData& e) {

@@ -223,6 +223,35 @@ TEST(Encodings, ReaderOverAStreamStartsAtItsPosition) {
     EXPECT_TRUE(r.atEnd());
 }
 
+TEST(Streams, SharedBytesNeverChangeAndMoveOutOnlyWhenNobodyElseHoldsThem) {
+    MemoryStream s(Bytes{1, 2, 3, 4}, true);
+    const std::uint8_t* before = s.data();
+    Common::SharedBytes shared = s.share();
+    EXPECT_EQ(shared->data(), before); // moved, not copied
+    EXPECT_EQ(s.share(), shared);
+    s.setPosition(1);
+    std::uint8_t b = 0;
+    EXPECT_EQ(s.read(&b, 1), 1u);
+    EXPECT_EQ(b, 2);
+
+    // Writing gives the stream bytes of its own.
+    s.setPosition(0);
+    s.write("\x09", 1);
+    EXPECT_EQ(*shared, (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(s.buffer(), (Bytes{9, 2, 3, 4}));
+
+    // Taken while shared: a copy; taken when the stream alone holds them: the bytes themselves.
+    MemoryStream t(Bytes{5, 6});
+    Common::SharedBytes held = t.share();
+    EXPECT_EQ(t.takeBuffer(), (Bytes{5, 6}));
+    EXPECT_EQ(*held, (Bytes{5, 6}));
+    MemoryStream u(Bytes{7, 8});
+    const std::uint8_t* own = u.share()->data();
+    Bytes out = u.takeBuffer();
+    EXPECT_EQ(out.data(), own);
+    EXPECT_EQ(u.length(), 0u);
+}
+
 TEST(GuidValue, StoredByteOrderIsMixedEndian) {
     auto g = Guid::Parse("00112233-4455-6677-8899-aabbccddeeff");
     ASSERT_TRUE(g);

@@ -279,6 +279,90 @@ TEST(ScriptRecord, TextsPassThroughAnActiveDictionary) {
     EXPECT_EQ(copy->commands[0].attrList[0].GetString(), "bonjour");
 }
 
+// ---- Scripts that view the file they were loaded from ----
+
+// A database file holding only this script.
+Bytes databaseOf(Script& s) {
+    return RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, s).bytes();
+}
+
+TEST(ScriptFileViews, ALoadedScriptKeepsItsFileAndOwnsWhatItGains) {
+    auto s = sampleScript();
+    Catalog catalog;
+    {
+        MemoryStream in(databaseOf(*s)); // gone before the script is read
+        ASSERT_EQ(catalog.load(in, Catalog::NEVER), Catalog::RESULT_NOERROR);
+    }
+    auto* loaded = catalog.getItemFromGuid<Script>(s->guId);
+    ASSERT_NE(loaded, nullptr);
+    expectSameScript(*s, *loaded);
+    EXPECT_EQ(savedBytes(*loaded), savedBytes(*s));
+
+    // A copy owns its attributes: it outlives the catalog and its file.
+    auto copy = Common::Rom::RomItem::Clone<Script>(loaded);
+
+    // A text pushed from the script's own file, then a command: the script lets its file go,
+    // which was the last holder of those bytes.
+    std::size_t m = 0;
+    while (s->commands[m].attrList[1].type() != Script::Attr::ATTR_STRING)
+        ++m;
+    const std::string text = s->commands[m].attrList[1].GetString();
+    ASSERT_FALSE(text.empty());
+    loaded->commands[m].pushAttr(loaded->commands[m].attrList[1].stringView());
+    loaded->commands.add(FuncType::WAIT).pushAttr(30);
+    s->commands[m].pushAttr(text);
+    s->commands.add(FuncType::WAIT).pushAttr(30);
+    expectSameScript(*s, *loaded);
+    EXPECT_EQ(savedBytes(*loaded), savedBytes(*s));
+
+    catalog.clear(false);
+    auto original = sampleScript();
+    expectSameScript(*original, *copy);
+}
+
+TEST(ScriptFileViews, AScriptCutShortReadsAsFromAPlainReader) {
+    // A text, then a GUID of which only four bytes are stored before the file ends.
+    BinaryWriter w;
+    header(w, 9);
+    w.WriteInt32(static_cast<std::int32_t>(Script::Trigger::AUTO));
+    w.WriteInt32(2);
+    w.WriteInt32(static_cast<std::int32_t>(FuncType::MESSAGE));
+    w.WriteInt32(0);
+    w.WriteUInt32(3);
+    w.WriteString("hello");
+    w.WriteInt32(static_cast<std::int32_t>(FuncType::PLAYSE));
+    w.WriteInt32(0);
+    w.WriteUInt32(2);
+    w.WriteBytes(kRef.bytes.data(), 4);
+    Bytes payload = writtenBytes(w);
+
+    // A chunk that claims more than it stores reads zeros after its bytes; one that does not
+    // ends inside the GUID, which then reads as the empty GUID.
+    for (std::size_t claimedExtra : {40u, 0u}) {
+        SCOPED_TRACE(claimedExtra);
+        const std::size_t claimed = payload.size() + claimedExtra;
+        Script plainRead(Script::forLoading);
+        try {
+            BinaryReaderWrapper r(Common::ChunkBytes{std::span<const std::uint8_t>(payload), claimed}, 9);
+            plainRead.load(r);
+        } catch (const EndOfData&) {
+        }
+        ASSERT_EQ(plainRead.commands.size(), 2u);
+        EXPECT_EQ(plainRead.commands[1].attrList[0].GetGuid().bytes[0], claimedExtra ? kRef.bytes[0] : 0);
+
+        MemoryStream in =
+            RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, payload, static_cast<std::int32_t>(claimed)).stream();
+        Catalog catalog;
+        LogCapture log;
+        catalog.load(in, Catalog::NEVER);
+        auto* loaded = catalog.getItemFromGuid<Script>(kGuid);
+        ASSERT_NE(loaded, nullptr);
+        expectSameScript(plainRead, *loaded);
+        EXPECT_EQ(loaded->commands[0].attrList[0].GetString(), "hello");
+        EXPECT_EQ(savedBytes(*loaded), savedBytes(plainRead));
+    }
+}
+
 // ---- Indents ----
 
 TEST(ScriptIndents, FollowTheBlockStructureWhateverWasStored) {

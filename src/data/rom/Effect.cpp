@@ -93,6 +93,8 @@ void Effect::Frame::load(BinaryReader& reader) {
     // A node takes at least its index and its part flags.
     nodes.reserve(reader.countBound(static_cast<std::int32_t>(count), 2));
     for (std::uint32_t i = 0; i < count; ++i) {
+        // The zeros a cut chunk claims after its stored bytes are no list of nodes.
+        if (reader.realRemaining() == 0) throw EndOfData();
         NodeDef node;
         node.load(reader);
         nodes.push_back(node);
@@ -160,6 +162,7 @@ void Effect::load(BinaryReader& reader) {
     timeline.clear();
     timeline.reserve(reader.countBound(n, 4));
     for (std::int32_t i = 0; i < n; ++i) {
+        if (reader.realRemaining() == 0) throw EndOfData();
         Frame frame;
         readChunk(reader, frame);
         timeline.push_back(std::move(frame));

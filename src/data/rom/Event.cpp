@@ -69,6 +69,8 @@ void Event::Sheet::load(BinaryReader& r) {
     // A condition takes four int32s and a GUID.
     condList.reserve(r.countBound(count, 32));
     for (std::int32_t i = 0; i < count; ++i) {
+        // The zeros a cut chunk claims after its stored bytes are no list of conditions.
+        if (r.realRemaining() == 0) throw EndOfData();
         Condition c;
         c.type = static_cast<Condition::Type>(r.ReadInt32());
         c.cond = static_cast<Script::Command::ConditionType>(r.ReadInt32());
@@ -167,13 +169,15 @@ void Event::load(BinaryReader& r) {
     if (!wholePages) {
         sheetList.reserve(r.countBound(count, 16));
         for (std::int32_t i = 0; i < count; ++i) {
-            // A GUID cut short reads as empty without failing: the data's end ends the pages.
-            if (r.atEnd()) throw EndOfData();
+            // A GUID cut short reads as empty without failing: the stored data's end ends the
+            // pages (the zeros a cut chunk claims after it hold none).
+            if (r.realRemaining() == 0) throw EndOfData();
             sheetList.emplace_back(forLoading).script = r.ReadGuid();
         }
     } else if (v < RomVersion::EVENT_PAGE_CHUNKS_FROM) {
         sheetList.reserve(r.countBound(count, kLeastInlinePageBytes));
         for (std::int32_t i = 0; i < count; ++i) {
+            if (r.realRemaining() == 0) throw EndOfData();
             Sheet& sheet = sheetList.emplace_back(forLoading);
             try {
                 sheet.load(r);
@@ -185,8 +189,10 @@ void Event::load(BinaryReader& r) {
         }
     } else {
         sheetList.reserve(r.countBound(count, 4));
-        for (std::int32_t i = 0; i < count; ++i)
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (r.realRemaining() == 0) throw EndOfData();
             readChunk(r, sheetList.emplace_back(forLoading));
+        }
     }
 
     if (wholePages) {

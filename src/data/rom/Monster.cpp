@@ -64,7 +64,9 @@ void Monster::load(BinaryReader& r) {
     actionList.clear();
     actionList.reserve(r.countBound(n, inline_ ? 32 : 4));
     for (std::int32_t i = 0; i < n; ++i) {
-        // A rule joins the list once it has been read (a chunk that ends early, with defaults).
+        // A rule joins the list once it has been read (a chunk that ends early, with defaults);
+        // the zeros a cut chunk claims after its stored bytes hold none.
+        if (r.realRemaining() == 0) throw EndOfData();
         ActionPattern pattern;
         if (inline_) {
             pattern.turn = r.ReadInt32();

@@ -112,7 +112,6 @@ constexpr std::array<const char*, 92> kFuncTypeNames = {
 };
 
 constexpr std::uint32_t kContinued = 1u << 30;
-// A text's byte length shares its slot word with the kind tag.
 constexpr std::uint32_t kMaxTextBytes = (1u << 30) - 1;
 // The most kind words that MAX_ATTR attributes take: fourteen kinds in the first word, fifteen
 // in each after it.
@@ -123,8 +122,9 @@ static_assert(kMaxKindWords == 17);
 // Where a script's attributes and texts gather while it is read, before they are copied once
 // into storage of their exact size. One per thread, reused by every script.
 struct Scratch {
-    std::vector<Slot> slots;
-    std::string blob;
+    std::vector<std::uint8_t> tags;
+    std::vector<std::uint32_t> values;
+    std::vector<std::uint8_t> blob;
 };
 Scratch& scratch() {
     thread_local Scratch s;
@@ -139,10 +139,78 @@ std::size_t fieldCount(std::uint32_t x) {
     return (x * 0x01010101u) >> 24;
 }
 
-std::uint32_t blobOffset(const std::string& blob, std::size_t adding) {
-    if (blob.size() + adding > std::numeric_limits<std::uint32_t>::max())
+std::uint32_t blobOffset(const std::vector<std::uint8_t>& blob, std::size_t adding) {
+    if (blob.size() + adding + 5 > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("a script's texts exceed 4 GB");
     return static_cast<std::uint32_t>(blob.size());
+}
+
+// Appends a text as files store it (its byte count, 7 bits a byte, then its bytes); returns
+// where it begins.
+std::uint32_t appendText(std::vector<std::uint8_t>& blob, std::string_view s) {
+    // A text taken from the block itself would move while it grows.
+    if (!s.empty() && reinterpret_cast<const std::uint8_t*>(s.data()) >= blob.data() &&
+        reinterpret_cast<const std::uint8_t*>(s.data()) < blob.data() + blob.size())
+        return appendText(blob, std::string(s));
+    const std::uint32_t at = blobOffset(blob, s.size());
+    auto n = static_cast<std::uint32_t>(s.size());
+    for (; n >= 0x80; n >>= 7)
+        blob.push_back(static_cast<std::uint8_t>(n | 0x80));
+    blob.push_back(static_cast<std::uint8_t>(n));
+    blob.insert(blob.end(), s.begin(), s.end());
+    return at;
+}
+
+std::uint32_t appendGuid(std::vector<std::uint8_t>& blob, const Guid& g) {
+    const std::uint32_t at = blobOffset(blob, 16);
+    blob.insert(blob.end(), g.bytes.begin(), g.bytes.end());
+    return at;
+}
+
+// The kind words of one command in a viewed file, which were checked when it was read.
+struct StoredKinds {
+    std::uint32_t words[kMaxKindWords];
+    int count = 0;
+    const std::uint8_t* values; // the first value, after the words
+
+    explicit StoredKinds(const std::uint8_t* p) {
+        std::uint32_t w;
+        do {
+            std::memcpy(&w, p, 4);
+            p += 4;
+            words[count++] = w;
+        } while ((w >> 30) != 0 && count < kMaxKindWords);
+        values = p;
+    }
+    std::size_t size() const {
+        std::size_t n = 0;
+        for (int w = 0; w < count; ++w) {
+            const std::uint32_t fields = words[w] & (kContinued - 1);
+            n += fieldCount((fields | (fields >> 1)) & 0x15555555u);
+        }
+        return n;
+    }
+    // Calls f(kind) for each attribute in order until it returns false.
+    template <class F> void forEach(F f) const {
+        for (int w = count - 1; w >= 0; --w)
+            for (std::uint32_t fields = words[w] & (kContinued - 1); fields != 0; fields >>= 2)
+                if ((fields & 3u) != 0 && !f(fields & 3u)) return;
+    }
+};
+
+// Past a stored value of that kind.
+const std::uint8_t* skipValue(std::uint32_t kind, const std::uint8_t* p) {
+    if (kind == Attr::ATTR_INT) return p + 4;
+    if (kind == Attr::ATTR_GUID) return p + 16;
+    std::uint32_t n = 0;
+    int shift = 0;
+    std::uint8_t b;
+    do {
+        b = *p++;
+        n |= static_cast<std::uint32_t>(b & 0x7Fu) << shift;
+        shift += 7;
+    } while (b & 0x80u);
+    return p + n;
 }
 
 } // namespace
@@ -185,10 +253,10 @@ bool CommandValues::isScopeEndedType(FuncType t, bool includeBranch) {
 void Attr::save(BinaryWriter& writer) const {
     switch (type()) {
     case ATTR_INT:
-        writer.WriteInt32(static_cast<std::int32_t>(slot_.value));
+        writer.WriteInt32(static_cast<std::int32_t>(value_));
         break;
     case ATTR_GUID:
-        writer.WriteBytes(blob_ + slot_.value, 16);
+        writer.WriteBytes(bytes_, 16);
         break;
     case ATTR_STRING:
         writer.WriteString(stringView());
@@ -201,39 +269,107 @@ void Attr::save(BinaryWriter& writer) const {
 // ---- Building ----
 
 Command CommandList::add(FuncType type, std::int32_t indent) {
-    heads_.push_back(Head{type, indent, static_cast<std::uint32_t>(slots_.size())});
+    detach();
+    heads_.push_back(Head{type, indent, static_cast<std::uint32_t>(values_.size())});
     return back();
 }
 
 void CommandList::clear() {
     heads_.clear();
-    slots_.clear();
+    tags_.clear();
+    values_.clear();
     blob_.clear();
+    file_.reset();
 }
 
-void CommandList::insertSlot(std::uint32_t i, Slot slot) {
-    if (slots_.size() >= std::numeric_limits<std::uint32_t>::max())
+void CommandList::insertAttr(std::uint32_t i, std::uint8_t tag, std::uint32_t value) {
+    detach();
+    if (values_.size() >= std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("a script holds too many attributes");
-    if (i + 1 == heads_.size()) {
-        slots_.push_back(slot);
-        return;
+    const std::uint32_t at = attrEnd(i);
+    tags_.insert(tags_.begin() + at, tag);
+    try {
+        values_.insert(values_.begin() + at, value);
+    } catch (...) {
+        tags_.erase(tags_.begin() + at);
+        throw;
     }
-    slots_.insert(slots_.begin() + attrEnd(i), slot);
     for (std::size_t j = i + 1; j < heads_.size(); ++j)
         ++heads_[j].firstAttr;
 }
 
+// What code adds always goes into the script's own bytes: the file stays as it was loaded.
 void CommandList::pushText(std::uint32_t i, std::string_view s) {
     if (s.size() > kMaxTextBytes) throw std::length_error("a script text of 1 GB or more");
-    std::uint32_t at = blobOffset(blob_, s.size());
-    blob_.append(s);
-    insertSlot(i, Slot{Attr::ATTR_STRING | static_cast<std::uint32_t>(s.size()) << 2, at});
+    const SharedBytes keep = file_; // s may be a view into the file that detach() lets go
+    detach();
+    insertAttr(i, Attr::ATTR_STRING, appendText(blob_, s));
 }
 
 void CommandList::pushGuid(std::uint32_t i, const Guid& g) {
-    std::uint32_t at = blobOffset(blob_, 16);
-    blob_.append(reinterpret_cast<const char*>(g.bytes.data()), 16);
-    insertSlot(i, Slot{Attr::ATTR_GUID, at});
+    detach();
+    insertAttr(i, Attr::ATTR_GUID, appendGuid(blob_, g));
+}
+
+// ---- Attributes viewed in the file ----
+
+Attr CommandList::storedAttr(std::uint32_t kind, const std::uint8_t* p) {
+    if (kind != Attr::ATTR_INT) return Attr(static_cast<std::uint8_t>(kind), 0, p);
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return Attr(Attr::ATTR_INT, v, nullptr);
+}
+
+std::size_t CommandList::fileAttrCount(std::uint32_t i) const {
+    const std::uint32_t at = heads_[i].firstAttr;
+    return at == kNoAttrs ? 0 : StoredKinds(file_->data() + at).size();
+}
+
+Attr CommandList::fileAttr(std::uint32_t i, std::size_t k) const {
+    const std::uint32_t at = heads_[i].firstAttr;
+    if (at == kNoAttrs) return Attr();
+    const StoredKinds kinds(file_->data() + at);
+    const std::uint8_t* p = kinds.values;
+    std::size_t j = 0;
+    Attr out;
+    kinds.forEach([&](std::uint32_t kind) {
+        if (j++ == k) {
+            out = storedAttr(kind, p);
+            return false;
+        }
+        p = skipValue(kind, p);
+        return true;
+    });
+    return out;
+}
+
+void CommandList::detach() {
+    if (!file_) return;
+    std::vector<std::uint8_t> tags, blob;
+    std::vector<std::uint32_t> values;
+    std::vector<std::uint32_t> firsts(heads_.size());
+    for (std::size_t i = 0; i < heads_.size(); ++i) {
+        firsts[i] = static_cast<std::uint32_t>(values.size());
+        if (heads_[i].firstAttr == kNoAttrs) continue;
+        const StoredKinds kinds(file_->data() + heads_[i].firstAttr);
+        const std::uint8_t* p = kinds.values;
+        kinds.forEach([&](std::uint32_t kind) {
+            const Attr a = storedAttr(kind, p);
+            p = skipValue(kind, p);
+            tags.push_back(static_cast<std::uint8_t>(kind));
+            values.push_back(kind == Attr::ATTR_INT    ? a.value_
+                             : kind == Attr::ATTR_GUID ? appendGuid(blob, a.GetGuid())
+                                                       : appendText(blob, a.stringView()));
+            return true;
+        });
+    }
+    // Nothing changes until every copy is made.
+    for (std::size_t i = 0; i < heads_.size(); ++i)
+        heads_[i].firstAttr = firsts[i];
+    tags_ = std::move(tags);
+    values_ = std::move(values);
+    blob_ = std::move(blob);
+    file_.reset();
 }
 
 // ---- Writing ----
@@ -242,68 +378,145 @@ void CommandList::saveCommand(std::uint32_t i, BinaryWriter& writer) const {
     const Head& head = heads_[i];
     writer.WriteInt32(static_cast<std::int32_t>(head.type));
     writer.WriteInt32(head.indent);
-    const std::uint32_t b = attrBegin(i), e = attrEnd(i);
     // Kinds from the last attribute to the first: fourteen fill the first word, fifteen each
     // word after it; every word but the last carries the continuation mark.
-    std::uint32_t word = 0, packed = 0;
-    for (std::uint32_t k = e; k-- > b; ++packed) {
-        if (packed % Script::MAX_ATTR_PER_UNIT == Script::MAX_ATTR_PER_UNIT - 1) {
-            writer.WriteUInt32(word | kContinued);
-            word = 0;
+    auto write = [&writer](std::size_t count, auto attrAtK) {
+        std::uint32_t word = 0, packed = 0;
+        for (std::size_t k = count; k-- > 0; ++packed) {
+            if (packed % Script::MAX_ATTR_PER_UNIT == Script::MAX_ATTR_PER_UNIT - 1) {
+                writer.WriteUInt32(word | kContinued);
+                word = 0;
+            }
+            word = word * 4 + attrAtK(k).type();
         }
-        word = word * 4 + (slots_[k].kind & 3u);
+        writer.WriteUInt32(word);
+        for (std::size_t k = 0; k < count; ++k)
+            attrAtK(k).save(writer);
+    };
+    if (!file_) {
+        const std::uint32_t b = attrBegin(i);
+        write(attrEnd(i) - b, [&](std::size_t k) { return attrAt(b + static_cast<std::uint32_t>(k)); });
+        return;
     }
-    writer.WriteUInt32(word);
-    for (std::uint32_t k = b; k < e; ++k)
-        Attr(slots_[k], blob_.data()).save(writer);
+    // A stored command has at most MAX_ATTR attributes.
+    Attr attrs[Script::MAX_ATTR];
+    std::size_t count = 0;
+    if (head.firstAttr != kNoAttrs) {
+        const StoredKinds kinds(file_->data() + head.firstAttr);
+        const std::uint8_t* p = kinds.values;
+        kinds.forEach([&](std::uint32_t kind) {
+            if (count == std::size(attrs)) return false;
+            attrs[count++] = storedAttr(kind, p);
+            p = skipValue(kind, p);
+            return true;
+        });
+    }
+    write(count, [&](std::size_t k) { return attrs[k]; });
 }
 
 // ---- Reading ----
 
-// Reads the commands of one script into a list (emptied first): heads straight into it,
-// attributes and texts into the thread's scratch, copied into the list by finish(). The
-// indents are recomputed as the commands come in.
+// Reads the commands of one script into a list (emptied first). The heads go straight into
+// it. When the reader's bytes lie in a kept file, the attributes are only checked and the
+// heads note where they lie; else they gather in the thread's scratch, copied into the list
+// by finish(). The indents are recomputed as the commands come in.
 class CommandList::Loader {
 public:
     Loader(CommandList& list, BinaryReader& reader)
-        : list_(list), r_(reader), slots_(scratch().slots), blob_(scratch().blob),
-          addShopInnBranches_(reader.romVersion() < RomVersion::SCRIPT_SHOP_INN_BRANCHES_FROM) {
+        : list_(list), r_(reader), tags_(scratch().tags), values_(scratch().values), blob_(scratch().blob),
+          addShopInnBranches_(reader.romVersion() < RomVersion::SCRIPT_SHOP_INN_BRANCHES_FROM),
+          start_(reader.position()) {
         list_.clear();
-        slots_.clear();
+        tags_.clear();
+        values_.clear();
         blob_.clear();
+        // Only bytes in the file's own buffer are viewed, at places a head's 4 bytes hold; a
+        // dictionary may replace texts, which are then copied.
+        const SharedBytes* file = reader.sharedFile();
+        if (file && *file && BinaryReaderWrapper::dictType == BinaryReaderWrapper::DictionaryType::NOT_USE) {
+            const auto begin = reinterpret_cast<std::uintptr_t>((*file)->data());
+            const auto here = reinterpret_cast<std::uintptr_t>(reader.data().data());
+            const std::size_t size = (*file)->size();
+            if (here >= begin && here - begin <= size && reader.data().size() <= size - (here - begin) &&
+                size < kNoAttrs) {
+                file_ = file;
+                viewBase_ = static_cast<std::size_t>(here - begin);
+            }
+        }
     }
 
-    void reserve(std::int32_t count) {
+    // Reads count commands (fewer when the data ends early or is wrong, which then throws).
+    void read(std::int32_t count) {
         // Every command takes at least its kind, indent and one kind word.
         list_.heads_.reserve(r_.countBound(count, 12));
-    }
-
-    // Reads one command; nothing of it is kept unless it is read whole.
-    void readCommand() {
-        const auto type = static_cast<FuncType>(r_.ReadInt32());
-        const std::int32_t stored = r_.ReadInt32();
-        const std::uint32_t first = static_cast<std::uint32_t>(slots_.size());
-        readAttributes();
-        place(type, stored, first, false);
-        if (addShopInnBranches_ && (type == FuncType::SHOP || type == FuncType::INN)) {
-            place(FuncType::ELSE, 0, static_cast<std::uint32_t>(slots_.size()), true);
-            place(FuncType::ENDIF, 0, static_cast<std::uint32_t>(slots_.size()), true);
+        try {
+            for (std::int32_t i = 0; i < count; ++i)
+                readCommand();
+        } catch (const NotStored&) {
+            // A command runs into the zeros after a cut chunk, which the file does not hold:
+            // the script is read again with attributes of its own.
+            r_.setPosition(start_);
+            list_.heads_.clear();
+            file_ = nullptr;
+            level_ = 0;
+            committedAttrs_ = committedBlob_ = 0;
+            read(count);
+            return;
+        } catch (...) {
+            finish();
+            throw;
         }
-        committedSlots_ = slots_.size();
-        committedBlob_ = blob_.size();
-    }
-
-    // Moves the attributes and texts of the whole commands into the list, at their exact size.
-    void finish() {
-        list_.slots_.assign(slots_.begin(), slots_.begin() + static_cast<std::ptrdiff_t>(committedSlots_));
-        list_.blob_.assign(blob_.data(), committedBlob_);
-        // An unusually large script does not leave its scratch behind.
-        constexpr std::size_t kKeptScratchBytes = 1 << 20;
-        if (blob_.capacity() > kKeptScratchBytes) std::string().swap(blob_);
-        if (slots_.capacity() * sizeof(Slot) > kKeptScratchBytes) std::vector<Slot>().swap(slots_);
+        finish();
     }
 
 private:
+    struct NotStored {};
+
+    // Reads one command; nothing of it is kept unless it is read whole.
+    void readCommand() {
+        // The zeros a cut chunk claims after its stored bytes are no commands.
+        if (r_.realRemaining() == 0) throw EndOfData();
+        const auto type = static_cast<FuncType>(r_.ReadInt32());
+        const std::int32_t stored = r_.ReadInt32();
+        std::uint32_t first;
+        if (file_) {
+            first = static_cast<std::uint32_t>(viewBase_ + r_.position());
+            readAttributes();
+            if (r_.position() > r_.data().size()) throw NotStored{};
+        } else {
+            first = static_cast<std::uint32_t>(values_.size());
+            readAttributes();
+        }
+        place(type, stored, first, false);
+        if (addShopInnBranches_ && (type == FuncType::SHOP || type == FuncType::INN)) {
+            const std::uint32_t none = file_ ? kNoAttrs : static_cast<std::uint32_t>(values_.size());
+            place(FuncType::ELSE, 0, none, true);
+            place(FuncType::ENDIF, 0, none, true);
+        }
+        committedAttrs_ = values_.size();
+        committedBlob_ = blob_.size();
+    }
+
+    // Moves the attributes and copied texts of the whole commands into the list, at their
+    // exact size, or lets the list keep the file it views.
+    void finish() {
+        if (file_) {
+            if (!list_.heads_.empty()) list_.file_ = *file_;
+            return;
+        }
+        const auto attrs = static_cast<std::ptrdiff_t>(committedAttrs_);
+        list_.tags_.assign(tags_.begin(), tags_.begin() + attrs);
+        list_.values_.assign(values_.begin(), values_.begin() + attrs);
+        list_.blob_.assign(blob_.begin(), blob_.begin() + static_cast<std::ptrdiff_t>(committedBlob_));
+        // An unusually large script does not leave its scratch behind.
+        constexpr std::size_t kKeptScratchBytes = 1 << 20;
+        if (blob_.capacity() > kKeptScratchBytes) std::vector<std::uint8_t>().swap(blob_);
+        if (values_.capacity() * sizeof(std::uint32_t) > kKeptScratchBytes) {
+            std::vector<std::uint32_t>().swap(values_);
+            std::vector<std::uint8_t>().swap(tags_);
+        }
+    }
+
     void readAttributes() {
         // The kind words: each continued one is followed by another, up to what MAX_ATTR needs.
         std::uint32_t words[kMaxKindWords];
@@ -330,45 +543,94 @@ private:
         if (leastBytes > r_.remaining()) throw EndOfData();
 
         // The last word holds the first attributes' kinds; field 0 of a word comes first.
-        const std::size_t base = slots_.size();
-        slots_.resize(base + tagCount);
-        Slot* out = slots_.data() + base;
+        if (file_) { // checked and passed over
+            if (skipStored(words, wordCount)) return;
+            for (int w = wordCount - 1; w >= 0; --w)
+                for (std::uint32_t fields = words[w] & (kContinued - 1); fields != 0; fields >>= 2)
+                    if ((fields & 3u) != 0) skipValue(fields & 3u);
+            return;
+        }
+        const std::size_t base = values_.size();
+        tags_.resize(base + tagCount);
+        values_.resize(base + tagCount);
+        std::uint8_t* tag = tags_.data() + base;
+        std::uint32_t* value = values_.data() + base;
         for (int w = wordCount - 1; w >= 0; --w) {
             for (std::uint32_t fields = words[w] & (kContinued - 1); fields != 0; fields >>= 2) {
-                const std::uint32_t tag = fields & 3u;
-                if (tag != 0) *out++ = readValue(tag);
+                const std::uint32_t kind = fields & 3u;
+                if (kind == 0) continue;
+                *tag++ = static_cast<std::uint8_t>(kind);
+                *value++ = readValue(kind);
             }
         }
     }
 
-    Slot readValue(std::uint32_t tag) {
-        switch (tag) {
-        case Attr::ATTR_INT:
-            return Slot{Attr::ATTR_INT, static_cast<std::uint32_t>(r_.ReadInt32())};
-        case Attr::ATTR_GUID: {
-            Guid g = r_.ReadGuid();
-            std::uint32_t at = blobOffset(blob_, 16);
-            blob_.append(reinterpret_cast<const char*>(g.bytes.data()), 16);
-            return Slot{Attr::ATTR_GUID, at};
+    // Passes over the values when they all lie in stored bytes and are well formed; false
+    // (nothing read) otherwise, for the reader to find out what is wrong.
+    bool skipStored(const std::uint32_t* words, int wordCount) {
+        const std::uint8_t* const begin = r_.data().data() + r_.position();
+        const std::uint8_t* const end = r_.data().data() + r_.data().size();
+        if (r_.position() > r_.data().size()) return false;
+        const std::uint8_t* p = begin;
+        for (int w = wordCount - 1; w >= 0; --w) {
+            for (std::uint32_t fields = words[w] & (kContinued - 1); fields != 0; fields >>= 2) {
+                const std::uint32_t kind = fields & 3u;
+                if (kind == 0) continue;
+                if (kind == Attr::ATTR_INT || kind == Attr::ATTR_GUID) {
+                    const std::size_t n = kind == Attr::ATTR_INT ? 4 : 16;
+                    if (static_cast<std::size_t>(end - p) < n) return false;
+                    p += n;
+                    continue;
+                }
+                // A text: its length in at most four bytes of 7 bits (below kMaxTextBytes).
+                std::uint32_t n = 0;
+                int shift = 0;
+                std::uint8_t b;
+                do {
+                    if (p == end || shift > 21) return false;
+                    b = *p++;
+                    n |= static_cast<std::uint32_t>(b & 0x7Fu) << shift;
+                    shift += 7;
+                } while (b & 0x80u);
+                if (n > kMaxTextBytes || static_cast<std::size_t>(end - p) < n) return false;
+                p += n;
+            }
         }
-        default: {
-            std::uint32_t at = static_cast<std::uint32_t>(blob_.size());
-            std::size_t n = readText();
-            return Slot{Attr::ATTR_STRING | static_cast<std::uint32_t>(n) << 2, at};
-        }
+        r_.setPosition(r_.position() + static_cast<std::size_t>(p - begin));
+        return true;
+    }
+
+    void skipValue(std::uint32_t kind) {
+        if (kind == Attr::ATTR_INT) {
+            r_.ReadInt32();
+        } else if (kind == Attr::ATTR_GUID) {
+            // A GUID cut short reads as the empty one, which the file does not hold.
+            if (r_.realRemaining() < 16) throw NotStored{};
+            r_.readSpan(16);
+        } else {
+            readStoredText();
         }
     }
 
-    // Appends a stored string's bytes to the block; returns their count.
-    std::size_t readText() {
-        if (BinaryReaderWrapper::dictType != BinaryReaderWrapper::DictionaryType::NOT_USE) {
-            // A dictionary may replace the text: the reader's own ReadString applies it.
-            std::string s = r_.ReadString();
-            if (s.size() > kMaxTextBytes) throw FormatError("A script text of 1 GB or more.");
-            blobOffset(blob_, s.size());
-            blob_.append(s);
-            return s.size();
+    std::uint32_t readValue(std::uint32_t kind) {
+        switch (kind) {
+        case Attr::ATTR_INT:
+            return static_cast<std::uint32_t>(r_.ReadInt32());
+        case Attr::ATTR_GUID: // one cut short by the end of its chunk reads as the empty GUID
+            return appendGuid(blob_, r_.ReadGuid());
+        default:
+            if (BinaryReaderWrapper::dictType != BinaryReaderWrapper::DictionaryType::NOT_USE) {
+                // A dictionary may replace the text: the reader's own ReadString applies it.
+                std::string s = r_.ReadString();
+                if (s.size() > kMaxTextBytes) throw FormatError("A script text of 1 GB or more.");
+                return appendText(blob_, s);
+            }
+            return appendText(blob_, readStoredText());
         }
+    }
+
+    // A stored string's bytes, as a view into the reader's.
+    std::string_view readStoredText() {
         // Most texts are shorter than 128 bytes: their length is one byte.
         std::int32_t n = r_.ReadByte();
         if (n & 0x80) {
@@ -379,9 +641,7 @@ private:
         auto bytes = r_.readSpan(static_cast<std::size_t>(n));
         if (bytes.size() < static_cast<std::size_t>(n)) throw EndOfData();
         if (bytes.size() > kMaxTextBytes) throw FormatError("A script text of 1 GB or more.");
-        blobOffset(blob_, bytes.size());
-        blob_.append(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return bytes.size();
+        return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
     }
 
     std::string tooMany(const char* what) const {
@@ -429,11 +689,16 @@ private:
 
     CommandList& list_;
     BinaryReader& r_;
-    std::vector<Slot>& slots_;
-    std::string& blob_;
+    std::vector<std::uint8_t>& tags_;
+    std::vector<std::uint32_t>& values_;
+    std::vector<std::uint8_t>& blob_;
     const bool addShopInnBranches_;
+    const std::size_t start_;
+    // The kept file the attributes are viewed in, and where the reader's bytes begin in it.
+    const SharedBytes* file_ = nullptr;
+    std::size_t viewBase_ = 0;
     std::int32_t level_ = 0;
-    std::size_t committedSlots_ = 0;
+    std::size_t committedAttrs_ = 0;
     std::size_t committedBlob_ = 0;
 };
 
@@ -454,15 +719,7 @@ void Script::load(BinaryReader& reader) {
     trigger = static_cast<Trigger>(reader.ReadInt32());
     const std::int32_t count = reader.ReadInt32();
     CommandList::Loader loader(commands, reader);
-    loader.reserve(count);
-    try {
-        for (std::int32_t i = 0; i < count; ++i)
-            loader.readCommand();
-    } catch (...) {
-        loader.finish();
-        throw;
-    }
-    loader.finish();
+    loader.read(count);
     ignoreHeight = reader.ReadBoolean();
     expandArea = reader.ReadBoolean();
 }

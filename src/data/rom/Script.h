@@ -4,9 +4,13 @@
 // command view, the command list, the record.
 //
 // Commands are stored compactly, because a game holds tens of thousands of them: a script keeps
-// one array of command heads (kind, indent, first attribute), one flat array of 8-byte attribute
-// slots (kind tag, and an int, or the place of a GUID or text) and one block with the bytes of
-// its GUIDs and texts. script.commands[i] gives a view of command i (Script::Command) with the
+// one array of command heads (kind, indent, first attribute), one flat array of attribute tags
+// (one byte each) and one of 4-byte attribute values (an int, or the place of a GUID or text).
+// A script loaded from a file that is kept (shared with the other records of the file) stores
+// no attributes at all: each head holds where the command's attributes lie in the file, and
+// they are read from there when asked for. The first change to its attributes or commands
+// copies them into the arrays of the script's own (a script read without a kept file, or
+// under a dictionary, has them there from the start). script.commands[i] gives a view of command i (Script::Command) with the
 // fields `type`, `indent` and `attrList`; like an iterator, a view is valid until commands are
 // added to or removed from its script, and an attribute view until any attribute is added.
 //
@@ -36,14 +40,6 @@ namespace ScriptCommands {
 
 // ---- Attributes ----
 
-// One attribute as the script stores it: the kind tag in the low two bits of `kind` (for a text
-// its byte length above them), and `value`: the int's bits, or where the GUID's 16 bytes or the
-// text's bytes begin in the script's byte block.
-struct Slot {
-    std::uint32_t kind = 0;
-    std::uint32_t value = 0;
-};
-
 // A view of one attribute of a command; a default one stands for a missing attribute.
 class Attr {
 public:
@@ -55,29 +51,38 @@ public:
     Attr() = default;
 
     // The kind tag; 0 for a missing attribute.
-    std::uint8_t type() const { return static_cast<std::uint8_t>(slot_.kind & 3u); }
+    std::uint8_t type() const { return static_cast<std::uint8_t>(tag_ & 3u); }
     // The value when the attribute is of that kind; 0, "" or the empty GUID otherwise.
-    std::int32_t GetInt() const { return type() == ATTR_INT ? static_cast<std::int32_t>(slot_.value) : 0; }
+    std::int32_t GetInt() const { return type() == ATTR_INT ? static_cast<std::int32_t>(value_) : 0; }
     std::string GetString() const { return std::string(stringView()); }
-    Guid GetGuid() const {
-        return type() == ATTR_GUID
-                   ? Guid::fromBytes(reinterpret_cast<const std::uint8_t*>(blob_ + slot_.value))
-                   : Guid{};
-    }
-    // The text without a copy (into the script's byte block); "" for other kinds.
+    Guid GetGuid() const { return type() == ATTR_GUID ? Guid::fromBytes(bytes_) : Guid{}; }
+    // The text without a copy (into the script's own bytes or the file it was loaded from);
+    // "" for other kinds.
     std::string_view stringView() const {
-        return type() == ATTR_STRING ? std::string_view(blob_ + slot_.value, slot_.kind >> 2)
-                                     : std::string_view();
+        if (type() != ATTR_STRING) return {};
+        // A text is stored as in files: its byte count (7 bits a byte, lowest first), its bytes.
+        const std::uint8_t* p = bytes_;
+        std::uint32_t n = 0;
+        int shift = 0;
+        std::uint8_t b;
+        do {
+            b = *p++;
+            n |= static_cast<std::uint32_t>(b & 0x7Fu) << shift;
+            shift += 7;
+        } while (b & 0x80u);
+        return {reinterpret_cast<const char*>(p), n};
     }
     // The value as stored (int32, 16 GUID bytes, or a string); nothing for a missing attribute.
     void save(BinaryWriter& writer) const;
 
 private:
     friend class CommandList;
-    Attr(Slot slot, const char* blob) : slot_(slot), blob_(blob) {}
+    Attr(std::uint8_t tag, std::uint32_t value, const std::uint8_t* bytes)
+        : tag_(tag), value_(value), bytes_(bytes) {}
 
-    Slot slot_{};
-    const char* blob_ = nullptr;
+    std::uint8_t tag_ = 0;
+    std::uint32_t value_ = 0;
+    const std::uint8_t* bytes_ = nullptr; // a GUID's or text's stored bytes
 };
 
 class CommandList;
@@ -382,9 +387,11 @@ public:
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, size()}; }
 
-    // Bytes held for the commands (heads, slots and texts); for measurements.
+    // Bytes held for the commands (heads, attributes, and the texts and GUIDs the script owns,
+    // not the file it views); for measurements.
     std::size_t storageBytes() const {
-        return heads_.capacity() * sizeof(Head) + slots_.capacity() * sizeof(Slot) + blob_.capacity();
+        return heads_.capacity() * sizeof(Head) + tags_.capacity() + values_.capacity() * sizeof(std::uint32_t) +
+               blob_.capacity();
     }
 
 private:
@@ -399,27 +406,52 @@ private:
         std::uint32_t firstAttr;
     };
 
+    // In a script that views its file, the head of a command without stored attributes.
+    static constexpr std::uint32_t kNoAttrs = 0xFFFFFFFFu;
+
+    // Own attributes (no file viewed): command i's are [attrBegin, attrEnd) of the arrays.
     std::uint32_t attrBegin(std::uint32_t i) const { return heads_[i].firstAttr; }
     std::uint32_t attrEnd(std::uint32_t i) const {
-        return i + 1 < heads_.size() ? heads_[i + 1].firstAttr : static_cast<std::uint32_t>(slots_.size());
+        return i + 1 < heads_.size() ? heads_[i + 1].firstAttr : static_cast<std::uint32_t>(values_.size());
     }
+    Attr attrAt(std::uint32_t a) const {
+        const std::uint8_t tag = tags_[a];
+        return Attr(tag, values_[a], tag > Attr::ATTR_INT ? blob_.data() + values_[a] : nullptr);
+    }
+    std::size_t attrCount(std::uint32_t i) const { return file_ ? fileAttrCount(i) : attrEnd(i) - attrBegin(i); }
     Attr attr(std::uint32_t i, std::size_t k) const {
+        if (file_) return fileAttr(i, k);
         if (k >= attrEnd(i) - attrBegin(i)) return Attr();
-        return Attr(slots_[attrBegin(i) + k], blob_.data());
+        return attrAt(attrBegin(i) + static_cast<std::uint32_t>(k));
     }
-    // Adds slot as the last attribute of command i.
-    void insertSlot(std::uint32_t i, Slot slot);
+    // Attributes read from the viewed file, where command i's stored kind words begin.
+    std::size_t fileAttrCount(std::uint32_t i) const;
+    Attr fileAttr(std::uint32_t i, std::size_t k) const;
+    // The attribute of that kind whose stored value begins at p.
+    static Attr storedAttr(std::uint32_t kind, const std::uint8_t* p);
+    // Copies the attributes viewed in the file into the script's own arrays, before a change.
+    void detach();
+    // Adds an attribute as the last of command i.
+    void insertAttr(std::uint32_t i, std::uint8_t tag, std::uint32_t value);
     void pushText(std::uint32_t i, std::string_view s);
     void pushGuid(std::uint32_t i, const Guid& g);
     void saveCommand(std::uint32_t i, BinaryWriter& writer) const;
 
+    // A head's firstAttr is the command's first own attribute, or, while the script views its
+    // file, where the command's kind words lie in it (kNoAttrs for none).
     std::vector<Head> heads_;
-    std::vector<Slot> slots_;
-    std::string blob_;
+    // Own attributes in command order: tags apart from the values, so that each value takes
+    // four bytes (an int's bits, or where a GUID's or text's bytes begin in blob_).
+    std::vector<std::uint8_t> tags_;
+    std::vector<std::uint32_t> values_;
+    // Own GUIDs, and texts as files store them (byte count, bytes).
+    std::vector<std::uint8_t> blob_;
+    // The file whose bytes the attributes are read from; none once they are the script's own.
+    SharedBytes file_;
 };
 
 inline std::size_t AttrList::size() const {
-    return list_->attrEnd(index_) - list_->attrBegin(index_);
+    return list_->attrCount(index_);
 }
 inline Attr AttrList::operator[](std::size_t k) const {
     return list_->attr(index_, k);
@@ -431,7 +463,7 @@ BasicCommand<Const>::BasicCommand(List& list, std::uint32_t index)
       index_(index) {}
 
 template <bool Const> void BasicCommand<Const>::pushAttr(std::int32_t v) requires(!Const) {
-    list_->insertSlot(index_, Slot{Attr::ATTR_INT, static_cast<std::uint32_t>(v)});
+    list_->insertAttr(index_, Attr::ATTR_INT, static_cast<std::uint32_t>(v));
 }
 template <bool Const> void BasicCommand<Const>::pushAttr(std::string_view s) requires(!Const) {
     list_->pushText(index_, s);
