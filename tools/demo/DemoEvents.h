@@ -1,0 +1,38 @@
+#pragma once
+// The demo's maps: their events with the scripts of the pages, and the plan of each map's ground.
+#include "demo/DemoContent.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Morva::Demo {
+
+// An event placed on a map cell.
+struct PlacedEvent {
+    Common::Rom::RomItem* event;
+    std::int32_t x, z;
+};
+
+// Random encounters of a map: the monsters met, and the steps between meetings.
+struct EncounterPlan {
+    std::vector<int> monsters;
+    std::int32_t steps;
+};
+
+// What a map holds: its size, a chip and a height for each cell (row by row, z outer), its stairs
+// (cells whose chip is a stair chip), music, encounters and events.
+struct MapPlan {
+    int id;
+    const char* name;
+    std::int32_t width, depth;
+    std::vector<std::int32_t> chips;   // chip ids (Ids::CHIP_FIRST + row of the chip table)
+    std::vector<std::int32_t> heights; // ground height in steps
+    int bgm;
+    EncounterPlan encounters;
+    std::vector<PlacedEvent> events;
+};
+
+// Adds the events and their scripts of both maps and writes the map files.
+void buildMaps(DemoDatabase& db);
+
+} // namespace Morva::Demo
