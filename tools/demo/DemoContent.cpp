@@ -115,22 +115,23 @@ const ChipRow kChips[] = {
 
 // The eleven system sound effects: the settings field, its name and its tone.
 struct SeRow {
+    int id;
     Guid GameSettings::*field;
     const char* name;
     double from, to, seconds;
 };
 const SeRow kSystemSounds[] = {
-    {&GameSettings::seBuy, "buy", 1200, 1800, 0.15},
-    {&GameSettings::seCancel, "cancel", 600, 300, 0.12},
-    {&GameSettings::seDecide, "decide", 900, 1300, 0.1},
-    {&GameSettings::seItem, "item", 700, 1400, 0.3},
-    {&GameSettings::seSelect, "select", 1500, 1500, 0.04},
-    {&GameSettings::seSkill, "skill", 400, 1600, 0.35},
-    {&GameSettings::seLevelUp, "levelup", 500, 2000, 0.6},
-    {&GameSettings::seEscape, "escape", 1000, 200, 0.4},
-    {&GameSettings::seDefeat, "defeat", 300, 80, 0.7},
-    {&GameSettings::seTextInput, "text input", 2000, 2000, 0.03},
-    {&GameSettings::seTextDelete, "text delete", 800, 800, 0.05},
+    {Ids::SE_BUY, &GameSettings::seBuy, "buy", 1200, 1800, 0.15},
+    {Ids::SE_CANCEL, &GameSettings::seCancel, "cancel", 600, 300, 0.12},
+    {Ids::SE_DECIDE, &GameSettings::seDecide, "decide", 900, 1300, 0.1},
+    {Ids::SE_ITEM, &GameSettings::seItem, "item", 700, 1400, 0.3},
+    {Ids::SE_SELECT, &GameSettings::seSelect, "select", 1500, 1500, 0.04},
+    {Ids::SE_SKILL, &GameSettings::seSkill, "skill", 400, 1600, 0.35},
+    {Ids::SE_LEVELUP, &GameSettings::seLevelUp, "levelup", 500, 2000, 0.6},
+    {Ids::SE_ESCAPE, &GameSettings::seEscape, "escape", 1000, 200, 0.4},
+    {Ids::SE_DEFEAT, &GameSettings::seDefeat, "defeat", 300, 80, 0.7},
+    {Ids::SE_TEXT_INPUT, &GameSettings::seTextInput, "text input", 2000, 2000, 0.03},
+    {Ids::SE_TEXT_DELETE, &GameSettings::seTextDelete, "text delete", 800, 800, 0.05},
 };
 
 // Music: a tune repeated whole; the loop runs from the end of the intro to the end of the file.
@@ -229,12 +230,11 @@ bool addBattleGraphics(DemoPack& pack, DemoDatabase& db) {
 }
 
 bool addSounds(DemoPack& pack, DemoDatabase& db) {
-    int id = Ids::SE_FIRST;
     for (const SeRow& row : kSystemSounds) {
         std::string file = std::string("res/se/") + row.name + ".wav";
         for (char& c : file)
             if (c == ' ') c = '_';
-        addResource<Res::Se>(db, id++, row.name, file, Source::SYSTEM);
+        addResource<Res::Se>(db, row.id, row.name, file, Source::SYSTEM);
         const std::vector<std::uint8_t> wav = encodeSound(tone(row.from, row.to, row.seconds, 0.5), file);
         if (wav.empty() || !pack.addFile(packPath(file, Source::SYSTEM), wav)) return false;
     }
@@ -328,9 +328,8 @@ void addSettings(DemoDatabase& db) {
     s.choicesWindow = demoId(Ids::WINDOW_CHOICES);
     s.selectedBox = demoId(Ids::WINDOW_SELECT);
     s.battleBgm = demoId(Ids::BGM_BATTLE);
-    int id = Ids::SE_FIRST;
     for (const SeRow& row : kSystemSounds)
-        s.*row.field = demoId(id++);
+        s.*row.field = demoId(row.id);
     s.title.titleMode = GameSettings::TitleScreen::TitleMode::Text;
     s.title.bgm = demoId(Ids::BGM_TITLE);
     s.title.titleTextColor = {255, 255, 255, 255};

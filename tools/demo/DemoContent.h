@@ -48,7 +48,18 @@ enum : int {
     WINDOW_MENU,
     WINDOW_CHOICES,
     WINDOW_SELECT,
-    SE_FIRST = 90,    // the eleven system sound effects follow in a row
+    // The eleven system sound effects.
+    SE_BUY = 90,
+    SE_CANCEL,
+    SE_DECIDE,
+    SE_ITEM,
+    SE_SELECT,
+    SE_SKILL,
+    SE_LEVELUP,
+    SE_ESCAPE,
+    SE_DEFEAT,
+    SE_TEXT_INPUT,
+    SE_TEXT_DELETE,
     CHIP_FIRST = 120, // the terrain chips follow in a row
     MAP_START = 200,
     MAP_CELLAR,

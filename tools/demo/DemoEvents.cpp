@@ -60,7 +60,7 @@ const std::vector<Line> kGuideTalk = {
 };
 
 const std::vector<Line> kChestClosedTalk = {
-    {FuncType::PLAYSE, {ref(Ids::SE_FIRST + 3)}},
+    {FuncType::PLAYSE, {ref(Ids::SE_ITEM)}},
     message("You open the chest. Inside lies the Cellar key!"),
     // Item: the key, a constant 1, added.
     {FuncType::ITEM, {ref(Ids::ITEM_KEY), num(0), num(1), num(1)}},
@@ -74,7 +74,7 @@ const std::vector<Line> kChestOpenTalk = {
 // The door opens for whoever carries the key, then takes them to the cellar.
 const std::vector<Line> kDoorTouch = {
     {FuncType::IFITEM, {ref(Ids::ITEM_KEY), num(1), num(0)}},
-    {FuncType::PLAYSE, {ref(Ids::SE_FIRST + 2)}},
+    {FuncType::PLAYSE, {ref(Ids::SE_DECIDE)}},
     {FuncType::SCREEN_FADE, {num(300), num(1), num(1)}},
     {FuncType::PLMOVE, {ref(Ids::MAP_CELLAR), num(3), num(6), num(1)}},
     {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
