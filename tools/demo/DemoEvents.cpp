@@ -191,15 +191,12 @@ constexpr int kGrass = Ids::CHIP_FIRST + 0, kDirt = Ids::CHIP_FIRST + 1, kWater 
 // The start map: a meadow rising to a stone terrace in the north (reached by stairs), a lake in
 // the south-east with a sand shore, and a dirt path between them.
 MapPlan startMap(RecordList& records) {
-    MapPlan map{Ids::MAP_START,
-                "Lakeside",
-                32,
-                32,
-                {},
-                {},
-                Ids::BGM_FIELD,
-                {{Ids::MONSTER_SLIME, Ids::MONSTER_HORNET}, 40},
-                {}};
+    MapPlan map;
+    map.id = Ids::MAP_START;
+    map.name = "Lakeside";
+    map.width = map.depth = 32;
+    map.bgm = Ids::BGM_FIELD;
+    map.encounters = {{Ids::MONSTER_SLIME, Ids::MONSTER_HORNET}, 30};
     for (int z = 0; z < map.depth; ++z)
         for (int x = 0; x < map.width; ++x) {
             int chip = kGrass, height = 1;
@@ -209,8 +206,10 @@ MapPlan startMap(RecordList& records) {
                 chip = kStone;
                 height = 3;
             } else if (z == 6 && x >= 14 && x <= 16) {
-                chip = kStairs;
+                // Stairs rising north to the terrace, half way between the meadow and it.
+                chip = kStone;
                 height = 2;
+                map.stairs.push_back({x, z, kStairs, 1});
             } else if (z == 6) {
                 chip = kWall;
                 height = 3;
@@ -239,7 +238,11 @@ MapPlan startMap(RecordList& records) {
 
 // The cellar: a small stone room.
 MapPlan cellarMap(RecordList& records) {
-    MapPlan map{Ids::MAP_CELLAR, "Cellar", 8, 8, {}, {}, Ids::BGM_FIELD, {{}, 0}, {}};
+    MapPlan map;
+    map.id = Ids::MAP_CELLAR;
+    map.name = "Cellar";
+    map.width = map.depth = 8;
+    map.bgm = Ids::BGM_FIELD;
     for (int z = 0; z < map.depth; ++z)
         for (int x = 0; x < map.width; ++x) {
             const bool edge = x == 0 || z == 0 || x == map.width - 1 || z == map.depth - 1;
