@@ -85,7 +85,7 @@ const std::vector<Line> kDoorTouch = {
 
 const std::vector<Line> kCellarDoorTouch = {
     {FuncType::SCREEN_FADE, {num(300), num(1), num(1)}},
-    {FuncType::PLMOVE, {ref(Ids::MAP_START), num(15), num(3), num(2)}},
+    {FuncType::PLMOVE, {ref(Ids::MAP_START), num(15), num(1), num(2)}},
     {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
 };
 
@@ -232,7 +232,7 @@ MapPlan startMap(RecordList& records) {
         }
     map.events = {{addEvent(records, kStartEvents[0]), 12, 14},
                   {addEvent(records, kStartEvents[1]), 20, 15},
-                  {addEvent(records, kStartEvents[2]), 15, 2}};
+                  {addEvent(records, kStartEvents[2]), 15, 0}};
     return map;
 }
 
