@@ -96,8 +96,8 @@ struct PropRow {
 };
 const PropRow kProps[] = {
     {Ids::GUIDE_SHEET, "guide", "res/character/2d/guide.png", PropKind::GUIDE},
-    {Ids::CHEST_SHEET, "chest", "res/character/2d/chest.png", PropKind::CHEST_CLOSED},
-    {Ids::CHEST_OPEN_SHEET, "chest open", "res/character/2d/chest_open.png", PropKind::CHEST_OPEN},
+    {Ids::CHEST_SHEET, "chest", "res/character/2d/chest_closed.png", PropKind::CHEST_CLOSED},
+    {Ids::CHEST_OPEN_SHEET, "chest open", "res/character/2d/chest_opened.png", PropKind::CHEST_OPEN},
     {Ids::DOOR_SHEET, "door", "res/character/2d/door.png", PropKind::DOOR},
 };
 
