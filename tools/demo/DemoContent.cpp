@@ -87,7 +87,8 @@ const WindowRow kWindows[] = {
     {Ids::WINDOW_SELECT, "selected box", "res/window/select.png", {255, 255, 255, 255}, {255, 255, 255, 60}},
 };
 
-// Still pictures of the map's things (one frame, one direction).
+// Still pictures of the map's things (one frame, one direction). No file name is another's
+// followed by "_": a character sheet takes such files beside it as its own sub-sheets.
 struct PropRow {
     int id;
     const char* name;
