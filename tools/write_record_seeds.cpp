@@ -4,8 +4,10 @@
 #include "data/Catalog.h"
 #include "data/GameSettings.h"
 #include "data/MemoryStream.h"
+#include "data/rom/Field.h"
 #include "data/rom/Hero.h"
 #include "data/rom/Item.h"
+#include "data/rom/Map.h"
 #include "data/rom/Skill.h"
 
 #include <cstdio>
@@ -104,6 +106,72 @@ std::vector<std::unique_ptr<Rom::Skill>> skills() {
     return list;
 }
 
+// Two maps: one with a third-person camera, grids, placed things, a group, an area and both
+// chip tables; one in first-person mode with its camera.
+std::vector<std::unique_ptr<Rom::Map>> maps() {
+    std::vector<std::unique_ptr<Rom::Map>> list;
+    auto m = std::make_unique<Rom::Map>();
+    m->guId = id(0x60);
+    m->name = "Seed Town";
+    m->category = "towns";
+    m->setSize(4, 3);
+    m->setTerrain(1, 1, 2, 3);
+    m->setTerrain(3, 2, 5, -1);
+    m->addEvent({{1, 2}, id(0x70)});
+    auto house = std::make_shared<Rom::Map::MapObjectRef>();
+    house->x = 2;
+    house->r = 90;
+    house->guId = id(0x71);
+    m->addMapObject(house);
+    m->addStair({{0, 1}, 4, 1});
+    Rom::Map::ObjectGroup group;
+    group.mapobjects = {house};
+    m->groups.push_back(group);
+    // Settings carry a record header: fixed GUIDs keep the seed the same on every run.
+    m->mapBattleSetting.guId = id(0x65);
+    m->mapBattleSetting.encounts = {{10, id(0x80)}};
+    Rom::Map::AreaBattleSetting area;
+    area.guId = id(0x66);
+    area.areaRect = {0, 0, 2, 2};
+    m->areaBattleSettings.push_back(area);
+    m->chipList.set(2, id(0x61));
+    m->chipList.set(5, id(0x62));
+    m->stairList.set(4, id(0x63));
+    m->tpCamera = Rom::ThirdPersonCameraSettings{};
+    m->mapSceneName = "seed_town";
+    list.push_back(std::move(m));
+
+    auto cave = std::make_unique<Rom::Map>();
+    cave->guId = id(0x64);
+    cave->name = "Seed Cave";
+    cave->setSize(2, 2);
+    cave->mapBattleSetting.guId = id(0x67);
+    cave->cameraMode = Rom::Map::CameraControlMode::VIEW;
+    cave->fpCamera = Rom::FirstPersonCameraSettings{};
+    cave->envEffect = Rom::Map::EnvironmentEffectType::MIST;
+    list.push_back(std::move(cave));
+    return list;
+}
+
+std::unique_ptr<Rom::Field> field() {
+    auto f = std::make_unique<Rom::Field>();
+    f->guId = id(0x90);
+    f->name = "Seed World";
+    f->refMap = id(0x60);
+    f->nextId = 3;
+    for (std::int32_t i = 0; i < 3; ++i) {
+        Rom::Field::Spot s;
+        s.id = i;
+        s.name = "spot " + std::to_string(i);
+        s.x = i * 4;
+        s.y = i;
+        s.map = id(0x60);
+        f->spots.set(i, s);
+    }
+    f->routes = {{{0, 1}, -1}, {{2, 1}, 5}};
+    return f;
+}
+
 template <class T> std::vector<Rom::RomItem*> raw(const std::vector<std::unique_ptr<T>>& list) {
     std::vector<Rom::RomItem*> out;
     for (const auto& item : list)
@@ -123,8 +191,12 @@ int main(int argc, char** argv) {
     auto h = hero();
     auto i = items();
     auto k = skills();
-    bool ok = writeFile(dir / "kind-gamesettings.lmr", {s.get()}) && writeFile(dir / "kind-hero.lmr", {h.get()}) &&
-              writeFile(dir / "kind-item.lmr", raw(i)) && writeFile(dir / "kind-skill.lmr", raw(k));
+    auto m = maps();
+    auto f = field();
+    bool ok = writeFile(dir / "kind-gamesettings.lmr", {s.get()}) &&
+              writeFile(dir / "kind-hero.lmr", {h.get()}) && writeFile(dir / "kind-item.lmr", raw(i)) &&
+              writeFile(dir / "kind-skill.lmr", raw(k)) && writeFile(dir / "kind-map.lmr", raw(m)) &&
+              writeFile(dir / "kind-field.lmr", {f.get()});
     if (!ok) std::fprintf(stderr, "could not write the seeds into %s\n", argv[1]);
     return ok ? 0 : 1;
 }

@@ -14,6 +14,12 @@ namespace Morva::Common {
 struct AssetIndex::Piece {
     std::string_view head, tail;
     std::size_t size() const { return head.size() + tail.size(); }
+    std::string str() const {
+        std::string out;
+        out.reserve(size());
+        out.append(head).append(tail);
+        return out;
+    }
 };
 
 namespace {
@@ -146,10 +152,6 @@ AssetEntry AssetIndex::back() const {
     return (*this)[records_.size() - 1];
 }
 
-AssetEntry AssetIndex::const_iterator::operator*() const {
-    return (*list_)[i_];
-}
-
 void AssetIndex::push_back(const AssetEntry& e) {
     add(e.t == AssetEntry::EntryType::FILE, e.path, e.dir, e.extras ? &*e.extras : nullptr);
 }
@@ -218,19 +220,11 @@ bool AssetIndex::isFile(std::size_t i) const {
 }
 
 std::string AssetIndex::path(std::size_t i) const {
-    Piece p = pathPiece(i);
-    std::string out;
-    out.reserve(p.size());
-    out.append(p.head).append(p.tail);
-    return out;
+    return pathPiece(i).str();
 }
 
 std::string AssetIndex::dir(std::size_t i) const {
-    Piece p = dirPiece(i);
-    std::string out;
-    out.reserve(p.size());
-    out.append(p.head).append(p.tail);
-    return out;
+    return dirPiece(i).str();
 }
 
 std::string_view AssetIndex::name(std::size_t i) const {

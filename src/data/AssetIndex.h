@@ -5,6 +5,8 @@
 //
 // Sections: the list (size, entries, iteration, append), building from the index text, one entry's
 // fields, lookups, memory.
+#include "data/IndexIterator.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,28 +28,7 @@ public:
     AssetEntry front() const;
     AssetEntry back() const;
 
-    class const_iterator {
-    public:
-        using value_type = AssetEntry;
-        using difference_type = std::ptrdiff_t;
-        const_iterator() = default;
-        const_iterator(const AssetIndex* list, std::size_t i) : list_(list), i_(i) {}
-        AssetEntry operator*() const;
-        const_iterator& operator++() {
-            ++i_;
-            return *this;
-        }
-        const_iterator operator++(int) {
-            const_iterator old = *this;
-            ++i_;
-            return old;
-        }
-        bool operator==(const const_iterator& o) const { return i_ == o.i_; }
-
-    private:
-        const AssetIndex* list_ = nullptr;
-        std::size_t i_ = 0;
-    };
+    using const_iterator = IndexIterator<const AssetIndex, AssetEntry>;
     const_iterator begin() const { return {this, 0}; }
     const_iterator end() const { return {this, records_.size()}; }
 

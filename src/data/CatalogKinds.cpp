@@ -24,6 +24,8 @@
 #include "data/resource/Window.h"
 #include "data/rom/BattleCommand.h"
 #include "data/rom/Effect.h"
+#include "data/rom/Field.h"
+#include "data/rom/Map.h"
 #include "data/rom/Monster.h"
 #include "data/rom/Event.h"
 #include "data/rom/Script.h"
@@ -55,6 +57,10 @@ SignatureTable& signatureTable() {
         SignatureTable t;
         t.addRecord<Rom::GameSettings>(Catalog::SIGNATURE_SETTINGS, "GameSettings");
         t.addRecord<Rom::Hero>(Catalog::SIGNATURE_HERO, "Hero");
+        t.addRecord<Rom::Map>(Catalog::SIGNATURE_MAP, "Map");
+        t.addRecord<Rom::Field>(Catalog::SIGNATURE_FIELD, "Field");
+        t.addPart<Rom::Map::MapObjectRef>(Catalog::SIGNATURE_MAPOBJECT_REF);
+        t.addPart<Rom::Map::StairRef>(Catalog::SIGNATURE_STAIR_REF);
         t.addRecord<Rom::Item>(Catalog::SIGNATURE_ITEM, "Item");
         t.addRecord<Rom::Skill>(Catalog::SIGNATURE_SKILL, "Skill");
         t.addRecord<Rom::BattleCommand>(Catalog::SIGNATURE_BATTLE_COMMAND, "BattleCommand");

@@ -302,6 +302,16 @@ std::vector<std::string> FileUtil::getFiles(std::string_view path, std::string_v
     return pathsOf(entryList.under(folder), keep);
 }
 
+std::vector<std::string> FileUtil::getFilesNamed(std::string_view path, std::string_view prefix,
+                                                 std::string_view suffix) {
+    auto keep = [&](std::uint32_t i) {
+        if (!isFile(i)) return false;
+        std::string_view name = entryList.name(i);
+        return name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix);
+    };
+    return pathsOf(entryList.in(removeRelativePathElementForDir(path)), keep);
+}
+
 std::optional<std::vector<std::int32_t>> FileUtil::getExtras(std::string_view path) {
     auto first = entryList.first(toLower(removeRelativePathElement(path)));
     if (!first) return std::nullopt;

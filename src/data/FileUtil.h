@@ -61,6 +61,9 @@ public:
     // pattern ("*" any run, "?" one character, anything else itself); empty when none.
     virtual std::vector<std::string> getFiles(std::string_view path, std::string_view pattern,
                                               SearchOption option);
+    // The files directly in the folder whose name begins with prefix and ends with suffix (both
+    // compared as the index stores names, lower case), in index order; empty when none.
+    std::vector<std::string> getFilesNamed(std::string_view path, std::string_view prefix, std::string_view suffix);
     // The file's bytes (a per-language copy of a database file when there is one). Throws
     // FileNotFound when the file is not packaged.
     virtual MemoryStream getFileStream(std::string_view path);

@@ -4,6 +4,7 @@
 #include "data/rom/StoredForms.h"
 
 #include <array>
+#include <charconv>
 #include <span>
 
 namespace Morva::Common::Rom {
@@ -130,6 +131,7 @@ void writeTexts(BinaryWriter& w, const Glossary& g, std::span<const G::Text> tex
 // stream inside the entry, so that everything after it would be misread: it refuses the rest.
 template <std::size_t N> void readNames(BinaryReader& r, NameArray<N>& names, const char* what) {
     std::int32_t n = r.ReadInt32();
+    names.clear();
     for (std::int32_t i = 0; i < n; ++i) {
         std::int32_t index = r.ReadInt32();
         if (index < 0 || static_cast<std::size_t>(index) >= N)
@@ -147,13 +149,6 @@ template <std::size_t N> void writeNames(BinaryWriter& w, const NameArray<N>& na
     }
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 // ---- The title screen ----
@@ -163,10 +158,10 @@ GameSettings::TitleScreen::Color GameSettings::TitleScreen::convertFromOldColor(
     if (text.size() < 7 || text[0] != '#') return white;
     std::array<std::uint8_t, 3> rgb{};
     for (std::size_t i = 0; i < 3; ++i) {
-        int hi = hexDigit(text[1 + 2 * i]);
-        int lo = hexDigit(text[2 + 2 * i]);
-        if (hi < 0 || lo < 0) return white;
-        rgb[i] = static_cast<std::uint8_t>(hi * 16 + lo);
+        // Exactly two hex digits (an unsigned value takes no sign).
+        const char* at = text.data() + 1 + 2 * i;
+        auto [end, ec] = std::from_chars(at, at + 2, rgb[i], 16);
+        if (ec != std::errc() || end != at + 2) return white;
     }
     return {rgb[0], rgb[1], rgb[2], 255};
 }
@@ -293,6 +288,7 @@ void GameSettings::resetSwVarNames() {
 void GameSettings::load(BinaryReader& r) {
     RomItem::load(r);
     readGuidList(r, party);
+    items.clear();
     for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
         ItemStack stack;
         stack.guid = r.ReadGuid();
@@ -343,6 +339,8 @@ void GameSettings::load(BinaryReader& r) {
     readTexts(r, glossary, kSaveTexts);
     readChunk(r, tpCamera);
     readChunk(r, fpCamera);
+    tpCameraPresets.clear();
+    fpCameraPresets.clear();
     for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
         CameraPreset preset;
         preset.name = r.ReadString();

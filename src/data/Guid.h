@@ -29,6 +29,31 @@ struct Guid {
         return g;
     }
 
+    // A GUID written in the code as its 8-4-4-4-12 hex text; text that is not one does not
+    // compile.
+    static consteval Guid fromText(const char (&text)[37]) {
+        constexpr int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+        auto hex = [](char c) -> int {
+            if (c >= '0' && c <= '9') return c - '0';
+            if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+            if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+            throw "not a hex digit";
+        };
+        std::uint8_t digits[32] = {};
+        int n = 0;
+        for (int i = 0; i < 36; ++i) {
+            if (i == 8 || i == 13 || i == 18 || i == 23) {
+                if (text[i] != '-') throw "a hyphen is missing";
+                continue;
+            }
+            digits[n++] = static_cast<std::uint8_t>(hex(text[i]));
+        }
+        Guid g;
+        for (int i = 0; i < 16; ++i)
+            g.bytes[i] = static_cast<std::uint8_t>(digits[2 * order[i]] << 4 | digits[2 * order[i] + 1]);
+        return g;
+    }
+
     bool isEmpty() const { return *this == Guid{}; }
     // Lower-case 8-4-4-4-12 hex text.
     std::string ToString() const;

@@ -1,6 +1,6 @@
 #pragma once
-// ASCII case and folder separators of stored paths, for everything that compares paths: the
-// file index, the resource names and the catalog's look-up by path. Only ASCII letters
+// ASCII case, folder separators and extensions of stored paths, for everything that compares
+// or derives paths: the file index, the resource names and the catalog's look-up by path. Only ASCII letters
 // change case; other bytes (UTF-8 included) are kept as they are. Both "/" and "\" separate
 // folders.
 #include <algorithm>
@@ -46,6 +46,26 @@ inline std::string_view trimTrailingSeparators(std::string_view s) noexcept {
     while (!s.empty() && isSeparator(s.back()))
         s.remove_suffix(1);
     return s;
+}
+
+// The extension of the path's file name with its dot (".png"); empty when it has none.
+inline std::string extension(std::string_view path) {
+    std::size_t slash = lastSeparator(path);
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+    return std::string(path.substr(dot));
+}
+// The path with its file name's extension replaced (or added): changeExtension(p, "def").
+inline std::string changeExtension(std::string_view path, std::string_view ext) {
+    std::string out(path.substr(0, path.size() - extension(path).size()));
+    out.push_back('.');
+    out.append(ext);
+    return out;
+}
+// The folder part of the path, without the separator ("" when there is none).
+inline std::string folder(std::string_view path) {
+    std::size_t slash = lastSeparator(path);
+    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
 } // namespace Morva::Common::PathText

@@ -19,10 +19,7 @@ constexpr std::string_view kRelativeStart = ".\\";
 
 // A folder in normalised form without a trailing separator; "" for the store's top.
 std::string normalisedFolder(std::string_view folder) {
-    std::string f = FileUtil::removeRelativePathElement(folder);
-    while (!f.empty() && f.back() == '/')
-        f.pop_back();
-    return f;
+    return std::string(PathText::trimTrailingSeparators(FileUtil::removeRelativePathElement(folder)));
 }
 
 bool startsWithFolder(std::string_view path, const std::string& folder) {
@@ -51,34 +48,6 @@ std::string relativeForm(const std::string& path, std::string_view folder) {
 
 } // namespace
 
-namespace PathText {
-
-std::string extension(std::string_view path) {
-    std::size_t slash = path.find_last_of("/\\");
-    std::size_t dot = path.rfind('.');
-    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
-    return std::string(path.substr(dot));
-}
-
-std::string changeExtension(std::string_view path, std::string_view ext) {
-    std::string base(path.substr(0, path.size() - extension(path).size()));
-    return base + "." + std::string(ext);
-}
-
-std::string folder(std::string_view path) {
-    std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
-}
-
-std::string toUpper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-} // namespace PathText
-
 std::string ResourceItem::getDefaultResourceFolderName(const std::string& path, std::type_index kind) {
     std::int16_t signature = 0;
     try {
@@ -92,8 +61,8 @@ std::string ResourceItem::getDefaultResourceFolderName(const std::string& path, 
     case Catalog::SIGNATURE_SE:
         return "res\\se";
     case Catalog::SIGNATURE_CHARACTER:
-        return PathText::toUpper(PathText::extension(path)) == ".PNG" ? "res\\character\\2D"
-                                                                      : "res\\character\\3D";
+        return PathText::upperAscii(PathText::extension(path)) == ".PNG" ? "res\\character\\2D"
+                                                                         : "res\\character\\3D";
     case Catalog::SIGNATURE_ICON:
         return "res\\icon";
     case Catalog::SIGNATURE_MONSTER_IMG:

@@ -11,6 +11,7 @@
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
 #include "data/Guid.h"
+#include "data/PathText.h"
 #include "data/RomItem.h"
 
 #include <cstdint>
@@ -115,17 +116,5 @@ public:
     std::string path;
     ResourceSource source = ResourceSource::RES_USER;
 };
-
-// Helpers the kinds share.
-namespace PathText {
-// The extension of the path's file name with its dot (".png"); empty when it has none.
-std::string extension(std::string_view path);
-// The path with its file name's extension replaced (or added): changeExtension(p, "def").
-std::string changeExtension(std::string_view path, std::string_view extension);
-// The folder part of the path, without the separator ("" when there is none).
-std::string folder(std::string_view path);
-// ASCII upper case.
-std::string toUpper(std::string_view s);
-} // namespace PathText
 
 } // namespace Morva::Common::Resource

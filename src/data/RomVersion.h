@@ -42,4 +42,26 @@ inline constexpr std::int32_t EVENT_PAGE_CHUNKS_FROM = 9;
 // the same value under the name the catalog's callers use.)
 inline std::int32_t sReading = CURRENT;
 
+// A map carries a format version of its own, stored right after its record header; these
+// rules compare with it, not with the file's version.
+namespace MapVersion {
+// The version the map writer produces.
+inline constexpr std::int32_t CURRENT = 8;
+// Above this version a map object stores its rotation; up to it every object faces 0.
+inline constexpr std::int32_t OBJECT_ROTATION_STORED_AFTER = 1;
+// Above this version a stair stores its state; up to it the state is Map::ILLEGAL_STAIR_STAT.
+inline constexpr std::int32_t STAIR_STATE_STORED_AFTER = 2;
+// From this version on a map stores the time of its last change.
+inline constexpr std::int32_t MODIFIED_TIME_FROM = 4;
+// From this version on the grids hold signed 16-bit values; before it, unsigned bytes.
+inline constexpr std::int32_t INT16_GRIDS_FROM = 5;
+// Above this version a map stores its category.
+inline constexpr std::int32_t CATEGORY_STORED_AFTER = 5;
+// From this version on the encounter settings are battle setting records (in this version
+// inline without a record header, chunked after it); before it, a step count and a monster
+// list in the map's own layout, with the battle background and its sounds further on.
+inline constexpr std::int32_t BATTLE_SETTINGS_FROM = 7;
+inline constexpr std::int32_t BATTLE_SETTINGS_INLINE_IN = 7;
+} // namespace MapVersion
+
 } // namespace Morva::Common::RomVersion

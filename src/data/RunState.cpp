@@ -7,6 +7,8 @@
 #include "data/ResourceItem.h"
 #include "data/RomVersion.h"
 #include "data/Util.h"
+#include "data/gamedata/GameDataManager.h"
+#include "data/rom/Map.h"
 #include "platform/RunState.h"
 
 namespace Morva::Common {
@@ -35,8 +37,18 @@ void resetRunState() {
     BinaryReaderWrapper::projectDir.clear();
     BinaryReaderWrapper::currentEventName.clear();
 
+    Rom::Map::clearAllCaches();
+    Rom::Map::ObjectGroup::currentMap = nullptr;
+
     Resource::ResourceItem::sCurrentSourceMode = Resource::ResourceSource::RES_USER;
     Resource::ResourceItem::sCurrentSourceGuid = {};
+
+    GameData::GameDataManager::sRecentDataVersion = 0;
+    GameData::GameDataManager::dataPath.clear();
+    GameData::GameDataManager::setKeyValueStore(nullptr);
+    GameData::GameDataManager::sSystemLanguage.clear();
+    GameData::SystemData::sDefaultBgmVolume = Rom::GameSettings::DEFAULT_VOLUME;
+    GameData::SystemData::sDefaultSeVolume = Rom::GameSettings::DEFAULT_VOLUME;
 
     Platform::resetRunState();
 }

@@ -16,11 +16,13 @@
 namespace Morva::Common {
 
 class BinaryReader;
+class Catalog;
 struct Guid;
 namespace Rom {
 class GameSettings;
 class Glossary;
 class Item;
+class Map;
 class Skill;
 class Script;
 enum class EventMoveType : std::int32_t;
@@ -81,6 +83,10 @@ public:
     // The opposite serial direction (up and down, left and right); -1 for anything else.
     static int getReverseDir(int dir);
 
+    // The first map in load order, read-only maps left out, that places the event; none when
+    // no map places it.
+    static Rom::Map* searchEventContainsMap(const Catalog& catalog, const Guid& event);
+
     // The help text of a skill: its HP and MP costs in the glossary's cost format, then its
     // description, after a line break (useNewLine) or " / ".
     static std::string createSkillDescription(const Rom::Glossary& glossary, const Rom::Skill& skill,
@@ -88,6 +94,10 @@ public:
     // The help text of an equipment item: its attack (with its attribute's name and value when it
     // has an elemental attack or an ailment chance) or its defense, " / ", its description.
     static std::string createEquipmentDescription(const Rom::GameSettings& settings, const Rom::Item& item);
+
+    // The date line of save slot n for the save and load screens (GameDataManager.h); empty for
+    // an empty slot.
+    static std::string getSaveDate(int n, bool multiLine);
 
     // A GUID in its stored 16-byte form; the empty GUID when fewer bytes remain. (The
     // reader's own ReadGuid; kept under the name record readers call.)

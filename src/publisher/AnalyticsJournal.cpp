@@ -19,6 +19,15 @@ Json optionalText(const std::optional<std::string>& text) {
     return text ? Json(*text) : Json(nullptr);
 }
 
+// The record of a charge call: chargeRequest and chargeOnlySuccess take the same arguments.
+Json chargeRecord(const char* call, const std::string& orderId, const std::string& productId,
+                  std::int32_t amount, const std::string& currency, int count,
+                  const std::string& paymentMethod) {
+    return Json{
+        {"call", call},         {"orderId", orderId}, {"productId", productId},        {"amount", amount},
+        {"currency", currency}, {"count", count},     {"paymentMethod", paymentMethod}};
+}
+
 // Never destroyed: the tracker stops the SDK when its object goes, which may be at exit.
 std::unique_ptr<AnalyticsSdk>& installed() {
     static auto* sdk = new std::unique_ptr<AnalyticsSdk>;
@@ -40,7 +49,7 @@ void AnalyticsSdk::install(std::unique_ptr<AnalyticsSdk> sdk) {
 
 AnalyticsJournal::AnalyticsJournal(fs::path file) : file_(std::move(file)) {}
 
-template <class J> void AnalyticsJournal::record(const J& line) {
+void AnalyticsJournal::record(const nlohmann::ordered_json& line) {
     std::string text = line.dump(-1, ' ', false, Json::error_handler_t::replace);
     records_.push_back(text);
     if (file_.empty() || failed_) return;
@@ -86,13 +95,7 @@ void AnalyticsJournal::stop() {
 void AnalyticsJournal::chargeRequest(const std::string& orderId, const std::string& productId,
                                      std::int32_t amount, const std::string& currency, int count,
                                      const std::string& paymentMethod) {
-    record(Json{{"call", "chargeRequest"},
-                {"orderId", orderId},
-                {"productId", productId},
-                {"amount", amount},
-                {"currency", currency},
-                {"count", count},
-                {"paymentMethod", paymentMethod}});
+    record(chargeRecord("chargeRequest", orderId, productId, amount, currency, count, paymentMethod));
 }
 
 void AnalyticsJournal::chargeSuccess(const std::string& orderId) {
@@ -106,13 +109,7 @@ void AnalyticsJournal::chargeFail(const std::string& orderId, const std::string&
 void AnalyticsJournal::chargeOnlySuccess(const std::string& orderId, const std::string& productId,
                                          std::int32_t amount, const std::string& currency, int count,
                                          const std::string& paymentMethod) {
-    record(Json{{"call", "chargeOnlySuccess"},
-                {"orderId", orderId},
-                {"productId", productId},
-                {"amount", amount},
-                {"currency", currency},
-                {"count", count},
-                {"paymentMethod", paymentMethod}});
+    record(chargeRecord("chargeOnlySuccess", orderId, productId, amount, currency, count, paymentMethod));
 }
 
 void AnalyticsJournal::event(const std::string& name, const std::map<std::string, std::int32_t>& parameters) {

@@ -4,6 +4,8 @@
 // logged once; the calls are still kept.
 #include "publisher/AnalyticsSdk.h"
 
+#include <nlohmann/json_fwd.hpp>
+
 #include <filesystem>
 #include <vector>
 
@@ -35,7 +37,7 @@ public:
     const std::filesystem::path& file() const { return file_; }
 
 private:
-    template <class J> void record(const J& line);
+    void record(const nlohmann::ordered_json& line);
 
     std::filesystem::path file_;
     std::vector<std::string> records_;

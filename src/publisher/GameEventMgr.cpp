@@ -69,8 +69,8 @@ bool GameEventMgr::ListenerWrap::Fire(std::int32_t key, const EventParams& param
     std::shared_ptr<Node> node = head_;
     while (node) {
         std::shared_ptr<Node> before = node->next;
-        const OnEvent listener = node->listener;
-        listener(key, params);
+        // `node` keeps the listener alive even when the call unsubscribes it, so it is called in place.
+        node->listener(key, params);
         // Still in the chain: go on with its successor as it is now (which may have been added by the
         // call); removed by the call: go on with the successor it had before.
         node = node->linked && node->next ? node->next : before;
@@ -104,10 +104,10 @@ bool GameEventMgr::subscribe(std::int32_t event, const std::string& name, const 
     return true;
 }
 
-bool GameEventMgr::send(std::int32_t event, const std::string& name, std::int32_t layer,
-                        const EventParams& params) {
+bool GameEventMgr::send(std::int32_t event, std::int32_t layer, const EventParams& params) {
     if (event > TEventLayer::maxEventCount) {
-        Log::warning("键值超出TEventLayer的极限范围:" + name);
+        // No named event lies out of range, so the number is its name.
+        Log::warning("键值超出TEventLayer的极限范围:" + std::to_string(event));
         return false;
     }
     auto it = mAllListenerMap.find({layer, event});
@@ -125,11 +125,11 @@ bool GameEventMgr::Subscribe(std::int32_t event, const OnEvent& listener, TEvent
 }
 
 bool GameEventMgr::Send(TGlobalEvents event, TEventLayer::LayerEnum layer, const EventParams& params) {
-    return send(static_cast<std::int32_t>(event), eventName(event), layer, params);
+    return send(static_cast<std::int32_t>(event), layer, params);
 }
 
 bool GameEventMgr::Send(std::int32_t event, TEventLayer::LayerEnum layer, const EventParams& params) {
-    return send(event, std::to_string(event), layer, params);
+    return send(event, layer, params);
 }
 
 void GameEventMgr::Unsubscribe(TGlobalEvents event, const OnEvent& listener, TEventLayer::LayerEnum layer) {

@@ -143,7 +143,7 @@ private:
         }
     };
     bool subscribe(std::int32_t event, const std::string& name, const OnEvent& listener, std::int32_t layer);
-    bool send(std::int32_t event, const std::string& name, std::int32_t layer, const EventParams& params);
+    bool send(std::int32_t event, std::int32_t layer, const EventParams& params);
 
     // Keyed by (layer, event id). Chains are shared so that one being fired outlives a CleanUp.
     std::unordered_map<std::pair<std::int32_t, std::int32_t>, std::shared_ptr<ListenerWrap>, PairHash>

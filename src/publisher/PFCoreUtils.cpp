@@ -1,5 +1,6 @@
 #include "publisher/PFCoreUtils.h"
 
+#include "platform/Base64.h"
 #include "platform/Log.h"
 
 #include <openssl/evp.h>
@@ -178,49 +179,13 @@ std::string PFCoreUtils::GetMD5Hash(std::string_view text) {
 
 // ---- Base64 ----
 
+// One codec for the whole program: the host engine's strict one.
 std::string PFCoreUtils::Encrypter::encodeBytes(std::span<const std::uint8_t> bytes) {
-    std::string out;
-    constexpr size_t block = 3 * 4096; // whole groups of three, so no padding falls inside
-    for (size_t at = 0; at < bytes.size(); at += block) {
-        const size_t n = std::min(block, bytes.size() - at);
-        std::string chunk(4 * ((n + 2) / 3) + 1, '\0');
-        const int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(chunk.data()), bytes.data() + at,
-                                            static_cast<int>(n));
-        chunk.resize(static_cast<size_t>(written));
-        out += chunk;
-    }
-    return out;
+    return Morva::Platform::Base64::encode(bytes);
 }
 
 std::optional<std::vector<std::uint8_t>> PFCoreUtils::Encrypter::decodeBytes(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                              c == '+' || c == '/';
-        // Padding only in the last two places, and nothing but padding after it.
-        const bool padding = c == '=' && i + 2 >= text.size() && (i + 1 == text.size() || text[i + 1] == '=');
-        if (!alphabet && !padding) return std::nullopt;
-    }
-    size_t pad = 0;
-    if (text.ends_with("=="))
-        pad = 2;
-    else if (text.ends_with('='))
-        pad = 1;
-    std::vector<std::uint8_t> out;
-    out.reserve(text.size() / 4 * 3);
-    constexpr size_t block = 4 * 4096;
-    for (size_t at = 0; at < text.size(); at += block) {
-        const size_t n = std::min(block, text.size() - at);
-        std::vector<std::uint8_t> chunk(n / 4 * 3);
-        const int written = EVP_DecodeBlock(
-            chunk.data(), reinterpret_cast<const unsigned char*>(text.data() + at), static_cast<int>(n));
-        if (written < 0) return std::nullopt;
-        out.insert(out.end(), chunk.begin(), chunk.begin() + written);
-    }
-    // The block decoder counts padding as zero bytes.
-    out.resize(out.size() - pad);
-    return out;
+    return Morva::Platform::Base64::decode(text);
 }
 
 std::string PFCoreUtils::Encrypter::Base64Encode(const std::string& text) {

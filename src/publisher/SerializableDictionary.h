@@ -14,9 +14,9 @@
 // std::shared_ptr<T>. A dictionary is made only through a derived type (see TestDictionary.h); it
 // cannot be copied or moved, because its views and enumerators refer to it. Not safe to change from
 // two threads at once; SyncRoot() is the lock a sharing caller can take.
-#include "platform/Log.h"
 #include "publisher/ContainerErrors.h"
 #include "publisher/ContainerTraits.h"
+#include "publisher/HashEntries.h"
 #include "publisher/HashHelpers.h"
 #include "publisher/IUntypedDictionary.h"
 #include "publisher/KeyValuePair.h"
@@ -24,7 +24,6 @@
 #include "publisher/StoredFormReader.h"
 #include "publisher/UntypedArray.h"
 
-#include <algorithm>
 #include <any>
 #include <atomic>
 #include <cstdint>
@@ -37,8 +36,9 @@
 
 namespace com::varnok::playforge {
 
-template <class TKey, class TValue> class SerializableDictionary {
+template <class TKey, class TValue> class SerializableDictionary : private HashEntries<TKey, TValue> {
     template <bool IsKeys> class EntryView;
+    using Entries = HashEntries<TKey, TValue>;
 
 public:
     using Pair = playforge::KeyValuePair<TKey, TValue>;
@@ -159,45 +159,32 @@ private:
         Initialize(staticCapacity, forceSize);
     }
 
-    std::int32_t capacity() const { return static_cast<std::int32_t>(buckets.size()); }
-    static std::int32_t positiveHash(const IEqualityComparer<TKey>& cmp, const TKey& key) {
-        return cmp.GetHashCode(key) & 0x7FFFFFFF;
-    }
+    using Entries::buckets;
+    using Entries::capacity;
+    using Entries::count;
+    using Entries::entriesHashCode;
+    using Entries::entriesKey;
+    using Entries::entriesNext;
+    using Entries::entriesValue;
+    using Entries::positiveHash;
 
     void Initialize(std::int32_t capacity, bool forceSize = false) {
-        std::int32_t size = forceSize ? capacity : HashHelpers::GetPrime(capacity);
-        buckets.assign(static_cast<std::size_t>(size), -1);
-        entriesHashCode.assign(static_cast<std::size_t>(size), 0);
-        entriesNext.assign(static_cast<std::size_t>(size), 0);
-        entriesKey.assign(static_cast<std::size_t>(size), ContainerTraits<TKey>::empty());
-        entriesValue.assign(static_cast<std::size_t>(size), ContainerTraits<TValue>::empty());
+        this->allocate(forceSize ? capacity : HashHelpers::GetPrime(capacity), 0);
         freeList = -1;
     }
 
-    std::int32_t FindEntry(const TKey& key) const {
-        if (ContainerTraits<TKey>::isAbsent(key)) throw ArgumentNullException("key");
-        if (buckets.empty()) return -1;
-        const auto& cmp = Comparer();
-        std::int32_t hashCode = positiveHash(cmp, key);
-        for (std::int32_t i = buckets[hashCode % capacity()]; i >= 0; i = entriesNext[i]) {
-            if (entriesHashCode[i] == hashCode && cmp.Equals(entriesKey[i], key)) return i;
-        }
-        return -1;
-    }
+    std::int32_t FindEntry(const TKey& key) const { return this->findEntry(Comparer(), key); }
 
     void Insert(const TKey& key, const TValue& value, bool add) { insertWith(Comparer(), key, value, add); }
     void insertWith(const IEqualityComparer<TKey>& cmp, const TKey& key, const TValue& value, bool add);
+    // The dictionary's own growth; the rehashing form is never used by it.
     void Resize() { Resize(HashHelpers::ExpandPrime(count), false); }
-    void Resize(std::int32_t newSize, bool forceNewHashCodes);
+    void Resize(std::int32_t newSize, bool forceNewHashCodes) {
+        this->resizeEntries(newSize, forceNewHashCodes, Comparer());
+    }
     void resetToEmpty();
 
-    // Stored fields.
-    std::vector<std::int32_t> buckets;
-    std::int32_t count = 0;
-    std::vector<std::int32_t> entriesHashCode;
-    std::vector<std::int32_t> entriesNext;
-    std::vector<TKey> entriesKey;
-    std::vector<TValue> entriesValue;
+    // Stored fields beside the entry arrays.
     std::int32_t freeCount = 0;
     std::int32_t freeList = -1;
     // Not stored.
@@ -208,43 +195,70 @@ private:
 
     class UntypedFace;
 
+    // The walk under every enumerator: the live positions in order, stopped by any change of the
+    // dictionary. Its index is 0 before the first advance and count + 1 after the end.
+    class PositionWalk {
+    protected:
+        explicit PositionWalk(const SerializableDictionary* dictionary)
+            : dictionary(dictionary), version(dictionary->version) {}
+        // The next live position, or -1 at the end.
+        std::int32_t advance() {
+            checkVersion();
+            while (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(dictionary->count)) {
+                const std::int32_t p = index++;
+                if (dictionary->entriesHashCode[p] >= 0) return p;
+            }
+            index = dictionary->count + 1;
+            return -1;
+        }
+        void restart() {
+            checkVersion();
+            index = 0;
+        }
+        // Throws InvalidOperationException "InvalidOperation_EnumOpCantHappen" before the first advance
+        // and after the end.
+        void checkOnItem() const {
+            if (index == 0 || index == dictionary->count + 1)
+                throw InvalidOperationException(SR::InvalidOperation_EnumOpCantHappen);
+        }
+
+        const SerializableDictionary* dictionary;
+
+    private:
+        void checkVersion() const {
+            if (version != dictionary->version)
+                throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
+        }
+
+        std::int32_t version;
+        std::int32_t index = 0;
+    };
+
 public:
     // ---- Enumerator ----
 
     // Walks the live pairs in position order. Any change of the dictionary makes its next MoveNext or
     // Reset throw InvalidOperationException "InvalidOperation_EnumFailedVersion". The dictionary must
     // outlive it.
-    class Enumerator final : public IUntypedDictionaryEnumerator {
+    class Enumerator final : public IUntypedDictionaryEnumerator, private PositionWalk {
     public:
         // What the untyped current item is: an untyped entry or a pair.
         static constexpr std::int32_t DictEntry = 1;
         static constexpr std::int32_t KeyValuePair = 2;
 
         Enumerator(const SerializableDictionary* dictionary, std::int32_t getEnumeratorRetType)
-            : dictionary(dictionary), version(dictionary->version),
-              getEnumeratorRetType(getEnumeratorRetType) {}
+            : PositionWalk(dictionary), getEnumeratorRetType(getEnumeratorRetType) {}
 
         bool MoveNext() override {
-            if (version != dictionary->version)
-                throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
-            while (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(dictionary->count)) {
-                if (dictionary->entriesHashCode[index] >= 0) {
-                    current = Pair{dictionary->entriesKey[index], dictionary->entriesValue[index]};
-                    ++index;
-                    return true;
-                }
-                ++index;
-            }
-            index = dictionary->count + 1;
-            current = emptyPair();
-            return false;
+            const std::int32_t p = this->advance();
+            const SerializableDictionary& d = *this->dictionary;
+            current = p < 0 ? emptyPair() : Pair{d.entriesKey[p], d.entriesValue[p]};
+            return p >= 0;
         }
         // The current pair, without any test (an empty pair before the first advance and after the end).
         const Pair& Current() const { return current; }
         void Reset() override {
-            if (version != dictionary->version)
-                throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
-            index = 0;
+            this->restart();
             current = emptyPair();
         }
         void Dispose() {}
@@ -252,21 +266,21 @@ public:
         // The untyped current item, entry, key and value throw InvalidOperationException
         // "InvalidOperation_EnumOpCantHappen" before the first advance and after the end.
         std::any UntypedCurrent() const override {
-            checkOnItem();
+            this->checkOnItem();
             if (getEnumeratorRetType == DictEntry)
                 return DictionaryEntry{box(current.Key), box(current.Value)};
             return current;
         }
         DictionaryEntry Entry() const override {
-            checkOnItem();
+            this->checkOnItem();
             return DictionaryEntry{box(current.Key), box(current.Value)};
         }
         std::any UntypedKey() const override {
-            checkOnItem();
+            this->checkOnItem();
             return box(current.Key);
         }
         std::any UntypedValue() const override {
-            checkOnItem();
+            this->checkOnItem();
             return box(current.Value);
         }
 
@@ -274,14 +288,7 @@ public:
         static Pair emptyPair() {
             return Pair{ContainerTraits<TKey>::empty(), ContainerTraits<TValue>::empty()};
         }
-        void checkOnItem() const {
-            if (index == 0 || index == dictionary->count + 1)
-                throw InvalidOperationException(SR::InvalidOperation_EnumOpCantHappen);
-        }
 
-        const SerializableDictionary* dictionary;
-        std::int32_t version;
-        std::int32_t index = 0;
         Pair current = emptyPair();
         std::int32_t getEnumeratorRetType;
     };
@@ -295,43 +302,30 @@ private:
         using Item = std::conditional_t<IsKeys, TKey, TValue>;
 
         // Walks the live keys (values) like the dictionary's enumerator.
-        class Enumerator {
+        class Enumerator : private PositionWalk {
         public:
-            explicit Enumerator(const SerializableDictionary* dictionary)
-                : dictionary(dictionary), version(dictionary->version) {}
+            explicit Enumerator(const SerializableDictionary* dictionary) : PositionWalk(dictionary) {}
             bool MoveNext() {
-                if (version != dictionary->version)
-                    throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
-                while (static_cast<std::uint32_t>(index) < static_cast<std::uint32_t>(dictionary->count)) {
-                    if (dictionary->entriesHashCode[index] >= 0) {
-                        current = cell(*dictionary, index);
-                        ++index;
-                        return true;
-                    }
-                    ++index;
+                const std::int32_t p = this->advance();
+                if (p < 0) {
+                    current = ContainerTraits<Item>::empty();
+                    return false;
                 }
-                index = dictionary->count + 1;
-                current = ContainerTraits<Item>::empty();
-                return false;
+                current = cell(*this->dictionary, p);
+                return true;
             }
             const Item& Current() const { return current; }
             std::any UntypedCurrent() const {
-                if (index == 0 || index == dictionary->count + 1)
-                    throw InvalidOperationException(SR::InvalidOperation_EnumOpCantHappen);
+                this->checkOnItem();
                 return box(current);
             }
             void Reset() {
-                if (version != dictionary->version)
-                    throw InvalidOperationException(SR::InvalidOperation_EnumFailedVersion);
-                index = 0;
+                this->restart();
                 current = ContainerTraits<Item>::empty();
             }
             void Dispose() {}
 
         private:
-            const SerializableDictionary* dictionary;
-            std::int32_t index = 0;
-            std::int32_t version;
             Item current = ContainerTraits<Item>::empty();
         };
 
@@ -553,11 +547,7 @@ void SerializableDictionary<TKey, TValue>::insertWith(const IEqualityComparer<TK
         index = count;
         ++count;
     }
-    entriesHashCode[index] = hashCode;
-    entriesNext[index] = buckets[targetBucket];
-    entriesKey[index] = key;
-    entriesValue[index] = value;
-    buckets[targetBucket] = index;
+    this->place(index, hashCode, targetBucket, key, value);
     ++version;
 }
 
@@ -588,48 +578,10 @@ template <class TKey, class TValue> bool SerializableDictionary<TKey, TValue>::R
 
 template <class TKey, class TValue> void SerializableDictionary<TKey, TValue>::Clear() {
     if (count <= 0) return;
-    std::fill(buckets.begin(), buckets.end(), -1);
-    for (std::int32_t i = 0; i < count; ++i) {
-        entriesHashCode[i] = 0;
-        entriesNext[i] = 0;
-        entriesKey[i] = ContainerTraits<TKey>::empty();
-        entriesValue[i] = ContainerTraits<TValue>::empty();
-    }
+    this->clearEntries();
     freeCount = 0;
     freeList = -1;
-    count = 0;
     ++version;
-}
-
-template <class TKey, class TValue>
-void SerializableDictionary<TKey, TValue>::Resize(std::int32_t newSize, bool forceNewHashCodes) {
-    const auto size = static_cast<std::size_t>(newSize);
-    std::vector<std::int32_t> newBuckets(size, -1);
-    std::vector<std::int32_t> newHash(size, 0);
-    std::vector<std::int32_t> newNext(size, 0);
-    std::vector<TKey> newKeys(size, ContainerTraits<TKey>::empty());
-    std::vector<TValue> newValues(size, ContainerTraits<TValue>::empty());
-    std::copy_n(entriesHashCode.begin(), count, newHash.begin());
-    std::copy_n(entriesNext.begin(), count, newNext.begin());
-    std::copy_n(entriesKey.begin(), count, newKeys.begin());
-    std::copy_n(entriesValue.begin(), count, newValues.begin());
-    if (forceNewHashCodes) {
-        const auto& cmp = Comparer();
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (newHash[i] != -1) newHash[i] = positiveHash(cmp, newKeys[i]);
-        }
-    }
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (newHash[i] < 0) continue;
-        std::int32_t bucket = newHash[i] % newSize;
-        newNext[i] = newBuckets[bucket];
-        newBuckets[bucket] = i;
-    }
-    buckets = std::move(newBuckets);
-    entriesHashCode = std::move(newHash);
-    entriesNext = std::move(newNext);
-    entriesKey = std::move(newKeys);
-    entriesValue = std::move(newValues);
 }
 
 template <class TKey, class TValue> void SerializableDictionary<TKey, TValue>::TrimExcess() {
@@ -640,30 +592,14 @@ template <class TKey, class TValue> void SerializableDictionary<TKey, TValue>::T
     for (std::int32_t i = 0; i < count; ++i) {
         if (entriesHashCode[i] >= 0) trimmed.insertWith(cmp, entriesKey[i], entriesValue[i], true);
     }
-    buckets = std::move(trimmed.buckets);
-    count = trimmed.count;
-    entriesHashCode = std::move(trimmed.entriesHashCode);
-    entriesKey = std::move(trimmed.entriesKey);
-    entriesNext = std::move(trimmed.entriesNext);
-    entriesValue = std::move(trimmed.entriesValue);
+    this->adoptEntries(std::move(static_cast<Entries&>(trimmed)));
     freeCount = trimmed.freeCount;
     freeList = trimmed.freeList;
 }
 
 template <class TKey, class TValue> StoredJson SerializableDictionary<TKey, TValue>::toJson() const {
-    StoredJson keysJson = StoredJson::array();
-    for (const TKey& k : entriesKey)
-        keysJson.push_back(ContainerTraits<TKey>::toJson(k));
-    StoredJson valuesJson = StoredJson::array();
-    for (const TValue& v : entriesValue)
-        valuesJson.push_back(ContainerTraits<TValue>::toJson(v));
     StoredJson j = StoredJson::object();
-    j["buckets"] = buckets;
-    j["count"] = count;
-    j["entriesHashCode"] = entriesHashCode;
-    j["entriesNext"] = entriesNext;
-    j["entriesKey"] = std::move(keysJson);
-    j["entriesValue"] = std::move(valuesJson);
+    this->writeEntries(j);
     j["freeCount"] = freeCount;
     j["freeList"] = freeList;
     return j;
@@ -679,39 +615,26 @@ template <class TKey, class TValue> void SerializableDictionary<TKey, TValue>::r
 template <class TKey, class TValue>
 bool SerializableDictionary<TKey, TValue>::loadJson(const StoredJson& stored) {
     StoredFormReader reader(stored);
-    std::vector<std::int32_t> b, h, n;
-    std::vector<TKey> k;
-    std::vector<TValue> v;
-    std::int32_t c = 0, fc = 0, fl = -1;
-    reader.readIntArray("buckets", b);
-    reader.readInt("count", c);
-    reader.readIntArray("entriesHashCode", h);
-    reader.readIntArray("entriesNext", n);
-    reader.readArray("entriesKey", k);
-    reader.readArray("entriesValue", v);
+    Entries staged;
+    std::int32_t fc = 0, fl = -1;
+    staged.readEntries(reader);
     reader.readInt("freeCount", fc);
     reader.readInt("freeList", fl);
-    const std::size_t cap = b.size();
-    if (reader.ok() && (h.size() != cap || n.size() != cap || k.size() != cap || v.size() != cap))
-        reader.fail("the entry arrays and the buckets differ in length");
-    if (reader.ok() && (c < 0 || static_cast<std::size_t>(c) > cap))
-        reader.fail("count is outside the capacity");
-    if (reader.ok() && (fc < 0 || fc > c)) reader.fail("freeCount is outside 0..count");
+    staged.checkShape(reader);
+    if (reader.ok() && (fc < 0 || fc > staged.count)) reader.fail("freeCount is outside 0..count");
     if (reader.ok()) {
         std::vector<char> marked;
-        std::string why;
-        std::int32_t live = checkChains(b, h, n, c, marked, why);
-        if (live < 0) reader.fail(why);
+        const std::int32_t live = staged.checkChainsOf(reader, marked);
         // The free list: exactly freeCount freed positions, each reached once, none of them live.
         std::int32_t steps = 0;
-        for (std::int32_t p = fl; reader.ok() && p != -1; p = n[p]) {
-            if (p < 0 || p >= c)
+        for (std::int32_t p = fl; reader.ok() && p != -1; p = staged.entriesNext[p]) {
+            if (p < 0 || p >= staged.count)
                 reader.fail("the free list leads to position " + std::to_string(p) +
                             ", outside the used positions");
             else if (marked[p])
                 reader.fail("the free list reaches position " + std::to_string(p) +
                             ", which is in use or listed twice");
-            else if (h[p] != -1)
+            else if (staged.entriesHashCode[p] != -1)
                 reader.fail("the free list holds position " + std::to_string(p) + ", which is not freed");
             else if (++steps > fc)
                 reader.fail("the free list is longer than freeCount");
@@ -719,20 +642,15 @@ bool SerializableDictionary<TKey, TValue>::loadJson(const StoredJson& stored) {
                 marked[p] = 1;
         }
         if (reader.ok() && steps != fc) reader.fail("the free list is shorter than freeCount");
-        if (reader.ok() && live + fc != c) reader.fail("some used positions are on no chain and not freed");
+        if (reader.ok() && live + fc != staged.count)
+            reader.fail("some used positions are on no chain and not freed");
     }
     if (!reader.ok()) {
-        Morva::Platform::Log::error("SerializableDictionary: the stored form is damaged (" + reader.error() +
-                                    "); starting empty");
+        Entries::logDamaged("SerializableDictionary", reader);
         resetToEmpty();
         return false;
     }
-    buckets = std::move(b);
-    count = c;
-    entriesHashCode = std::move(h);
-    entriesNext = std::move(n);
-    entriesKey = std::move(k);
-    entriesValue = std::move(v);
+    this->adoptEntries(std::move(staged));
     freeCount = fc;
     freeList = fl;
     version = 0;

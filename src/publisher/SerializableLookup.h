@@ -10,9 +10,9 @@
 // is provided for the same key and value types. A lookup is made only through a derived type (see
 // TestLookup.h) and cannot be copied or moved; the collections, groups and sequences it hands out refer
 // to it and must not outlive it. Not safe to change from two threads at once.
-#include "platform/Log.h"
 #include "publisher/ContainerErrors.h"
 #include "publisher/ContainerTraits.h"
+#include "publisher/HashEntries.h"
 #include "publisher/HashHelpers.h"
 #include "publisher/SR.h"
 #include "publisher/StoredFormReader.h"
@@ -26,7 +26,9 @@
 
 namespace com::varnok::playforge {
 
-template <class TKey, class TElement> class SerializableLookup {
+template <class TKey, class TElement> class SerializableLookup : private HashEntries<TKey, TElement> {
+    using Entries = HashEntries<TKey, TElement>;
+
 public:
     using HashHelpers = playforge::HashHelpers;
     using SR = playforge::SR;
@@ -255,45 +257,30 @@ protected:
 private:
     SerializableLookup(std::int32_t staticCapacity, bool forceSize) { Initialize(staticCapacity, forceSize); }
 
-    std::int32_t capacity() const { return static_cast<std::int32_t>(buckets.size()); }
-    static std::int32_t positiveHash(const IEqualityComparer<TKey>& cmp, const TKey& key) {
-        return cmp.GetHashCode(key) & 0x7FFFFFFF;
-    }
+    using Entries::buckets;
+    using Entries::capacity;
+    using Entries::count;
+    using Entries::entriesHashCode;
+    using Entries::entriesKey;
+    using Entries::entriesNext;
+    using Entries::entriesValue;
+    using Entries::positiveHash;
 
     void Initialize(std::int32_t capacity, bool forceSize = false) {
-        std::int32_t size = forceSize ? capacity : HashHelpers::GetPrime(capacity);
-        buckets.assign(static_cast<std::size_t>(size), -1);
-        entriesHashCode.assign(static_cast<std::size_t>(size), 0);
-        entriesNext.assign(static_cast<std::size_t>(size), -1);
-        entriesKey.assign(static_cast<std::size_t>(size), ContainerTraits<TKey>::empty());
-        entriesValue.assign(static_cast<std::size_t>(size), ContainerTraits<TElement>::empty());
+        this->allocate(forceSize ? capacity : HashHelpers::GetPrime(capacity), -1);
     }
 
     // The newest position of the key, or -1.
-    std::int32_t FindEntry(const TKey& key) const {
-        if (ContainerTraits<TKey>::isAbsent(key)) throw ArgumentNullException("key");
-        if (buckets.empty()) return -1;
-        const auto& cmp = Comparer();
-        std::int32_t hashCode = positiveHash(cmp, key);
-        for (std::int32_t i = buckets[hashCode % capacity()]; i >= 0; i = entriesNext[i]) {
-            if (entriesHashCode[i] == hashCode && cmp.Equals(entriesKey[i], key)) return i;
-        }
-        return -1;
-    }
+    std::int32_t FindEntry(const TKey& key) const { return this->findEntry(Comparer(), key); }
 
     void insertWith(const IEqualityComparer<TKey>& cmp, const TKey& key, const TElement& value);
     void Resize() { Resize(HashHelpers::ExpandPrime(count), false); }
-    void Resize(std::int32_t newSize, bool forceNewHashCodes);
+    void Resize(std::int32_t newSize, bool forceNewHashCodes) {
+        this->resizeEntries(newSize, forceNewHashCodes, Comparer());
+    }
     // The distinct keys in the order of their first insertion.
     std::vector<TKey> groupKeys() const;
 
-    // Stored fields.
-    std::vector<std::int32_t> buckets;
-    std::int32_t count = 0;
-    std::vector<std::int32_t> entriesHashCode;
-    std::vector<std::int32_t> entriesNext;
-    std::vector<TKey> entriesKey;
-    std::vector<TElement> entriesValue;
     // Not stored.
     std::int32_t version = 0;
 };
@@ -306,57 +293,14 @@ void SerializableLookup<TKey, TElement>::insertWith(const IEqualityComparer<TKey
     std::int32_t hashCode = positiveHash(cmp, key);
     if (count == capacity()) Resize();
     std::int32_t index = count++;
-    entriesHashCode[index] = hashCode;
-    entriesKey[index] = key;
-    entriesValue[index] = value;
-    std::int32_t bucket = hashCode % capacity();
-    entriesNext[index] = buckets[bucket];
-    buckets[bucket] = index;
+    this->place(index, hashCode, hashCode % capacity(), key, value);
     ++version;
 }
 
 template <class TKey, class TElement> void SerializableLookup<TKey, TElement>::Clear() {
     if (count <= 0) return;
-    std::fill(buckets.begin(), buckets.end(), -1);
-    for (std::int32_t i = 0; i < count; ++i) {
-        entriesHashCode[i] = 0;
-        entriesNext[i] = 0;
-        entriesKey[i] = ContainerTraits<TKey>::empty();
-        entriesValue[i] = ContainerTraits<TElement>::empty();
-    }
-    count = 0;
+    this->clearEntries();
     ++version;
-}
-
-template <class TKey, class TElement>
-void SerializableLookup<TKey, TElement>::Resize(std::int32_t newSize, bool forceNewHashCodes) {
-    const auto size = static_cast<std::size_t>(newSize);
-    std::vector<std::int32_t> newBuckets(size, -1);
-    std::vector<std::int32_t> newHash(size, 0);
-    std::vector<std::int32_t> newNext(size, 0);
-    std::vector<TKey> newKeys(size, ContainerTraits<TKey>::empty());
-    std::vector<TElement> newValues(size, ContainerTraits<TElement>::empty());
-    std::copy_n(entriesHashCode.begin(), count, newHash.begin());
-    std::copy_n(entriesNext.begin(), count, newNext.begin());
-    std::copy_n(entriesKey.begin(), count, newKeys.begin());
-    std::copy_n(entriesValue.begin(), count, newValues.begin());
-    if (forceNewHashCodes) {
-        const auto& cmp = Comparer();
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (newHash[i] != -1) newHash[i] = positiveHash(cmp, newKeys[i]);
-        }
-    }
-    for (std::int32_t i = 0; i < count; ++i) {
-        if (newHash[i] < 0) continue;
-        std::int32_t bucket = newHash[i] % newSize;
-        newNext[i] = newBuckets[bucket];
-        newBuckets[bucket] = i;
-    }
-    buckets = std::move(newBuckets);
-    entriesHashCode = std::move(newHash);
-    entriesNext = std::move(newNext);
-    entriesKey = std::move(newKeys);
-    entriesValue = std::move(newValues);
 }
 
 template <class TKey, class TElement>
@@ -388,72 +332,34 @@ template <class TKey, class TElement> void SerializableLookup<TKey, TElement>::T
         while (e.MoveNext())
             trimmed.insertWith(cmp, key, e.Current());
     }
-    buckets = std::move(trimmed.buckets);
-    count = trimmed.count;
-    entriesHashCode = std::move(trimmed.entriesHashCode);
-    entriesKey = std::move(trimmed.entriesKey);
-    entriesNext = std::move(trimmed.entriesNext);
-    entriesValue = std::move(trimmed.entriesValue);
+    this->adoptEntries(std::move(static_cast<Entries&>(trimmed)));
 }
 
 template <class TKey, class TElement> StoredJson SerializableLookup<TKey, TElement>::toJson() const {
-    StoredJson keysJson = StoredJson::array();
-    for (const TKey& k : entriesKey)
-        keysJson.push_back(ContainerTraits<TKey>::toJson(k));
-    StoredJson valuesJson = StoredJson::array();
-    for (const TElement& v : entriesValue)
-        valuesJson.push_back(ContainerTraits<TElement>::toJson(v));
     StoredJson j = StoredJson::object();
-    j["buckets"] = buckets;
-    j["count"] = count;
-    j["entriesHashCode"] = entriesHashCode;
-    j["entriesNext"] = entriesNext;
-    j["entriesKey"] = std::move(keysJson);
-    j["entriesValue"] = std::move(valuesJson);
+    this->writeEntries(j);
     return j;
 }
 
 template <class TKey, class TElement>
 bool SerializableLookup<TKey, TElement>::loadJson(const StoredJson& stored) {
     StoredFormReader reader(stored);
-    std::vector<std::int32_t> b, h, n;
-    std::vector<TKey> k;
-    std::vector<TElement> v;
-    std::int32_t c = 0;
-    reader.readIntArray("buckets", b);
-    reader.readInt("count", c);
-    reader.readIntArray("entriesHashCode", h);
-    reader.readIntArray("entriesNext", n);
-    reader.readArray("entriesKey", k);
-    reader.readArray("entriesValue", v);
-    const std::size_t cap = b.size();
-    if (reader.ok() && (h.size() != cap || n.size() != cap || k.size() != cap || v.size() != cap))
-        reader.fail("the entry arrays and the buckets differ in length");
-    if (reader.ok() && (c < 0 || static_cast<std::size_t>(c) > cap))
-        reader.fail("count is outside the capacity");
+    Entries staged;
+    staged.readEntries(reader);
+    staged.checkShape(reader);
     if (reader.ok()) {
         std::vector<char> marked;
-        std::string why;
-        std::int32_t onChains = checkChains(b, h, n, c, marked, why);
-        if (onChains < 0)
-            reader.fail(why);
-        else if (onChains != c)
-            reader.fail("some stored values are on no chain");
+        const std::int32_t onChains = staged.checkChainsOf(reader, marked);
+        if (onChains >= 0 && onChains != staged.count) reader.fail("some stored values are on no chain");
     }
     if (!reader.ok()) {
-        Morva::Platform::Log::error("SerializableLookup: the stored form is damaged (" + reader.error() +
-                                    "); starting empty");
+        Entries::logDamaged("SerializableLookup", reader);
         count = 0;
         Initialize(0);
         version = 0;
         return false;
     }
-    buckets = std::move(b);
-    count = c;
-    entriesHashCode = std::move(h);
-    entriesNext = std::move(n);
-    entriesKey = std::move(k);
-    entriesValue = std::move(v);
+    this->adoptEntries(std::move(staged));
     version = 0;
     return true;
 }

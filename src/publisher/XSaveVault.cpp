@@ -71,11 +71,8 @@ std::string foldKey(std::string_view key) {
 // ---- CRC32 ----
 
 std::uint32_t CRC32::Compute(std::span<const std::uint8_t> bytes) {
-    uLong crc = crc32_z(0L, Z_NULL, 0);
-    constexpr size_t block = 8192;
-    for (size_t at = 0; at < bytes.size(); at += block)
-        crc = crc32_z(crc, bytes.data() + at, std::min(block, bytes.size() - at));
-    return static_cast<std::uint32_t>(crc);
+    // crc32_z takes a size_t length, so any span goes in one call.
+    return static_cast<std::uint32_t>(crc32_z(crc32_z(0L, Z_NULL, 0), bytes.data(), bytes.size()));
 }
 
 // ---- JSON form ----
@@ -309,18 +306,20 @@ void XSaveVaultSaveModel::SetVector3(std::string_view key, Vec3 value) {
 }
 
 bool XSaveVaultSaveModel::HasKey(std::string_view key) const {
-    return boolPool.find(key) || strPool.find(key) || intPool.find(key) || floatPool.find(key) ||
-           vector2Pool.find(key) || vector3Pool.find(key);
+    const FoldedKey folded(key);
+    return boolPool.find(folded) || strPool.find(folded) || intPool.find(folded) || floatPool.find(folded) ||
+           vector2Pool.find(folded) || vector3Pool.find(folded);
 }
 
 void XSaveVaultSaveModel::RemoveKey(std::string_view key) {
     isChanged = true;
-    boolPool.erase(key);
-    strPool.erase(key);
-    intPool.erase(key);
-    floatPool.erase(key);
-    vector2Pool.erase(key);
-    vector3Pool.erase(key);
+    const FoldedKey folded(key);
+    boolPool.erase(folded);
+    strPool.erase(folded);
+    intPool.erase(folded);
+    floatPool.erase(folded);
+    vector2Pool.erase(folded);
+    vector3Pool.erase(folded);
 }
 
 void XSaveVaultSaveModel::DeleteAll() {
@@ -347,18 +346,31 @@ std::string XSaveVaultSaveModel::toJson() const {
     return root.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
-std::vector<std::uint8_t> XSaveVaultSaveModel::buildImage(const std::string& json) {
+namespace {
+
+std::span<const std::uint8_t> bytesOf(std::string_view text) {
+    return std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+}
+
+// The file image of the JSON whose CRC is `crc`.
+std::vector<std::uint8_t> imageOf(const std::string& json, std::uint32_t crc) {
     if (json.size() > static_cast<size_t>(std::numeric_limits<std::int32_t>::max()))
         throw std::length_error("the preferences are too large to save");
     std::vector<std::uint8_t> out;
     out.reserve(16 + json.size());
     for (char c : std::string_view("SAVEDATA"))
         out.push_back(static_cast<std::uint8_t>(c));
-    const auto bytes = std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size());
-    appendInt32(out, CRC32::Compute(bytes));
+    const auto bytes = bytesOf(json);
+    appendInt32(out, crc);
     appendInt32(out, static_cast<std::uint32_t>(json.size()));
     out.insert(out.end(), bytes.begin(), bytes.end());
     return out;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> XSaveVaultSaveModel::buildImage(const std::string& json) {
+    return imageOf(json, CRC32::Compute(bytesOf(json)));
 }
 
 std::optional<std::string_view> XSaveVaultSaveModel::checkImage(std::span<const std::uint8_t> image) {
@@ -428,10 +440,7 @@ void XSaveVaultSaveModel::LoadFromBackup(const std::string& folder, const std::s
         if (text.empty()) return;
         std::optional<std::vector<std::uint8_t>> image = PFCoreUtils::Encrypter::decodeBytes(text);
         if (!image) return;
-        if (image->size() <= 15) {
-            isLoaded = true;
-            return;
-        }
+        // A short copy fails the image check like any damaged one.
         std::optional<std::string_view> json = checkImage(*image);
         if (!json) {
             isLoaded = true;
@@ -452,14 +461,14 @@ void XSaveVaultSaveModel::Save(const std::string& folder, const std::string& fil
     inFSWrite = true;
     try {
         const std::string json = toJson();
-        const auto crc = static_cast<std::int32_t>(
-            CRC32::Compute(std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size())));
+        const std::uint32_t jsonCrc = CRC32::Compute(bytesOf(json));
+        const auto crc = static_cast<std::int32_t>(jsonCrc);
         if (crc == lastCrc) {
             inFSWrite = false;
             if (onComplete) onComplete();
             return;
         }
-        chunkdata = buildImage(json);
+        chunkdata = imageOf(json, jsonCrc);
         fs::create_directories(folder);
         // The copy first: a file lost in the write is then still found in the store.
         KeyValueStore& store = PlayforgeHost::keyValueStore();

@@ -60,6 +60,12 @@ struct UVector3 {
 // The key compared without regard to case (simple upper-case mapping of each code point).
 std::string foldKey(std::string_view key);
 
+// A key folded once, for asking several pools about it.
+struct FoldedKey {
+    explicit FoldedKey(std::string_view key) : text(foldKey(key)) {}
+    std::string text;
+};
+
 // Entries by key, case-insensitive, in insertion order; each keeps the key text it was first stored with.
 template <class Entry> class XSavePool {
 public:
@@ -67,10 +73,11 @@ public:
         std::string key; // the map key as first stored
         Entry entry;
     };
-    const Entry* find(std::string_view key) const {
-        auto it = items_.find(foldKey(key));
+    const Entry* find(const FoldedKey& key) const {
+        auto it = items_.find(key.text);
         return it == items_.end() ? nullptr : &it->second.entry;
     }
+    const Entry* find(std::string_view key) const { return find(FoldedKey(key)); }
     // The entry of the key, added with Key = key when missing.
     Entry& put(std::string_view key) {
         auto [it, added] = items_.try_emplace(foldKey(key));
@@ -80,7 +87,8 @@ public:
         }
         return it.value().entry;
     }
-    bool erase(std::string_view key) { return items_.erase(foldKey(key)) > 0; }
+    bool erase(const FoldedKey& key) { return items_.erase(key.text) > 0; }
+    bool erase(std::string_view key) { return erase(FoldedKey(key)); }
     void clear() { items_.clear(); }
     size_t size() const { return items_.size(); }
     template <class F> void forEach(F f) const {

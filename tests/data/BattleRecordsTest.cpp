@@ -25,10 +25,6 @@ const Guid kItem = *Guid::Parse("5b1f3c2e-0000-4000-8000-000000000002");
 const Guid kSound = *Guid::Parse("5b1f3c2e-0000-4000-8000-000000000003");
 const Guid kSheet = *Guid::Parse("5b1f3c2e-0000-4000-8000-000000000004");
 
-Bytes bytesOf(BinaryWriter& w) {
-    return w.stream().buffer();
-}
-
 // ---- Monsters ----
 
 Monster sampleMonster() {
@@ -108,6 +104,25 @@ TEST(MonsterRecord, RoundTripKeepsEveryFieldAndTheActionRules) {
     roundTripInCatalog(c, m);
 }
 
+TEST(BattleRecords, CopyingOverARecordInUseReplacesItsLists) {
+    Monster m = sampleMonster();
+    Monster over = sampleMonster();
+    over.copyFrom(&m);
+    EXPECT_EQ(over.actionList.size(), m.actionList.size());
+    EXPECT_EQ(savedBytes(over), savedBytes(m));
+
+    Effect e;
+    e.extraGraphic = {kItem};
+    e.getFrame(2, true);
+    Effect busy;
+    busy.extraGraphic = {kSkill, kSound};
+    busy.getFrame(4, true);
+    busy.copyFrom(&e);
+    EXPECT_EQ(busy.extraGraphic, e.extraGraphic);
+    EXPECT_EQ(busy.timeline.size(), 3u);
+    EXPECT_EQ(savedBytes(busy), savedBytes(e));
+}
+
 // A version-0 monster: the header name first, the parameters in stored order (magic after
 // vitarity), and the action rules inline without their option.
 TEST(MonsterRecord, VersionZeroStoresTheActionRulesInline) {
@@ -138,7 +153,7 @@ TEST(MonsterRecord, VersionZeroStoresTheActionRulesInline) {
     for (std::int32_t v : {0, 2, 15})
         w.WriteInt32(v);
 
-    auto m = loadAs<Monster>(bytesOf(w), 0);
+    auto m = loadAs<Monster>(writtenBytes(w), 0);
     EXPECT_EQ(m->guId, id);
     EXPECT_EQ(m->name, "Bat");
     EXPECT_EQ(m->hitpoint, 10);
@@ -236,7 +251,7 @@ Bytes keyFrameBytes() {
     w.WriteByte(Effect::NodeDef::USE_POSSCALE | Effect::NodeDef::USE_ROTATE);
     for (std::int32_t v : {5, -6, 100, 50, 1, 90, 3, 7, 8})
         w.WriteInt32(v);
-    return bytesOf(w);
+    return writtenBytes(w);
 }
 
 TEST(EffectRecord, KeyFrameFlagWordAndNodePartFlags) {
@@ -270,7 +285,7 @@ TEST(EffectRecord, KeyFrameFlagWordAndNodePartFlags) {
     target.WriteUInt32(Effect::Frame::USE_TGT_FLASH);
     for (std::uint8_t v : {255, 0, 0, 128, 0})
         target.WriteByte(v);
-    auto tint = loadAs<Effect::Frame>(bytesOf(target));
+    auto tint = loadAs<Effect::Frame>(writtenBytes(target));
     EXPECT_FALSE(tint->screenFlash);
     ASSERT_TRUE(tint->targetFlash);
     EXPECT_EQ(tint->targetFlash->color.a, 128);
@@ -296,7 +311,7 @@ TEST(EffectRecord, AKeyFrameThatEndsEarlyKeepsItsWholeNodes) {
     w.WriteInt32(static_cast<std::int32_t>(Effect::OrigPos::ORIG_SCREEN));
 
     LogCapture log;
-    auto effect = loadAs<Effect>(bytesOf(w));
+    auto effect = loadAs<Effect>(writtenBytes(w));
     ASSERT_EQ(effect->timeline.size(), 1u);
     EXPECT_EQ(effect->timeline[0].nodes.size(), 2u);
     EXPECT_EQ(effect->timeline[0].se, kSound);
@@ -320,7 +335,7 @@ TEST(EffectRecord, AHugeSheetCountEndsWithTheData) {
     EXPECT_THROW(
         {
             Effect e;
-            Bytes b = bytesOf(w);
+            Bytes b = writtenBytes(w);
             Common::BinaryReaderWrapper r(b);
             try {
                 e.load(r);

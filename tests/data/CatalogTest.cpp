@@ -43,7 +43,7 @@ TEST_F(CatalogTest, SignatureTableAnswersBothWays) {
 
     BinaryWriter w;
     Catalog::writeType(w, typeid(IgnoreItem));
-    w.WriteInt16(0x0320);
+    w.WriteInt16(0x1110);
     BinaryReader r(w.stream().bytes());
     EXPECT_EQ(Catalog::getType(r), RomType(typeid(IgnoreItem)));
     EXPECT_EQ(Catalog::getType(r), std::nullopt);
@@ -249,7 +249,7 @@ TEST_F(CatalogTest, ChunksOfUnknownSignaturesOrPartKindsAreSkippedSilently) {
                                .chunk(Catalog::SIGNATURE_MAPOBJECT_REF, junk)
                                .chunk(Catalog::SIGNATURE_ROOT, junk)
                                .chunk(SIG_TEST_MAP_PART, junk)
-                               .chunk(Catalog::SIGNATURE_MAP, junk) // not built yet
+                               .chunk(Catalog::SIGNATURE_STAIR_REF, junk)
                                .chunk(SIG_TEST_RECORD, *b)
                                .bytes()),
               0);

@@ -31,19 +31,8 @@ const Guid kItem = *Guid::Parse("e0000000-0000-4000-8000-00000000000e");
 const Guid kOldTemplate = *Guid::Parse("2dacbad7-fed4-46a9-81be-4b21c8982880");
 const Guid kNewTemplate = *Guid::Parse("ce458271-858e-4522-bb70-20b87e375393");
 
-Bytes bytesOf(BinaryWriter& w) {
-    auto b = w.stream().bytes();
-    return {b.begin(), b.end()};
-}
-
 void header(BinaryWriter& w, int version, const std::string& name) {
-    if (version > Common::RomVersion::HEADER_GUID_FIRST_AFTER) {
-        w.WriteGuid(kEvent);
-        w.WriteString(name);
-    } else {
-        w.WriteString(name);
-        w.WriteGuid(kEvent);
-    }
+    writeStoredHeader(w, version, kEvent, name);
 }
 
 // A page as a file of that version stores it: a chest that opens once item kItem is held.
@@ -158,7 +147,7 @@ TEST(EventRecord, ReadsPagesInLineOrAsChunksByVersion) {
         w.WriteString("info");
 
         BinaryReaderWrapper::currentEventName.clear();
-        auto e = loadAs<Event>(bytesOf(w), version);
+        auto e = loadAs<Event>(writtenBytes(w), version);
         EXPECT_EQ(e->guId, kEvent);
         EXPECT_EQ(BinaryReaderWrapper::currentEventName, "chest");
         EXPECT_EQ(BinaryReaderWrapper::currentEventGuid, kEvent);
@@ -206,7 +195,7 @@ TEST(EventRecord, OldestFormatSharesOneSetOfMovementSettings) {
     w.WriteInt32(static_cast<std::int32_t>(Event::MoveType::FOLLOW));
     w.WriteInt32(77); // dropped
 
-    auto e = loadAs<Event>(bytesOf(w), 2);
+    auto e = loadAs<Event>(writtenBytes(w), 2);
     EXPECT_EQ(e->name, "guard");
     EXPECT_EQ(e->templateType, Guid{});
     ASSERT_EQ(e->sheetList.size(), 3u);
@@ -249,18 +238,9 @@ TEST(EventRecord, DataThatEndsEarlyKeepsWhatWasReadAndTheDefaults) {
             count.finish();
         }
         w.WriteGuid(kOldTemplate);
-        Bytes payload = bytesOf(w);
+        Bytes payload = writtenBytes(w);
 
-        BinaryWriter file;
-        file.WriteBytes("MORVA", 5);
-        file.WriteInt32(6);
-        file.WriteInt16(Catalog::SIGNATURE_ROOT);
-        file.WriteInt16(9);
-        file.WriteInt32(0);
-        file.WriteInt32(static_cast<std::int32_t>(payload.size()));
-        file.WriteInt16(Catalog::SIGNATURE_EVENT);
-        file.WriteBytes(payload);
-        MemoryStream in(bytesOf(file));
+        MemoryStream in = RawDatabase().chunk(Catalog::SIGNATURE_EVENT, payload).stream();
         Catalog catalog;
         LogCapture log;
         ASSERT_EQ(catalog.load(in, Catalog::NEVER), Catalog::RESULT_NOERROR);
@@ -302,7 +282,7 @@ TEST(EventRecord, DataThatEndsEarlyKeepsWhatWasReadAndTheDefaults) {
             pageContent(w, c.version, "first", kScriptA);
             pageContent(w, c.version, "second", kScriptB);
         }
-        Bytes b = bytesOf(w);
+        Bytes b = writtenBytes(w);
         // In line, cut inside the second page's move timing.
         if (c.version >= 3) b.resize(b.size() - 18);
         Event e(Event::forLoading);

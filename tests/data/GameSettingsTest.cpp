@@ -24,12 +24,6 @@ using Platform::LogCapture;
 using Bytes = std::vector<std::uint8_t>;
 using Title = GameSettings::TitleScreen;
 
-Guid g(std::uint8_t n) {
-    Guid id;
-    id.bytes.fill(n);
-    return id;
-}
-
 Guid parse(const char* text) {
     return *Guid::Parse(text);
 }
@@ -52,25 +46,25 @@ struct SettingsFixture {
 
     Bytes bytes() const {
         BinaryWriter w;
-        w.WriteGuid(g(0xA0));
+        w.WriteGuid(filledGuid(0xA0));
         w.WriteString("My Game");
         auto step = [&](int n, auto&& write) {
             if (n <= lastStep) write();
         };
         step(1, [&] {
             w.WriteInt32(1);
-            w.WriteGuid(g(1));
+            w.WriteGuid(filledGuid(1));
         });
         step(2, [&] {
             w.WriteInt32(1);
-            w.WriteGuid(g(2));
+            w.WriteGuid(filledGuid(2));
             w.WriteInt32(5);
         });
         step(3, [&] {
             w.WriteInt32(1234);
             w.WriteInt32(3);
             w.WriteInt32(4);
-            w.WriteGuid(g(3));
+            w.WriteGuid(filledGuid(3));
         });
         step(4, [&] {
             w.WriteInt32(2);
@@ -86,20 +80,20 @@ struct SettingsFixture {
         });
         step(6, [&] {
             for (std::uint8_t i = 0; i < 6; ++i)
-                w.WriteGuid(g(0x10 + i));
+                w.WriteGuid(filledGuid(0x10 + i));
         });
         step(7, [&] { texts(w, "shop", 9); });
         step(8, [&] {
             w.WriteInt32(14);
             texts(w, "attr", 14);
         });
-        step(9, [&] { w.WriteGuid(g(0x20)); });
+        step(9, [&] { w.WriteGuid(filledGuid(0x20)); });
         step(10, [&] { texts(w, "menu", 50); });
-        step(11, [&] { w.WriteGuid(g(0x21)); });
+        step(11, [&] { w.WriteGuid(filledGuid(0x21)); });
         step(12, [&] { texts(w, "battle", 23); });
         step(13, [&] {
             for (std::uint8_t i = 0; i < 10; ++i)
-                w.WriteGuid(g(0x30 + i));
+                w.WriteGuid(filledGuid(0x30 + i));
         });
         step(14, [&] {
             // A title from before the splash image: it ends after the cursor graphics.
@@ -107,20 +101,20 @@ struct SettingsFixture {
             w.WriteInt32(32); // MiddleCenter
             w.WriteInt32(1);
             w.WriteInt32(1);
-            w.WriteGuid(g(0x40));
+            w.WriteGuid(filledGuid(0x40));
             w.WriteString("reserved");
             w.WriteString("#FF8000");
             for (int i = 0; i < 3; ++i)
                 w.WriteInt32(2);
             for (std::uint8_t i = 0; i < 4; ++i)
-                w.WriteGuid(g(0x41 + i));
+                w.WriteGuid(filledGuid(0x41 + i));
             texts(w, "entry", 3);
             w.WriteInt32(1);
             w.WriteInt32(1024);
             w.WriteString("#GG8000");
             w.WriteInt32(1);
             w.WriteInt32(2);
-            w.WriteGuid(g(0x45));
+            w.WriteGuid(filledGuid(0x45));
             title.finish();
         });
         step(15, [&] {
@@ -131,9 +125,9 @@ struct SettingsFixture {
         step(16, [&] { texts(w, "config", 13); });
         step(17, [&] {
             w.WriteInt32(3);
-            w.WriteGuid(g(0x50));
-            w.WriteGuid(g(0x51));
-            w.WriteGuid(g(0x50));
+            w.WriteGuid(filledGuid(0x50));
+            w.WriteGuid(filledGuid(0x51));
+            w.WriteGuid(filledGuid(0x50));
         });
         step(18, [&] {
             w.WriteString("money");
@@ -143,7 +137,7 @@ struct SettingsFixture {
         step(19, [&] { texts(w, "state", 14); });
         step(20, [&] {
             for (std::uint8_t i = 0; i < 3; ++i)
-                w.WriteGuid(g(0x60 + i));
+                w.WriteGuid(filledGuid(0x60 + i));
         });
         step(21, [&] {
             w.WriteString("font");
@@ -172,10 +166,10 @@ struct SettingsFixture {
             w.WriteInt32(1); // FPS_LIKE
             w.WriteInt32(1); // MODERN
         });
-        step(26, [&] { w.WriteGuid(g(0x70)); });
+        step(26, [&] { w.WriteGuid(filledGuid(0x70)); });
         step(27, [&] {
             for (std::uint8_t i = 0; i < 3; ++i) {
-                w.WriteGuid(g(0x71));
+                w.WriteGuid(filledGuid(0x71));
                 w.WriteByte(i);
                 w.WriteByte(2);
             }
@@ -190,12 +184,12 @@ struct SettingsFixture {
         step(29, [&] { w.WriteBoolean(true); });
         step(30, [&] {
             w.WriteInt32(1);
-            w.WriteGuid(g(0x80));
+            w.WriteGuid(filledGuid(0x80));
         });
         step(31, [&] {
             w.WriteBoolean(true);
             w.WriteInt32(1);
-            w.WriteGuid(g(0x81));
+            w.WriteGuid(filledGuid(0x81));
         });
         step(32, [&] {
             w.WriteInt32(1280);
@@ -208,8 +202,8 @@ struct SettingsFixture {
             exportSettings.finish();
         });
         step(34, [&] {
-            w.WriteGuid(g(0x90));
-            w.WriteGuid(g(0x91));
+            w.WriteGuid(filledGuid(0x90));
+            w.WriteGuid(filledGuid(0x91));
         });
         step(35, [&] { texts(w, "reserved", 4); });
         step(36, [&] { texts(w, "inventory", 4); });
@@ -242,24 +236,24 @@ TEST(GameSettingsTest, ReadsEveryStepInItsStoredOrder) {
     Bytes bytes = SettingsFixture{}.bytes();
     auto s = loadAs<GameSettings>(bytes);
 
-    EXPECT_EQ(s->guId, g(0xA0));
+    EXPECT_EQ(s->guId, filledGuid(0xA0));
     EXPECT_EQ(s->name, "My Game");
-    EXPECT_EQ(s->party, std::vector<Guid>{g(1)});
-    EXPECT_EQ(s->items, (std::vector<GameSettings::ItemStack>{{g(2), 5}}));
+    EXPECT_EQ(s->party, std::vector<Guid>{filledGuid(1)});
+    EXPECT_EQ(s->items, (std::vector<GameSettings::ItemStack>{{filledGuid(2), 5}}));
     EXPECT_EQ(s->money, 1234);
     EXPECT_EQ(s->startX, 3);
     EXPECT_EQ(s->startY, 4);
-    EXPECT_EQ(s->startMap, g(3));
+    EXPECT_EQ(s->startMap, filledGuid(3));
     ASSERT_TRUE(s->switchNames[999] && s->switchNames[0]);
     EXPECT_EQ(*s->switchNames[999], "last switch");
     EXPECT_EQ(*s->switchNames[0], "first switch");
     EXPECT_EQ(s->switchNames[1], nullptr);
     ASSERT_TRUE(s->variableNames[7]);
     EXPECT_EQ(*s->variableNames[7], "seven");
-    EXPECT_EQ(s->messageWindow, g(0x10));
-    EXPECT_EQ(s->equipEffectIcon, g(0x15));
-    EXPECT_EQ(s->route, g(0x20));
-    EXPECT_EQ(s->battleBgm, g(0x21));
+    EXPECT_EQ(s->messageWindow, filledGuid(0x10));
+    EXPECT_EQ(s->equipEffectIcon, filledGuid(0x15));
+    EXPECT_EQ(s->route, filledGuid(0x20));
+    EXPECT_EQ(s->battleBgm, filledGuid(0x21));
 
     // The glossary groups: the first and last text of each, and the attribute names.
     const Glossary& gl = s->glossary;
@@ -289,29 +283,29 @@ TEST(GameSettingsTest, ReadsEveryStepInItsStoredOrder) {
     EXPECT_EQ(gl.levelGrowthRate, "");
 
     // Step 13 reads seSelect before seItem, and seItem stands in for seSkill until step 26.
-    EXPECT_EQ(s->battleWinBgm, g(0x30));
-    EXPECT_EQ(s->seSelect, g(0x35));
-    EXPECT_EQ(s->seItem, g(0x36));
-    EXPECT_EQ(s->seLevelUp, g(0x37));
-    EXPECT_EQ(s->choicesWindow, g(0x39));
-    EXPECT_EQ(s->seSkill, g(0x70));
+    EXPECT_EQ(s->battleWinBgm, filledGuid(0x30));
+    EXPECT_EQ(s->seSelect, filledGuid(0x35));
+    EXPECT_EQ(s->seItem, filledGuid(0x36));
+    EXPECT_EQ(s->seLevelUp, filledGuid(0x37));
+    EXPECT_EQ(s->choicesWindow, filledGuid(0x39));
+    EXPECT_EQ(s->seSkill, filledGuid(0x70));
 
     // The title chunk, from before the splash image.
     const Title& t = s->title;
     EXPECT_EQ(t.titleLogoDisplayPosition, Title::ContentAlignment::MiddleCenter);
     EXPECT_EQ(t.titleAnimation, Title::TitleAnimation::FadeIn);
     EXPECT_EQ(t.titleMode, Title::TitleMode::Text);
-    EXPECT_EQ(t.titleGraphics, g(0x40));
+    EXPECT_EQ(t.titleGraphics, filledGuid(0x40));
     EXPECT_EQ(t.titleTextColor, (Title::Color{255, 128, 0, 255}));
     EXPECT_EQ(t.titleTextEffect, Title::TitleTextEffect::Outline);
-    EXPECT_EQ(t.titleTextDisplayWindow, g(0x41));
-    EXPECT_EQ(t.bgs, g(0x44));
+    EXPECT_EQ(t.titleTextDisplayWindow, filledGuid(0x41));
+    EXPECT_EQ(t.bgs, filledGuid(0x44));
     EXPECT_EQ(t.selectItemOptionText, "entry2");
     EXPECT_EQ(t.selectItemSortOrientation, Title::SelectItemSortOrientation::Horizontal);
     EXPECT_EQ(t.selectItemPosition, Title::ContentAlignment::BottomRight);
     EXPECT_EQ(t.selectItemTextColor, (Title::Color{255, 255, 255, 255}));
     EXPECT_EQ(t.cursorAnimation, Title::CursorAnimation::Pan);
-    EXPECT_EQ(t.cursorGraphics, g(0x45));
+    EXPECT_EQ(t.cursorGraphics, filledGuid(0x45));
     EXPECT_EQ(t.splashImage, parse("24920c6f-8426-4cfa-bc8b-f79518e982d6"));
     EXPECT_EQ(t.gs, s.get());
     EXPECT_EQ(t.TitleMainText(), "My Game");
@@ -319,10 +313,11 @@ TEST(GameSettingsTest, ReadsEveryStepInItsStoredOrder) {
     EXPECT_EQ(t.titleText(), "Velmorade");
 
     EXPECT_EQ(s->description, "about the game");
-    EXPECT_EQ(s->dlcList, (std::vector<Guid>{g(0x50), g(0x51)})) << "a repeated pack is listed once";
+    EXPECT_EQ(s->dlcList, (std::vector<Guid>{filledGuid(0x50), filledGuid(0x51)}))
+        << "a repeated pack is listed once";
     EXPECT_EQ(s->subTitle, "the subtitle");
-    EXPECT_EQ(s->seEscape, g(0x60));
-    EXPECT_EQ(s->innJingle, g(0x62));
+    EXPECT_EQ(s->seEscape, filledGuid(0x60));
+    EXPECT_EQ(s->innJingle, filledGuid(0x62));
     EXPECT_EQ(s->gameFont, "font");
     EXPECT_EQ(s->tpCamera.xAngle, -30);
     EXPECT_EQ(s->tpCamera.height, 4);
@@ -340,8 +335,8 @@ TEST(GameSettingsTest, ReadsEveryStepInItsStoredOrder) {
     EXPECT_FALSE(s->fpCameraPresets[0].writable);
     EXPECT_EQ(s->controlMode, GameSettings::ControlMode::FPS_LIKE);
     EXPECT_EQ(s->battleType, GameSettings::BattleType::MODERN);
-    EXPECT_EQ(s->escapeIcon, (Common::Resource::IconRef{g(0x71), 0, 2}));
-    EXPECT_EQ(s->newItemIcon, (Common::Resource::IconRef{g(0x71), 2, 2}));
+    EXPECT_EQ(s->escapeIcon, (Common::Resource::IconRef{filledGuid(0x71), 0, 2}));
+    EXPECT_EQ(s->newItemIcon, (Common::Resource::IconRef{filledGuid(0x71), 2, 2}));
 
     // A battle camera chunk that ends after its first pose keeps the other defaults.
     EXPECT_EQ(s->battleCamera.start.xAngle, -80);
@@ -351,16 +346,16 @@ TEST(GameSettingsTest, ReadsEveryStepInItsStoredOrder) {
     EXPECT_EQ(s->battleCamera.resultTween, GameSettings::BattleCamera::TweenType::EASE_OUT);
 
     EXPECT_TRUE(s->vrEnabled);
-    EXPECT_EQ(s->commonEvents, std::vector<Guid>{g(0x80)});
+    EXPECT_EQ(s->commonEvents, std::vector<Guid>{filledGuid(0x80)});
     EXPECT_TRUE(s->allowExport);
-    EXPECT_EQ(s->notAllowExportResources, std::vector<Guid>{g(0x81)});
+    EXPECT_EQ(s->notAllowExportResources, std::vector<Guid>{filledGuid(0x81)});
     EXPECT_EQ(s->screenWidth, 1280);
     EXPECT_EQ(s->screenHeight, 720);
     EXPECT_EQ(s->gridMode, GameSettings::GridMode::FREE);
     EXPECT_EQ(s->exportSettings.host.exportDestination, "export0");
     EXPECT_EQ(s->exportSettings.windows.iconPath, "export5");
-    EXPECT_EQ(s->seTextInput, g(0x90));
-    EXPECT_EQ(s->seTextDelete, g(0x91));
+    EXPECT_EQ(s->seTextInput, filledGuid(0x90));
+    EXPECT_EQ(s->seTextDelete, filledGuid(0x91));
     EXPECT_EQ(s->inventoryMax, 500);
     ASSERT_TRUE(s->strVariableNames[255]);
     EXPECT_EQ(*s->strVariableNames[255], "text variable");
@@ -376,7 +371,7 @@ TEST(GameSettingsTest, RecordsEndingAtTheOptionalFieldsKeepTheirDefaults) {
         Guid seSkill;
     };
     // Ending after the battle type, seSkill is the item sound; after seSkill, the stored one.
-    for (const Case& c : {Case{25, g(0x36)}, Case{26, g(0x70)}}) {
+    for (const Case& c : {Case{25, filledGuid(0x36)}, Case{26, filledGuid(0x70)}}) {
         SCOPED_TRACE("ends after step " + std::to_string(c.lastStep));
         Catalog catalog;
         LogCapture log;
@@ -386,7 +381,7 @@ TEST(GameSettingsTest, RecordsEndingAtTheOptionalFieldsKeepTheirDefaults) {
         EXPECT_EQ(log.messages().size(), 1u) << "the end of its data is logged once";
         EXPECT_EQ(s->battleType, GameSettings::BattleType::MODERN);
         EXPECT_EQ(s->seSkill, c.seSkill);
-        EXPECT_EQ(s->seItem, g(0x36));
+        EXPECT_EQ(s->seItem, filledGuid(0x36));
         EXPECT_EQ(s->escapeIcon, (Common::Resource::IconRef{sheet, 6, 0}));
         EXPECT_EQ(s->returnIcon, (Common::Resource::IconRef{sheet, 1, 0}));
         EXPECT_EQ(s->newItemIcon, (Common::Resource::IconRef{sheet, 0, 0}));
@@ -452,8 +447,8 @@ TEST(GameSettingsTest, ANewRecordsTitleHasNoOwnerAndNoSplash) {
 std::unique_ptr<GameSettings> fullSettings() {
     auto s = std::make_unique<GameSettings>();
     s->name = "Full";
-    s->party = {g(1), g(2)};
-    s->items = {{g(3), 4}};
+    s->party = {filledGuid(1), filledGuid(2)};
+    s->items = {{filledGuid(3), 4}};
     s->switchNames.set(999, "top");
     s->switchNames.set(3, "three");
     s->variableNames.set(0, "zero");
@@ -464,7 +459,7 @@ std::unique_ptr<GameSettings> fullSettings() {
     s->money = 10;
     s->startX = 11;
     s->startY = 12;
-    s->startMap = g(4);
+    s->startMap = filledGuid(4);
     std::uint8_t n = 0x10;
     for (Guid* id :
          {&s->messageWindow,   &s->selectedBox, &s->worldMapCursor, &s->pageIcon,      &s->scrollIcon,
@@ -472,11 +467,11 @@ std::unique_ptr<GameSettings> fullSettings() {
           &s->seBuy,           &s->seCancel,    &s->seDecide,       &s->seItem,        &s->seSelect,
           &s->seSkill,         &s->seLevelUp,   &s->menuWindow,     &s->choicesWindow, &s->seEscape,
           &s->seDefeat,        &s->innJingle,   &s->seTextInput,    &s->seTextDelete})
-        *id = g(n++);
+        *id = filledGuid(n++);
     s->allowExport = true;
-    s->notAllowExportResources = {g(5)};
-    s->dlcList = {g(6), g(7)};
-    s->commonEvents = {g(8)};
+    s->notAllowExportResources = {filledGuid(5)};
+    s->dlcList = {filledGuid(6), filledGuid(7)};
+    s->commonEvents = {filledGuid(8)};
     for (std::size_t i = 0; i < std::size(Glossary::allTexts); ++i)
         s->glossary.*Glossary::allTexts[i] = std::string("text of ") + Glossary::allTextNames[i];
     s->glossary.levelGrowthRate.clear();
@@ -485,7 +480,7 @@ std::unique_ptr<GameSettings> fullSettings() {
     s->controlMode = GameSettings::ControlMode::FPS_LIKE;
     s->gridMode = GameSettings::GridMode::FREE;
     s->battleType = GameSettings::BattleType::MODERN;
-    s->escapeIcon = {g(9), 3, 4};
+    s->escapeIcon = {filledGuid(9), 3, 4};
     s->vrEnabled = true;
     s->screenWidth = 1920;
     s->screenHeight = 1080;
@@ -506,7 +501,7 @@ std::unique_ptr<GameSettings> fullSettings() {
     s->title.selectItemTextColor = {200, 100, 50, 255};
     s->title.selectItemContinueText = "continue";
     s->title.cursorAnimation = Title::CursorAnimation::Blink;
-    s->title.splashImage = g(0x55);
+    s->title.splashImage = filledGuid(0x55);
     s->battleCamera.itemEnd.distance = 12;
     s->battleCamera.skillTime = 7;
     s->battleCamera.attackTween = GameSettings::BattleCamera::TweenType::LINEAR;
@@ -554,6 +549,20 @@ TEST(GameSettingsTest, RoundTripKeepsEveryField) {
     ASSERT_TRUE(loaded);
     EXPECT_EQ(catalog.getGameSettings(), loaded);
     check(*s, *loaded);
+}
+
+TEST(GameSettingsTest, CopyingOverARecordInUseReplacesItsLists) {
+    GameSettings s;
+    s.party = {filledGuid(1)};
+    s.items = {{filledGuid(2), 3}};
+    GameSettings over;
+    over.party = {filledGuid(4), filledGuid(5)};
+    over.items = {{filledGuid(6), 1}};
+    over.switchNames.set(3, "stale");
+    over.copyFrom(&s);
+    EXPECT_EQ(over.party, s.party);
+    EXPECT_EQ(over.items, s.items);
+    EXPECT_EQ(savedBytes(over), savedBytes(s));
 }
 
 TEST(GameSettingsTest, ANewRecordRoundTripsAndKeepsItsDefaults) {

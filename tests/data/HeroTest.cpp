@@ -14,47 +14,41 @@ using Common::EndOfData;
 using Common::Rom::Hero;
 using Bytes = std::vector<std::uint8_t>;
 
-Guid g(std::uint8_t n) {
-    Guid id;
-    id.bytes.fill(n);
-    return id;
-}
-
-// A hero written by hand in its stored order; the item list names g(0x21) twice. With
+// A hero written by hand in its stored order; the item list names filledGuid(0x21) twice. With
 // complete false it ends after the six fixed-equipment flags.
 Bytes heroBytes(bool complete = true) {
     BinaryWriter w;
-    w.WriteGuid(g(0xA0));
+    w.WriteGuid(filledGuid(0xA0));
     w.WriteString("Aldo");
-    w.WriteGuid(g(1)); // graphic
-    w.WriteInt32(3);   // level
+    w.WriteGuid(filledGuid(1)); // graphic
+    w.WriteInt32(3);            // level
     for (int p = 0; p < 4; ++p) {
         w.WriteInt32(20 + p);
         w.WriteSingle(3 + p);
         w.WriteSingle(1.5f);
     }
     w.WriteInt32(2);
-    w.WriteGuid(g(0x10));
+    w.WriteGuid(filledGuid(0x10));
     w.WriteInt32(4);
-    w.WriteGuid(g(0x11));
+    w.WriteGuid(filledGuid(0x11));
     w.WriteInt32(9);
     w.WriteInt32(3);
-    w.WriteGuid(g(0x21));
+    w.WriteGuid(filledGuid(0x21));
     w.WriteBoolean(false);
-    w.WriteGuid(g(0x22));
+    w.WriteGuid(filledGuid(0x22));
     w.WriteBoolean(true);
-    w.WriteGuid(g(0x21));
+    w.WriteGuid(filledGuid(0x21));
     w.WriteBoolean(true);
     for (std::uint8_t i = 0; i < 5; ++i)
-        w.WriteGuid(g(0x30 + i)); // weapon, shield, head, body, first accessory
-    w.WriteBoolean(true);         // isAutoBattle
-    w.WriteBoolean(false);        // isLevelFixed
+        w.WriteGuid(filledGuid(0x30 + i)); // weapon, shield, head, body, first accessory
+    w.WriteBoolean(true);                  // isAutoBattle
+    w.WriteBoolean(false);                 // isLevelFixed
     w.WriteInt32(2);
-    w.WriteGuid(g(0x40));
-    w.WriteGuid(g(0x41));
-    w.WriteGuid(g(0x35)); // second accessory
+    w.WriteGuid(filledGuid(0x40));
+    w.WriteGuid(filledGuid(0x41));
+    w.WriteGuid(filledGuid(0x35)); // second accessory
     w.WriteString("a wandering knight");
-    w.WriteGuid(g(2)); // face
+    w.WriteGuid(filledGuid(2)); // face
     w.WriteInt32(55);
     w.WriteSingle(6);
     w.WriteSingle(1.1f);
@@ -73,8 +67,8 @@ Bytes heroBytes(bool complete = true) {
 TEST(HeroTest, ReadsItsStoredOrderAndKeepsTheFirstOfARepeatedItem) {
     auto h = loadAs<Hero>(heroBytes());
     EXPECT_EQ(h->name, "Aldo");
-    EXPECT_EQ(h->graphic, g(1));
-    EXPECT_EQ(h->face, g(2));
+    EXPECT_EQ(h->graphic, filledGuid(1));
+    EXPECT_EQ(h->face, filledGuid(2));
     EXPECT_EQ(h->level, 3);
     EXPECT_EQ(h->power, 20);
     EXPECT_EQ(h->vitalityGrowth, 4);
@@ -82,21 +76,21 @@ TEST(HeroTest, ReadsItsStoredOrderAndKeepsTheFirstOfARepeatedItem) {
     EXPECT_EQ(h->speed, 23);
     EXPECT_EQ(h->speedGrowthRate, 1.5f);
     ASSERT_EQ(h->skillLearnLevelsList.size(), 2u);
-    EXPECT_EQ(h->skillLearnLevelsList[1], (Hero::SkillLearnLevel{g(0x11), 9}));
+    EXPECT_EQ(h->skillLearnLevelsList[1], (Hero::SkillLearnLevel{filledGuid(0x11), 9}));
 
     // The original failed the whole file here; the first entry of a GUID stands.
     ASSERT_EQ(h->availableItemsList.size(), 2u);
-    ASSERT_TRUE(h->availableItemsList.find(g(0x21)));
-    EXPECT_FALSE(*h->availableItemsList.find(g(0x21)));
-    EXPECT_TRUE(*h->availableItemsList.find(g(0x22)));
+    ASSERT_TRUE(h->availableItemsList.find(filledGuid(0x21)));
+    EXPECT_FALSE(*h->availableItemsList.find(filledGuid(0x21)));
+    EXPECT_TRUE(*h->availableItemsList.find(filledGuid(0x22)));
 
-    EXPECT_EQ(h->equipments.weapon, g(0x30));
-    EXPECT_EQ(h->equipments.body, g(0x33));
-    EXPECT_EQ(h->equipments.accessory[0], g(0x34));
-    EXPECT_EQ(h->equipments.accessory[1], g(0x35));
+    EXPECT_EQ(h->equipments.weapon, filledGuid(0x30));
+    EXPECT_EQ(h->equipments.body, filledGuid(0x33));
+    EXPECT_EQ(h->equipments.accessory[0], filledGuid(0x34));
+    EXPECT_EQ(h->equipments.accessory[1], filledGuid(0x35));
     EXPECT_TRUE(h->isAutoBattle);
     EXPECT_FALSE(h->isLevelFixed);
-    EXPECT_EQ(h->battleCommandList, (std::vector<Guid>{g(0x40), g(0x41)}));
+    EXPECT_EQ(h->battleCommandList, (std::vector<Guid>{filledGuid(0x40), filledGuid(0x41)}));
     EXPECT_EQ(h->description, "a wandering knight");
     EXPECT_EQ(h->hp, 55);
     EXPECT_EQ(h->hpGrowthRate, 1.1f);
@@ -120,7 +114,7 @@ TEST(HeroTest, ARecordEndingBeforeItsLastFieldsKeepsTheirDefaults) {
     Platform::LogCapture log;
     MemoryStream file = RawDatabase().chunk(Catalog::SIGNATURE_HERO, heroBytes(false)).stream();
     ASSERT_EQ(catalog.load(file, Catalog::NEVER), Catalog::RESULT_NOERROR);
-    auto* h = catalog.getItemFromGuid<Hero>(g(0xA0));
+    auto* h = catalog.getItemFromGuid<Hero>(filledGuid(0xA0));
     ASSERT_TRUE(h) << "still added";
     EXPECT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(h->mp, 15);
@@ -132,11 +126,11 @@ TEST(HeroTest, ARecordEndingBeforeItsLastFieldsKeepsTheirDefaults) {
 TEST(HeroTest, RoundTripsThroughItsFile) {
     Hero h;
     h.name = "Bea";
-    h.skillLearnLevelsList = {{g(1), 1}, {g(2), 30}};
-    h.availableItemsList.set(g(3), false);
-    h.availableItemsList.set(g(4), true);
-    h.battleCommandList = {g(5), g(6), g(7)};
-    h.equipments.accessory = {g(8), g(9)};
+    h.skillLearnLevelsList = {{filledGuid(1), 1}, {filledGuid(2), 30}};
+    h.availableItemsList.set(filledGuid(3), false);
+    h.availableItemsList.set(filledGuid(4), true);
+    h.battleCommandList = {filledGuid(5), filledGuid(6), filledGuid(7)};
+    h.equipments.accessory = {filledGuid(8), filledGuid(9)};
     h.fixEquipments = {true, false, true, false, false, true};
     h.hpGrowth = 7.25f;
     h.isLevelFixed = true;

@@ -17,19 +17,13 @@ using Common::Rom::Item;
 using Common::Rom::ItemType;
 using Bytes = std::vector<std::uint8_t>;
 
-Guid g(std::uint8_t n) {
-    Guid id;
-    id.bytes.fill(n);
-    return id;
-}
-
 // An item's header and common fields up to its type; the caller adds the kind chunks.
 BinaryWriter& itemStart(BinaryWriter& w, std::int32_t type) {
-    w.WriteGuid(g(0xA0));
+    w.WriteGuid(filledGuid(0xA0));
     w.WriteString("item");
     w.WriteString("described");
     w.WriteInt32(120);
-    w.WriteGuid(g(0xA1)); // icon sheet
+    w.WriteGuid(filledGuid(0xA1)); // icon sheet
     w.WriteByte(3);
     w.WriteByte(4);
     w.WriteInt32(type);
@@ -37,8 +31,8 @@ BinaryWriter& itemStart(BinaryWriter& w, std::int32_t type) {
 }
 
 void itemEnd(BinaryWriter& w) {
-    w.WriteGuid(g(0xA2)); // model
-    w.WriteInt32(20);     // maxNum
+    w.WriteGuid(filledGuid(0xA2)); // model
+    w.WriteInt32(20);              // maxNum
 }
 
 template <class Write> void chunk(BinaryWriter& w, Write write) {
@@ -65,7 +59,7 @@ void equipmentChunk(BinaryWriter& w) {
 
 void weaponChunk(BinaryWriter& w, std::int32_t attribute, std::int32_t attrAttack) {
     chunk(w, [&] {
-        w.WriteGuid(g(0xB0));
+        w.WriteGuid(filledGuid(0xB0));
         ints(w, {12, attribute, attrAttack});
         w.WriteString("slash");
     });
@@ -81,9 +75,9 @@ TEST(ItemTest, EquipmentAndWeaponPartsInTheirStoredOrder) {
 
     EXPECT_EQ(item->description, "described");
     EXPECT_EQ(item->price, 120);
-    EXPECT_EQ(item->icon, (Common::Resource::IconRef{g(0xA1), 3, 4}));
+    EXPECT_EQ(item->icon, (Common::Resource::IconRef{filledGuid(0xA1), 3, 4}));
     EXPECT_EQ(item->type, ItemType::WEAPON);
-    EXPECT_EQ(item->model, g(0xA2));
+    EXPECT_EQ(item->model, filledGuid(0xA2));
     EXPECT_EQ(item->maxNum, 20);
     ASSERT_TRUE(item->equipable && item->weapon);
     EXPECT_FALSE(item->expendable || item->expendableWithSkill);
@@ -104,7 +98,7 @@ TEST(ItemTest, EquipmentAndWeaponPartsInTheirStoredOrder) {
     EXPECT_EQ(e.critical, 33);
 
     const Item::Weapon& wp = *item->weapon;
-    EXPECT_EQ(wp.effect, g(0xB0));
+    EXPECT_EQ(wp.effect, filledGuid(0xB0));
     EXPECT_EQ(wp.attack, 12);
     EXPECT_EQ(wp.attribute, 1);
     EXPECT_EQ(wp.attrAttack, 15);
@@ -115,7 +109,7 @@ TEST(ItemTest, ConsumablePartsInTheirStoredOrder) {
     BinaryWriter w;
     itemStart(w, 1);
     chunk(w, [&] {
-        w.WriteGuid(g(0xC0));
+        w.WriteGuid(filledGuid(0xC0));
         ints(w, {1, 2, 3, 4, 5, 6, 7, 8, 9}); // ... power, vitality, speed
         for (bool b : {true, false, true, false, true, false, true, true})
             w.WriteBoolean(b);
@@ -125,7 +119,7 @@ TEST(ItemTest, ConsumablePartsInTheirStoredOrder) {
     auto item = loadAs<Item>(w.stream().buffer());
     ASSERT_TRUE(item->expendable);
     const Item::Expendable& x = *item->expendable;
-    EXPECT_EQ(x.effect, g(0xC0));
+    EXPECT_EQ(x.effect, filledGuid(0xC0));
     EXPECT_EQ(x.hitpoint, 1);
     EXPECT_EQ(x.maxMagitpoint, 6);
     EXPECT_EQ(x.vitality, 8);
@@ -143,14 +137,14 @@ TEST(ItemTest, ConsumablePartsInTheirStoredOrder) {
     chunk(s, [&] {
         s.WriteBoolean(false);
         s.WriteBoolean(true);
-        s.WriteGuid(g(0xC1));
+        s.WriteGuid(filledGuid(0xC1));
     });
     itemEnd(s);
     auto withSkill = loadAs<Item>(s.stream().buffer());
     ASSERT_TRUE(withSkill->expendableWithSkill);
     EXPECT_FALSE(withSkill->expendableWithSkill->availableInField);
     EXPECT_TRUE(withSkill->expendableWithSkill->availableInBattle);
-    EXPECT_EQ(withSkill->expendableWithSkill->skill, g(0xC1));
+    EXPECT_EQ(withSkill->expendableWithSkill->skill, filledGuid(0xC1));
     EXPECT_EQ(withSkill->maxNum, 20);
 }
 
@@ -162,7 +156,7 @@ TEST(ItemTest, TypesWithoutAKindPartReadNoChunk) {
         itemEnd(w);
         auto item = loadAs<Item>(w.stream().buffer());
         EXPECT_FALSE(item->expendable || item->expendableWithSkill || item->equipable || item->weapon);
-        EXPECT_EQ(item->model, g(0xA2));
+        EXPECT_EQ(item->model, filledGuid(0xA2));
         EXPECT_EQ(item->maxNum, 20);
         roundTrip(*item);
     }
@@ -203,7 +197,7 @@ TEST(ItemTest, EveryKindRoundTrips) {
         item.name = "kind";
         item.type = c.type;
         item.price = 0;
-        item.icon = {g(1), 31, 7};
+        item.icon = {filledGuid(1), 31, 7};
         // Parts the type does not call for are not stored; missing ones are stored as defaults.
         item.expendable = std::make_unique<Item::Expendable>();
         item.expendable->recoveryDown = true;
@@ -248,7 +242,7 @@ TEST(ItemTest, ARecordOrPartEndingEarlyKeepsItsDefaults) {
     ASSERT_TRUE(shield->equipable);
     EXPECT_EQ(shield->equipable->defense, 7);
     EXPECT_EQ(shield->equipable->weight, 0);
-    EXPECT_EQ(shield->model, g(0xA2));
+    EXPECT_EQ(shield->model, filledGuid(0xA2));
 
     // The record stops after its type: the catalog adds it with the default model and stack size.
     BinaryWriter cut;
@@ -257,7 +251,7 @@ TEST(ItemTest, ARecordOrPartEndingEarlyKeepsItsDefaults) {
     Platform::LogCapture log;
     MemoryStream file = RawDatabase().chunk(Catalog::SIGNATURE_ITEM, cut.stream().buffer()).stream();
     ASSERT_EQ(catalog.load(file, Catalog::NEVER), Catalog::RESULT_NOERROR);
-    auto* item = catalog.getItemFromGuid<Item>(g(0xA0));
+    auto* item = catalog.getItemFromGuid<Item>(filledGuid(0xA0));
     ASSERT_TRUE(item);
     EXPECT_EQ(log.messages().size(), 1u);
     EXPECT_EQ(item->price, 120);

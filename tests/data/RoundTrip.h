@@ -5,6 +5,7 @@
 #include "data/BinaryReaderWrapper.h"
 #include "data/BinaryWriter.h"
 #include "data/Catalog.h"
+#include "data/Guid.h"
 #include "data/MemoryStream.h"
 #include "data/RomVersion.h"
 
@@ -14,10 +15,37 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string>
 #include <type_traits>
 #include <vector>
 
 namespace Morva::Test {
+
+// A GUID whose sixteen bytes are all n: distinct, readable test GUIDs.
+inline Common::Guid filledGuid(std::uint8_t n) {
+    Common::Guid id;
+    id.bytes.fill(n);
+    return id;
+}
+
+// What the writer holds, from its first byte.
+inline std::vector<std::uint8_t> writtenBytes(Common::BinaryWriter& w) {
+    auto b = w.stream().bytes();
+    return {b.begin(), b.end()};
+}
+
+// The record header as a file of that version stores it: the GUID first above
+// RomVersion::HEADER_GUID_FIRST_AFTER, else the name first.
+inline void writeStoredHeader(Common::BinaryWriter& w, int version, const Common::Guid& guid,
+                              const std::string& name) {
+    if (version > Common::RomVersion::HEADER_GUID_FIRST_AFTER) {
+        w.WriteGuid(guid);
+        w.WriteString(name);
+    } else {
+        w.WriteString(name);
+        w.WriteGuid(guid);
+    }
+}
 
 inline std::vector<std::uint8_t> savedBytes(Common::Rom::RomItem& rom) {
     Common::BinaryWriter w;

@@ -29,13 +29,7 @@ const Guid kRef = *Guid::Parse("2df74ef4-0b65-4223-9ce8-ae471aa76a5b");
 
 // The record header as a file of that version stores it.
 void header(BinaryWriter& w, int version, const std::string& name = "script") {
-    if (version > Common::RomVersion::HEADER_GUID_FIRST_AFTER) {
-        w.WriteGuid(kGuid);
-        w.WriteString(name);
-    } else {
-        w.WriteString(name);
-        w.WriteGuid(kGuid);
-    }
+    writeStoredHeader(w, version, kGuid, name);
 }
 
 // A command without attributes: kind, indent and the single kind word 0.
@@ -43,11 +37,6 @@ void plain(BinaryWriter& w, FuncType type, std::int32_t indent) {
     w.WriteInt32(static_cast<std::int32_t>(type));
     w.WriteInt32(indent);
     w.WriteUInt32(0);
-}
-
-Bytes bytesOf(BinaryWriter& w) {
-    auto b = w.stream().bytes();
-    return {b.begin(), b.end()};
 }
 
 // The script stored with the given commands (kind, stored indent), none with attributes.
@@ -60,7 +49,7 @@ Bytes plainScript(int version, const std::vector<std::pair<FuncType, std::int32_
         plain(w, type, indent);
     w.WriteBoolean(true);
     w.WriteBoolean(false);
-    return bytesOf(w);
+    return writtenBytes(w);
 }
 
 std::vector<FuncType> typesOf(const Script& s) {
@@ -136,7 +125,7 @@ TEST(ScriptKindWords, PackFourteenKindsInTheFirstWordAndFifteenInEachAfter) {
         }
         BinaryWriter w;
         s.commands[0].save(w);
-        Bytes b = bytesOf(w);
+        Bytes b = writtenBytes(w);
         BinaryReader r{std::span<const std::uint8_t>(b)};
         EXPECT_EQ(r.ReadInt32(), static_cast<std::int32_t>(FuncType::MESSAGE));
         EXPECT_EQ(r.ReadInt32(), 0);
@@ -168,7 +157,7 @@ TEST(ScriptKindWords, KindTagZeroInsideAWordIsSkipped) {
     w.WriteString("hi");
     w.WriteBoolean(false);
     w.WriteBoolean(false);
-    auto s = loadAs<Script>(bytesOf(w));
+    auto s = loadAs<Script>(writtenBytes(w));
     ASSERT_EQ(s->commands[0].attrList.size(), 2u);
     EXPECT_EQ(s->commands[0].attrList[0].GetInt(), 42);
     EXPECT_EQ(s->commands[0].attrList[1].GetString(), "hi");
@@ -444,7 +433,7 @@ TEST(ScriptDamaged, KeepsTheWholeCommandsReadBeforeTheFault) {
         // A count far beyond the data: nothing may be sized by it.
         start(w, 1'000'000'000);
         c.rest(w);
-        Bytes b = bytesOf(w);
+        Bytes b = writtenBytes(w);
         Script s(Script::forLoading);
         BinaryReaderWrapper r(std::span<const std::uint8_t>(b), 9);
         if (c.formatError)
@@ -463,17 +452,8 @@ TEST(ScriptDamaged, KeepsTheWholeCommandsReadBeforeTheFault) {
     start(w, 3);
     kinds(w, FuncType::MESSAGE, {3});
     w.WriteByte(100);
-    Bytes payload = bytesOf(w);
-    BinaryWriter file;
-    file.WriteBytes("MORVA", 5);
-    file.WriteInt32(6);
-    file.WriteInt16(Catalog::SIGNATURE_ROOT);
-    file.WriteInt16(9);
-    file.WriteInt32(0);
-    file.WriteInt32(static_cast<std::int32_t>(payload.size()));
-    file.WriteInt16(Catalog::SIGNATURE_SCRIPT);
-    file.WriteBytes(payload);
-    MemoryStream in(bytesOf(file));
+    Bytes payload = writtenBytes(w);
+    MemoryStream in = RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, payload).stream();
     Catalog catalog;
     LogCapture log;
     ASSERT_EQ(catalog.load(in, Catalog::NEVER), Catalog::RESULT_NOERROR);

@@ -22,15 +22,9 @@ using Common::Rom::Skill;
 using Common::Rom::TargetType;
 using Bytes = std::vector<std::uint8_t>;
 
-Guid g(std::uint8_t n) {
-    Guid id;
-    id.bytes.fill(n);
-    return id;
-}
-
 void effectChunk(BinaryWriter& w, std::uint8_t marker) {
     ChunkCount c(w);
-    w.WriteGuid(g(marker));
+    w.WriteGuid(filledGuid(marker));
     // hitpoint, magicpoint, the two percents, power, vitality, magic, speed, dexterity, evation
     for (std::int32_t v : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10})
         w.WriteInt32(v + marker);
@@ -44,10 +38,10 @@ void effectChunk(BinaryWriter& w, std::uint8_t marker) {
 
 Bytes skillBytes(std::int32_t target, int effectChunks) {
     BinaryWriter w;
-    w.WriteGuid(g(0xA0));
+    w.WriteGuid(filledGuid(0xA0));
     w.WriteString("Fire");
     w.WriteString("burns");
-    w.WriteGuid(g(0xA1));
+    w.WriteGuid(filledGuid(0xA1));
     w.WriteByte(2);
     w.WriteByte(5);
     {
@@ -71,7 +65,7 @@ Bytes skillBytes(std::int32_t target, int effectChunks) {
 TEST(SkillTest, ReadsItsStoredOrder) {
     auto s = loadAs<Skill>(skillBytes(4, 1));
     EXPECT_EQ(s->description, "burns");
-    EXPECT_EQ(s->icon, (Common::Resource::IconRef{g(0xA1), 2, 5}));
+    EXPECT_EQ(s->icon, (Common::Resource::IconRef{filledGuid(0xA1), 2, 5}));
     EXPECT_TRUE(s->option.availableInField);
     EXPECT_FALSE(s->option.availableInBattle);
     EXPECT_EQ(s->option.consumptionHitpoint, 5);
@@ -83,7 +77,7 @@ TEST(SkillTest, ReadsItsStoredOrder) {
     ASSERT_TRUE(s->friendEffect);
     EXPECT_FALSE(s->enemyEffect);
     const Skill::SkillEffect& e = *s->friendEffect;
-    EXPECT_EQ(e.effect, g(0x10));
+    EXPECT_EQ(e.effect, filledGuid(0x10));
     EXPECT_EQ(e.hitpoint, 0x11);
     EXPECT_EQ(e.speed, 0x18);
     EXPECT_EQ(e.dexterity, 0x19) << "dexterity is stored before evation";
@@ -115,7 +109,7 @@ TEST(SkillTest, TheTargetDecidesWhichEffectsAreStored) {
         ASSERT_EQ(bool(s->enemyEffect), c.hostile);
         // The friend's effect comes first when there are both.
         if (c.hostile) {
-            EXPECT_EQ(s->enemyEffect->effect, g(c.friendly ? 0x20 : 0x10));
+            EXPECT_EQ(s->enemyEffect->effect, filledGuid(c.friendly ? 0x20 : 0x10));
         }
         roundTrip(*s);
     }
@@ -143,7 +137,7 @@ TEST(SkillTest, ARecordEndingBeforeItsEffectsKeepsTheirDefaults) {
     Catalog catalog;
     MemoryStream file = RawDatabase().chunk(Catalog::SIGNATURE_SKILL, skillBytes(0, 0)).stream();
     ASSERT_EQ(catalog.load(file, Catalog::NEVER), Catalog::RESULT_NOERROR);
-    auto* s = catalog.getItemFromGuid<Skill>(g(0xA0));
+    auto* s = catalog.getItemFromGuid<Skill>(filledGuid(0xA0));
     ASSERT_TRUE(s) << "still added";
     EXPECT_EQ(s->option.motion, "cast");
     ASSERT_TRUE(s->friendEffect);

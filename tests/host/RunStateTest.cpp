@@ -6,9 +6,11 @@
 #include "data/PackagedFolder.h"
 #include "data/ResourceItem.h"
 #include "data/Util.h"
+#include "data/gamedata/GameDataManager.h"
 #include "platform/AssetStore.h"
 #include "platform/Font.h"
 #include "platform/GameTime.h"
+#include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Routine.h"
@@ -59,6 +61,13 @@ TEST(RunStateTest, OneResetReturnsEveryLayerToAFreshRun) {
     BinaryReaderWrapper::currentEventName = "event";
     BinaryReaderWrapper::currentGuid = Guid::NewGuid();
     Resource::ResourceItem::sCurrentSourceMode = Resource::ResourceSource::RES_DLC;
+    KeyValueStore slots;
+    GameDataManager::setKeyValueStore(&slots);
+    GameDataManager::sRecentDataVersion = 1;
+    GameDataManager::dataPath = "elsewhere/";
+    GameDataManager::sSystemLanguage = "Japanese";
+    SystemData::sDefaultBgmVolume = 80;
+    SystemData::sDefaultSeVolume = 20;
     auto font = Font::fromFamily("DejaVu Sans");
     ASSERT_NE(font, nullptr);
     ASSERT_EQ(&Font::fromFamily("DejaVu Sans")->face(), &font->face()) << "faces are found once";
@@ -87,6 +96,12 @@ TEST(RunStateTest, OneResetReturnsEveryLayerToAFreshRun) {
     EXPECT_EQ(BinaryReaderWrapper::currentEventName, "");
     EXPECT_EQ(BinaryReaderWrapper::currentGuid, Guid{});
     EXPECT_EQ(Resource::ResourceItem::sCurrentSourceMode, Resource::ResourceSource::RES_USER);
+    EXPECT_EQ(GameDataManager::keyValueStore(), nullptr);
+    EXPECT_EQ(GameDataManager::sRecentDataVersion, 0);
+    EXPECT_EQ(GameDataManager::dataPath, "");
+    EXPECT_EQ(GameDataManager::sSystemLanguage, "");
+    EXPECT_EQ(SystemData::sDefaultBgmVolume, 50);
+    EXPECT_EQ(SystemData::sDefaultSeVolume, 50);
     EXPECT_NE(&Font::fromFamily("DejaVu Sans")->face(), &font->face()) << "the face is looked up again";
 }
 

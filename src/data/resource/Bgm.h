@@ -4,23 +4,18 @@
 
 namespace Morva::Common::Resource {
 
-class Bgm : public ResourceItem {
+class Bgm : public Sound {
 public:
     void save(BinaryWriter& writer) override {
-        ResourceItem::save(writer);
+        Sound::save(writer);
         writer.WriteBoolean(isLoop);
     }
     void load(BinaryReader& reader) override {
-        ResourceItem::load(reader);
+        Sound::load(reader);
         isLoop = reader.ReadBoolean();
-    }
-    void setPath(const std::string& p) override {
-        ResourceItem::setPath(p);
-        soundType = soundTypeOf(p);
     }
 
     bool isLoop = true;
-    SoundType soundType = SoundType::SOUND_WAV;
 };
 
 } // namespace Morva::Common::Resource

@@ -4,14 +4,6 @@
 
 namespace Morva::Common::Resource {
 
-class Bgs : public ResourceItem {
-public:
-    void setPath(const std::string& p) override {
-        ResourceItem::setPath(p);
-        soundType = soundTypeOf(p);
-    }
-
-    SoundType soundType = SoundType::SOUND_WAV;
-};
+class Bgs : public Sound {};
 
 } // namespace Morva::Common::Resource

@@ -57,7 +57,8 @@ void Character::loadFields(BinaryReader& r) {
 
     try {
         const std::int32_t n = r.ReadInt32();
-        subItemList.reserve(subItemList.size() + r.countBound(n, 4));
+        subItemList.clear();
+        subItemList.reserve(r.countBound(n, 4));
         for (std::int32_t i = 0; i < n; ++i) {
             Character2DAnimSet sub;
             try {
@@ -79,7 +80,7 @@ void Character::setPath(const std::string& p) {
 }
 
 Character::DisplayType Character::getDisplayType() const {
-    std::string ext = PathText::toUpper(PathText::extension(path));
+    std::string ext = PathText::upperAscii(PathText::extension(path));
     if (ext == ".FBX") return DisplayType::MODEL;
     if (ext == ".PTCL") return DisplayType::PARTICLE;
     return DisplayType::BILLBOARD;
@@ -93,14 +94,12 @@ void Character::searchSubItems() {
     std::vector<std::string> known;
     known.reserve(subItemList.size());
     for (const Character2DAnimSet& sub : subItemList)
-        known.push_back(PathText::toUpper(sub.path));
+        known.push_back(PathText::upperAscii(sub.path));
 
-    for (const std::string& file : files.getFiles(dir, prefix + "*.png", SearchOption::TopDirectoryOnly)) {
-        // The file pattern matches anywhere in a name; a sub-sheet's name begins with the
-        // sheet's own.
-        const std::string fileName = files.getFileName(file);
-        if (!fileName.starts_with(prefix) || !fileName.ends_with(".png")) continue;
-        if (std::find(known.begin(), known.end(), PathText::toUpper(file)) != known.end()) continue;
+    // A sub-sheet's name begins with the sheet's own ("hero_walk.png" beside "hero.png"); a
+    // name that only holds it ("superhero_walk.png") is another sheet's.
+    for (const std::string& file : files.getFilesNamed(dir, prefix, ".png")) {
+        if (std::find(known.begin(), known.end(), PathText::upperAscii(file)) != known.end()) continue;
 
         Character2DAnimSet sub;
         sub.name = files.getFileNameWithoutExtension(file).substr(prefix.size());
@@ -116,7 +115,7 @@ void Character::searchSubItems() {
             Log::warning(std::string("Not Found : ") + e.what());
             continue;
         }
-        known.push_back(PathText::toUpper(sub.path));
+        known.push_back(PathText::upperAscii(sub.path));
         subItemList.push_back(std::move(sub));
     }
 }

@@ -26,7 +26,7 @@ std::vector<ChipFile> chipFiles(const std::string& folder) {
     if (!Util::file.dirExists(folder)) return found;
     for (const std::string& file : Util::file.getFiles(folder, "*", SearchOption::TopDirectoryOnly)) {
         std::string fileName = Util::file.getFileName(file);
-        if (PathText::toUpper(PathText::extension(fileName)) != ".PNG") continue;
+        if (PathText::upperAscii(PathText::extension(fileName)) != ".PNG") continue;
         ChipFileName n(fileName);
         if (!n.hasUnderscore() || n.namePart().empty() || n.numberPart().empty()) continue;
         auto number = parseChipNumber(n.numberPart());

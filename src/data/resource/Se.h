@@ -4,14 +4,6 @@
 
 namespace Morva::Common::Resource {
 
-class Se : public ResourceItem {
-public:
-    void setPath(const std::string& p) override {
-        ResourceItem::setPath(p);
-        soundType = soundTypeOf(p);
-    }
-
-    SoundType soundType = SoundType::SOUND_WAV;
-};
+class Se : public Sound {};
 
 } // namespace Morva::Common::Resource

@@ -1,12 +1,12 @@
 #include "data/resource/Sound.h"
 
-#include "data/FileUtil.h"
+#include "data/PathText.h"
 
 namespace Morva::Common::Resource {
 
 SoundType soundTypeOf(const std::string& path) {
-    return FileUtil::toLower(PathText::extension(path)) == ".ogg" ? SoundType::SOUND_OGG
-                                                                  : SoundType::SOUND_WAV;
+    return PathText::lowerAscii(PathText::extension(path)) == ".ogg" ? SoundType::SOUND_OGG
+                                                                     : SoundType::SOUND_WAV;
 }
 
 } // namespace Morva::Common::Resource

@@ -1,5 +1,7 @@
 #include "data/rom/Effect.h"
 
+#include "data/rom/StoredForms.h"
+
 #include <algorithm>
 
 namespace Morva::Common::Rom {
@@ -145,9 +147,7 @@ void Effect::save(BinaryWriter& writer) {
     writer.WriteInt32(static_cast<std::int32_t>(timeline.size()));
     for (Frame& frame : timeline)
         writeChunk(writer, frame);
-    writer.WriteInt32(static_cast<std::int32_t>(extraGraphic.size()));
-    for (const Guid& g : extraGraphic)
-        writer.WriteGuid(g);
+    writeGuidList(writer, extraGraphic);
     writer.WriteInt32(static_cast<std::int32_t>(origPos));
 }
 
@@ -157,18 +157,14 @@ void Effect::load(BinaryReader& reader) {
     nodeNum = reader.ReadInt32();
     numTiming = reader.ReadInt32();
     const std::int32_t n = reader.ReadInt32();
-    timeline.reserve(timeline.size() + reader.countBound(n, 4));
+    timeline.clear();
+    timeline.reserve(reader.countBound(n, 4));
     for (std::int32_t i = 0; i < n; ++i) {
         Frame frame;
         readChunk(reader, frame);
         timeline.push_back(std::move(frame));
     }
-    const std::int32_t m = reader.ReadInt32();
-    extraGraphic.reserve(extraGraphic.size() + reader.countBound(m, 16));
-    // A GUID cut short reads as the empty GUID without failing, so the count alone would not
-    // stop at the end of the data.
-    for (std::int32_t i = 0; i < m && !reader.atEnd(); ++i)
-        extraGraphic.push_back(reader.ReadGuid());
+    readGuidList(reader, extraGraphic);
     origPos = static_cast<OrigPos>(reader.ReadInt32());
 }
 

@@ -35,7 +35,6 @@ void Hero::load(BinaryReader& r) {
     equipments.accessory[0] = r.ReadGuid();
     isAutoBattle = r.ReadBoolean();
     isLevelFixed = r.ReadBoolean();
-    battleCommandList.clear();
     readGuidList(r, battleCommandList);
     equipments.accessory[1] = r.ReadGuid();
     description = r.ReadString();

@@ -14,17 +14,6 @@ bool isEquipment(ItemType type) {
            type == ItemType::ARMOR || type == ItemType::ACCESSORY;
 }
 
-// The part, or a new default one when there is none, so that the stored form always has the
-// chunks its type calls for.
-template <class Part> void writePart(BinaryWriter& w, const std::unique_ptr<Part>& part) {
-    if (part) {
-        RomItem::writeChunk(w, *part);
-    } else {
-        Part defaults;
-        RomItem::writeChunk(w, defaults);
-    }
-}
-
 } // namespace
 
 void Item::Expendable::load(BinaryReader& r) {
@@ -70,10 +59,8 @@ void Item::Equipable::load(BinaryReader& r) {
     for (std::int32_t* v : {&magic, &speed, &evasion, &dexterity})
         *v = r.ReadInt32();
     r.ReadInt32(); // reserved
-    for (std::int32_t* v : {&attrADefense, &attrBDefense, &attrCDefense, &attrDDefense, &attrEDefense,
-                            &attrFDefense, &poisonResistant, &sleepResistant, &paralysisResistant,
-                            &confusionResistant, &fascinationResistant, &deathResistant, &magicCostPercent})
-        *v = r.ReadInt32();
+    readDefensesAndResistances(r, *this);
+    magicCostPercent = r.ReadInt32();
     cannotRemove = r.ReadBoolean();
     critical = r.ReadInt32();
 }
@@ -83,10 +70,8 @@ void Item::Equipable::save(BinaryWriter& w) {
          {defense, weight, hitpoint, magicpoint, power, vitality, magic, speed, evasion, dexterity})
         w.WriteInt32(v);
     w.WriteInt32(0); // reserved
-    for (std::int32_t v : {attrADefense, attrBDefense, attrCDefense, attrDDefense, attrEDefense, attrFDefense,
-                           poisonResistant, sleepResistant, paralysisResistant, confusionResistant,
-                           fascinationResistant, deathResistant, magicCostPercent})
-        w.WriteInt32(v);
+    writeDefensesAndResistances(w, *this);
+    w.WriteInt32(magicCostPercent);
     w.WriteBoolean(cannotRemove);
     w.WriteInt32(critical);
 }
@@ -120,18 +105,12 @@ void Item::load(BinaryReader& r) {
     equipable.reset();
     weapon.reset();
     if (type == ItemType::EXPENDABLE) {
-        expendable = std::make_unique<Expendable>();
-        readChunk(r, *expendable);
+        readPart(r, expendable);
     } else if (type == ItemType::EXPENDABLE_WITH_SKILL) {
-        expendableWithSkill = std::make_unique<ExpendableWithSkill>();
-        readChunk(r, *expendableWithSkill);
+        readPart(r, expendableWithSkill);
     } else if (isEquipment(type)) {
-        equipable = std::make_unique<Equipable>();
-        readChunk(r, *equipable);
-        if (type == ItemType::WEAPON) {
-            weapon = std::make_unique<Weapon>();
-            readChunk(r, *weapon);
-        }
+        readPart(r, equipable);
+        if (type == ItemType::WEAPON) readPart(r, weapon);
     }
     model = r.ReadGuid();
     maxNum = r.ReadInt32();

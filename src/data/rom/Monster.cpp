@@ -1,6 +1,7 @@
 #include "data/rom/Monster.h"
 
 #include "data/RomVersion.h"
+#include "data/rom/StoredForms.h"
 
 namespace Morva::Common::Rom {
 
@@ -31,12 +32,7 @@ void Monster::save(BinaryWriter& w) {
     for (std::int32_t v :
          {hitpoint, magicpoint, attack, defense, evasion, dexterity, power, vitarity, magic, speed})
         w.WriteInt32(v);
-    for (std::int32_t v :
-         {attrADefense, attrBDefense, attrCDefense, attrDDefense, attrEDefense, attrFDefense})
-        w.WriteInt32(v);
-    for (std::int32_t v : {poisonResistant, sleepResistant, paralysisResistant, confusionResistant,
-                           fascinationResistant, deathResistant})
-        w.WriteInt32(v);
+    writeDefensesAndResistances(w, *this);
     w.WriteInt32(static_cast<std::int32_t>(aiPattern));
     w.WriteInt32(static_cast<std::int32_t>(actionList.size()));
     for (ActionPattern& pattern : actionList)
@@ -59,18 +55,14 @@ void Monster::load(BinaryReader& r) {
     for (std::int32_t* v :
          {&hitpoint, &magicpoint, &attack, &defense, &evasion, &dexterity, &power, &vitarity, &magic, &speed})
         *v = r.ReadInt32();
-    for (std::int32_t* v :
-         {&attrADefense, &attrBDefense, &attrCDefense, &attrDDefense, &attrEDefense, &attrFDefense})
-        *v = r.ReadInt32();
-    for (std::int32_t* v : {&poisonResistant, &sleepResistant, &paralysisResistant, &confusionResistant,
-                            &fascinationResistant, &deathResistant})
-        *v = r.ReadInt32();
+    readDefensesAndResistances(r, *this);
     aiPattern = static_cast<AIPattern>(r.ReadInt32());
 
     const std::int32_t n = r.ReadInt32();
     const bool inline_ = r.romVersion() == RomVersion::MONSTER_ACTIONS_INLINE_IN;
     // An inline rule takes four ints and a GUID; a chunk at least its byte count.
-    actionList.reserve(actionList.size() + r.countBound(n, inline_ ? 32 : 4));
+    actionList.clear();
+    actionList.reserve(r.countBound(n, inline_ ? 32 : 4));
     for (std::int32_t i = 0; i < n; ++i) {
         // A rule joins the list once it has been read (a chunk that ends early, with defaults).
         ActionPattern pattern;

@@ -17,6 +17,7 @@
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
 #include "data/Guid.h"
+#include "data/IndexIterator.h"
 #include "data/RomItem.h"
 
 #include <cstdint>
@@ -89,32 +90,7 @@ public:
     // Attribute k; a missing attribute (kind 0, every value empty) past the end.
     Attr operator[](std::size_t k) const;
 
-    class iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = Attr;
-        using difference_type = std::ptrdiff_t;
-        using reference = Attr;
-        using pointer = void;
-        iterator() = default;
-        Attr operator*() const { return (*list_)[k_]; }
-        iterator& operator++() {
-            ++k_;
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator old = *this;
-            ++k_;
-            return old;
-        }
-        friend bool operator==(const iterator& a, const iterator& b) { return a.k_ == b.k_; }
-
-    private:
-        friend class AttrList;
-        iterator(const AttrList* list, std::size_t k) : list_(list), k_(k) {}
-        const AttrList* list_ = nullptr;
-        std::size_t k_ = 0;
-    };
+    using iterator = IndexIterator<const AttrList, Attr>;
     iterator begin() const { return {this, 0}; }
     iterator end() const { return {this, size()}; }
 
@@ -399,36 +375,8 @@ public:
     Command add(FuncType type = FuncType::IF, std::int32_t indent = 0);
     void clear();
 
-    template <bool Const> class basic_iterator {
-        using List = std::conditional_t<Const, const CommandList, CommandList>;
-
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = BasicCommand<Const>;
-        using difference_type = std::ptrdiff_t;
-        using reference = BasicCommand<Const>;
-        using pointer = void;
-        basic_iterator() = default;
-        BasicCommand<Const> operator*() const { return (*list_)[i_]; }
-        basic_iterator& operator++() {
-            ++i_;
-            return *this;
-        }
-        basic_iterator operator++(int) {
-            basic_iterator old = *this;
-            ++i_;
-            return old;
-        }
-        friend bool operator==(const basic_iterator& a, const basic_iterator& b) { return a.i_ == b.i_; }
-
-    private:
-        friend class CommandList;
-        basic_iterator(List* list, std::size_t i) : list_(list), i_(i) {}
-        List* list_ = nullptr;
-        std::size_t i_ = 0;
-    };
-    using iterator = basic_iterator<false>;
-    using const_iterator = basic_iterator<true>;
+    using iterator = IndexIterator<CommandList, Command>;
+    using const_iterator = IndexIterator<const CommandList, ConstCommand>;
     iterator begin() { return {this, 0}; }
     iterator end() { return {this, size()}; }
     const_iterator begin() const { return {this, 0}; }

@@ -76,14 +76,8 @@ void Skill::load(BinaryReader& r) {
     readChunk(r, option);
     friendEffect.reset();
     enemyEffect.reset();
-    if (hasFriendEffect(option.target)) {
-        friendEffect = std::make_unique<SkillEffect>();
-        readChunk(r, *friendEffect);
-    }
-    if (hasEnemyEffect(option.target)) {
-        enemyEffect = std::make_unique<SkillEffect>();
-        readChunk(r, *enemyEffect);
-    }
+    if (hasFriendEffect(option.target)) readPart(r, friendEffect);
+    if (hasEnemyEffect(option.target)) readPart(r, enemyEffect);
 }
 
 void Skill::save(BinaryWriter& w) {
@@ -91,12 +85,8 @@ void Skill::save(BinaryWriter& w) {
     w.WriteString(description);
     icon.save(w);
     writeChunk(w, option);
-    for (auto [wanted, effect] : {std::pair{hasFriendEffect(option.target), friendEffect.get()},
-                                  std::pair{hasEnemyEffect(option.target), enemyEffect.get()}}) {
-        if (!wanted) continue;
-        SkillEffect defaults;
-        writeChunk(w, effect ? *effect : defaults);
-    }
+    if (hasFriendEffect(option.target)) writePart(w, friendEffect);
+    if (hasEnemyEffect(option.target)) writePart(w, enemyEffect);
 }
 
 } // namespace Morva::Common::Rom

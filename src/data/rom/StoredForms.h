@@ -1,12 +1,15 @@
 #pragma once
 // Stored forms shared by the record kinds: enumerations stored as Int32 but held in a small
-// type, and lists of GUIDs behind a stored count.
+// type, lists of GUIDs behind a stored count, the element defenses with the ailment
+// resistances, and optional parts stored as chunks.
 #include "data/BinaryReader.h"
 #include "data/BinaryWriter.h"
+#include "data/RomItem.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -30,11 +33,14 @@ template <class E> void writeEnum(BinaryWriter& w, E value) {
     w.WriteInt32(static_cast<std::int32_t>(static_cast<std::underlying_type_t<E>>(value)));
 }
 
-// An Int32 count, then that many GUIDs, appended to list. A GUID cut short reads as the empty
-// GUID; a count beyond the data ends in EndOfData once the data is used up.
+// An Int32 count, then that many GUIDs, which replace what list held (a record read over one
+// in use, as copyFrom does, holds only what was read). A GUID cut short reads as the empty
+// GUID; a count beyond the data ends in EndOfData once the data is used up, with the GUIDs
+// read until then kept.
 inline void readGuidList(BinaryReader& r, std::vector<Guid>& list) {
     std::int32_t n = r.ReadInt32();
-    list.reserve(list.size() + r.countBound(n, 16));
+    list.clear();
+    list.reserve(r.countBound(n, 16));
     for (std::int32_t i = 0; i < n; ++i) {
         if (r.atEnd()) throw EndOfData();
         list.push_back(r.ReadGuid());
@@ -45,6 +51,42 @@ inline void writeGuidList(BinaryWriter& w, const std::vector<Guid>& list) {
     w.WriteInt32(static_cast<std::int32_t>(list.size()));
     for (const Guid& g : list)
         w.WriteGuid(g);
+}
+
+// The six element defenses (attrADefense .. attrFDefense), then the six ailment resistances
+// (poison, sleep, paralysis, confusion, fascination, death), each an Int32: the block that
+// equipment and monsters store alike.
+template <class R> void readDefensesAndResistances(BinaryReader& r, R& rec) {
+    for (std::int32_t* v :
+         {&rec.attrADefense, &rec.attrBDefense, &rec.attrCDefense, &rec.attrDDefense, &rec.attrEDefense,
+          &rec.attrFDefense, &rec.poisonResistant, &rec.sleepResistant, &rec.paralysisResistant,
+          &rec.confusionResistant, &rec.fascinationResistant, &rec.deathResistant})
+        *v = r.ReadInt32();
+}
+
+template <class R> void writeDefensesAndResistances(BinaryWriter& w, const R& rec) {
+    for (std::int32_t v :
+         {rec.attrADefense, rec.attrBDefense, rec.attrCDefense, rec.attrDDefense, rec.attrEDefense,
+          rec.attrFDefense, rec.poisonResistant, rec.sleepResistant, rec.paralysisResistant,
+          rec.confusionResistant, rec.fascinationResistant, rec.deathResistant})
+        w.WriteInt32(v);
+}
+
+// A part that the record's type calls for, read from its chunk into a new part.
+template <class Part> void readPart(BinaryReader& r, std::unique_ptr<Part>& part) {
+    part = std::make_unique<Part>();
+    RomItem::readChunk(r, *part);
+}
+
+// The part as a chunk, or a new default one when there is none, so that the stored form always
+// has the chunks its type calls for.
+template <class Part> void writePart(BinaryWriter& w, const std::unique_ptr<Part>& part) {
+    if (part) {
+        RomItem::writeChunk(w, *part);
+    } else {
+        Part defaults;
+        RomItem::writeChunk(w, defaults);
+    }
 }
 
 } // namespace Morva::Common::Rom
