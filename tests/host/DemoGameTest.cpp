@@ -12,6 +12,7 @@
 #include "data/rom/Event.h"
 #include "data/rom/Hero.h"
 #include "data/rom/Item.h"
+#include "data/rom/Map.h"
 #include "data/rom/Monster.h"
 #include "data/rom/Script.h"
 #include "host/Boot.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 namespace Morva::Host {
 namespace {
@@ -170,6 +172,60 @@ TEST_F(DemoGameTest, EventPagesRunScriptsOfTheDatabase) {
                                                                      {FuncType::MESSAGE, 1},
                                                                      {FuncType::ENDIF, 0}}));
     EXPECT_EQ(talk->commands[1].attrList[0].GetInt(), 2);
+}
+
+TEST_F(DemoGameTest, TheStartMapHoldsItsGroundStairsEventsAndEncounters) {
+    const auto maps = catalog->getFilteredItemList<Rom::Map>();
+    ASSERT_EQ(maps.size(), 2u);
+    const Rom::Map* start = catalog->getItemFromGuid<Rom::Map>(catalog->getGameSettings()->startMap);
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(start->Width(), 32);
+    EXPECT_EQ(start->Height(), 32);
+
+    // Every cell's chip is a terrain chip of the database, water among them, and the ground
+    // is not flat.
+    std::set<std::int32_t> heights;
+    bool water = false;
+    for (std::int32_t z = 0; z < start->Height(); ++z)
+        for (std::int32_t x = 0; x < start->Width(); ++x) {
+            heights.insert(start->getTerrainHeight(x, z));
+            const Guid* chip = start->chipList.find(start->getTerrainAttrib(x, z));
+            ASSERT_NE(chip, nullptr) << x << "," << z;
+            const auto* record = resource<Res::MapChip>(*chip, "terrain chip");
+            ASSERT_NE(record, nullptr);
+            water = water || record->liquid;
+        }
+    EXPECT_GE(heights.size(), 3u);
+    EXPECT_TRUE(water);
+    ASSERT_FALSE(start->stairs.empty());
+    for (const auto& stair : start->stairs) {
+        const Guid* chip = start->stairList.find(stair.gfxId);
+        ASSERT_NE(chip, nullptr);
+        const auto* record = resource<Res::MapChip>(*chip, "stair chip");
+        ASSERT_NE(record, nullptr);
+        EXPECT_TRUE(record->stair);
+    }
+
+    // Three events, each an event record of the database, and encounters with both monsters.
+    ASSERT_EQ(start->events.size(), 3u);
+    for (const auto& placed : start->events)
+        EXPECT_NE(catalog->getItemFromGuid<Rom::Event>(placed.guId), nullptr);
+    EXPECT_EQ(start->mapBattleSetting.getAvailableMonsterCount(*catalog), 2);
+    resource<Res::Bgm>(start->mapBgm, "field music");
+
+    // The door takes the party to the other map, which has a way back.
+    const Rom::Map* cellar = maps[0] == start ? maps[1] : maps[0];
+    EXPECT_LT(cellar->Width(), start->Width());
+    ASSERT_FALSE(cellar->events.empty());
+    const Rom::Event* door = catalog->getItemFromName<Rom::Event>("North door");
+    ASSERT_NE(door, nullptr);
+    const auto* touch = catalog->getItemFromGuid<Rom::Script>(door->sheetList[0].script);
+    ASSERT_NE(touch, nullptr);
+    bool transfers = false;
+    for (auto command : touch->commands)
+        transfers = transfers || (command.type == Rom::Script::Command::FuncType::PLMOVE &&
+                                  command.attrList[0].GetGuid() == cellar->guId);
+    EXPECT_TRUE(transfers);
 }
 
 } // namespace

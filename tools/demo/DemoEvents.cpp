@@ -1,6 +1,7 @@
 #include "demo/DemoEvents.h"
 
 #include "data/rom/Event.h"
+#include "data/rom/Map.h"
 #include "data/rom/Script.h"
 
 #include <cstdio>
@@ -255,16 +256,61 @@ MapPlan cellarMap(RecordList& records) {
 
 // ---- Writing the maps ----
 
-// The map files: each holds its map record, then each placed event followed by the scripts of
-// its pages. The map record kind does not exist yet, so for now each file holds the events and
-// scripts alone; this is the one place that will make the map record from the plan (its grids,
-// chip table, stairs, placed events, encounters and music) and put it first.
+// The map record of the plan: its grids, the chip and stair tables, the placed stairs and
+// events, encounters and music. A cell's attribute is its chip's row in the chip table.
+std::unique_ptr<Rom::Map> makeMap(const MapPlan& plan) {
+    auto map = std::make_unique<Rom::Map>();
+    map->guId = demoId(plan.id);
+    map->name = plan.name;
+    map->setSize(plan.width, plan.depth);
+    for (std::int32_t z = 0; z < plan.depth; ++z)
+        for (std::int32_t x = 0; x < plan.width; ++x) {
+            const std::size_t cell = static_cast<std::size_t>(z) * plan.width + x;
+            const int chip = plan.chips[cell];
+            map->setTerrain(x, z, chip - Ids::CHIP_FIRST, plan.heights[cell]);
+            map->chipList.set(chip - Ids::CHIP_FIRST, demoId(chip));
+        }
+    for (const PlacedStair& stair : plan.stairs) {
+        map->stairList.set(stair.chip - Ids::CHIP_FIRST, demoId(stair.chip));
+        Rom::Map::StairRef ref;
+        ref.x = stair.x;
+        ref.y = stair.z;
+        ref.gfxId = stair.chip - Ids::CHIP_FIRST;
+        ref.stat = stair.stat;
+        map->addStair(ref);
+    }
+    for (const PlacedEvent& placed : plan.events) {
+        Rom::Map::EventRef ref;
+        ref.x = placed.x;
+        ref.y = placed.z;
+        ref.guId = placed.event->guId;
+        map->addEvent(ref);
+    }
+    map->mapBgm = demoId(plan.bgm);
+    auto& battle = map->mapBattleSetting;
+    battle.encounts.clear();
+    for (int monster : plan.encounters.monsters)
+        battle.encounts.push_back({Rom::Map::defaultEncountWeight, demoId(monster)});
+    if (plan.encounters.monsters.empty()) battle.encountPercent = 0;
+    if (plan.encounters.steps > 0) {
+        battle.encountMinSteps = plan.encounters.steps * Rom::Map::defaultEncountMinStepPercent / 100;
+        battle.encountMaxSteps = plan.encounters.steps * Rom::Map::defaultEncountMaxStepPercent / 100;
+    }
+    return map;
+}
+
+// The map files, "map/map_000.lmr" on: each holds its map record, then each event placed on it
+// followed by the scripts of its pages.
 void writeMapRecords(DemoDatabase& db, const std::vector<MapPlan>& plans,
                      std::vector<RecordList> eventsOfMaps) {
     for (std::size_t i = 0; i < plans.size(); ++i) {
         char file[32];
         std::snprintf(file, sizeof file, "map/map_%03zu.lmr", i);
-        db.maps.push_back({file, std::move(eventsOfMaps[i])});
+        DatabaseFile mapFile{file, {}};
+        mapFile.records.push_back(makeMap(plans[i]));
+        for (auto& record : eventsOfMaps[i])
+            mapFile.records.push_back(std::move(record));
+        db.maps.push_back(std::move(mapFile));
     }
 }
 
