@@ -497,7 +497,7 @@ bool writeDatabase(DemoPack& pack, DemoDatabase& db) {
         std::vector<Common::Rom::RomItem*> records;
         for (const auto& record : file->records)
             records.push_back(record.get());
-        if (!pack.addDatabase(file->path, records)) return false;
+        if (!pack.addDatabase(file->path, records, file->missingList)) return false;
     }
     return true;
 }

@@ -73,6 +73,8 @@ using RecordList = std::vector<std::unique_ptr<Common::Rom::RomItem>>;
 struct DatabaseFile {
     std::string path;
     RecordList records;
+    // The resource files carry the list of resources whose files are missing (none here).
+    bool missingList = false;
 };
 
 struct DemoDatabase {
@@ -82,9 +84,9 @@ struct DemoDatabase {
     DatabaseFile skills{"skill.lmr", {}};
     DatabaseFile monsters{"monster.lmr", {}};
     DatabaseFile effects{"effect.lmr", {}};
-    DatabaseFile resources{"resourceitem.lmr", {}};
+    DatabaseFile resources{"resourceitem.lmr", {}, true};
     // The common system resources the game's settings name.
-    DatabaseFile systemResources{"samples/common/resourceitem.lmr", {}};
+    DatabaseFile systemResources{"samples/common/resourceitem.lmr", {}, true};
     std::vector<DatabaseFile> maps;
 
     std::vector<DatabaseFile*> files();

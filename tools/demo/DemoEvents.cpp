@@ -306,7 +306,7 @@ void writeMapRecords(DemoDatabase& db, const std::vector<MapPlan>& plans,
     for (std::size_t i = 0; i < plans.size(); ++i) {
         char file[32];
         std::snprintf(file, sizeof file, "map/map_%03zu.lmr", i);
-        DatabaseFile mapFile{file, {}};
+        DatabaseFile mapFile{file, {}, false};
         mapFile.records.push_back(makeMap(plans[i]));
         for (auto& record : eventsOfMaps[i])
             mapFile.records.push_back(std::move(record));

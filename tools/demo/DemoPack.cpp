@@ -49,10 +49,11 @@ bool DemoPack::addFile(const std::string& path, const std::string& text) {
     return addFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-bool DemoPack::addDatabase(const std::string& path, const std::vector<Common::Rom::RomItem*>& records) {
+bool DemoPack::addDatabase(const std::string& path, const std::vector<Common::Rom::RomItem*>& records,
+                           bool missingList) {
     Common::Catalog writer;
     Common::MemoryStream out = Common::MemoryStream::forWriting();
-    if (writer.save(records, out, false) != Common::Catalog::RESULT_NOERROR) return false;
+    if (writer.save(records, out, missingList) != Common::Catalog::RESULT_NOERROR) return false;
     const std::vector<std::uint8_t> bytes = out.takeBuffer();
     return addFile(path, bytes);
 }

@@ -25,8 +25,10 @@ public:
     bool addFile(const std::string& path, const std::string& text);
     // Lists the folder (and the folders above it) once.
     void addDir(const std::string& path);
-    // A database file of these records, written through the catalog's container writer.
-    bool addDatabase(const std::string& path, const std::vector<Common::Rom::RomItem*>& records);
+    // A database file of these records, written through the catalog's container writer; with
+    // missingList its system chunk carries the (empty) list of resources whose files are missing.
+    bool addDatabase(const std::string& path, const std::vector<Common::Rom::RomItem*>& records,
+                     bool missingList);
     // Writes the "assets" index at the root of the folder.
     bool writeIndex() const;
 
