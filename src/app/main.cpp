@@ -15,6 +15,20 @@
 
 using namespace Morva;
 
+namespace {
+
+// The demo game the build makes beside the executable (build/demo beside build/morva); empty
+// when there is none.
+std::string builtDemo() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return {};
+    const std::filesystem::path demo = exe.parent_path() / "demo";
+    return std::filesystem::is_regular_file(demo / "assets", ec) ? demo.string() : std::string();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     std::string error;
     const std::optional<App::CommandLine> options =
@@ -24,9 +38,11 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    // Without a game named, the demo plays when the build made one.
+    const std::string gamePath = options->game.empty() ? builtDemo() : options->game;
     std::unique_ptr<Common::Catalog> catalog;
-    if (!options->game.empty()) {
-        catalog = Host::bootDatabase({options->game, std::nullopt});
+    if (!gamePath.empty()) {
+        catalog = Host::bootDatabase({gamePath, std::nullopt});
         if (!catalog) return 1;
     }
     // Without a seed the generator is seeded from the clock.
@@ -40,7 +56,7 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         // "games/forest/" names the folder "forest" just as "games/forest" does.
-        std::filesystem::path game = std::filesystem::path(options->game).lexically_normal();
+        std::filesystem::path game = std::filesystem::path(gamePath).lexically_normal();
         if (!game.has_filename()) game = game.parent_path();
         App::StartScreen start(game.filename().string());
         start.prepare(*device);

@@ -13,8 +13,9 @@ namespace {
 
 using Platform::Image;
 
-int runMorva(const std::string& args, const std::string& prefix = "") {
-    const std::string command = prefix + "\"" + MORVA_EXECUTABLE + "\" " + args + " >/dev/null 2>&1";
+int runMorva(const std::string& args, const std::string& prefix = "",
+             const std::string& executable = MORVA_EXECUTABLE) {
+    const std::string command = prefix + "\"" + executable + "\" " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
@@ -23,19 +24,30 @@ class MorvaExecutableTest : public ::testing::Test {
 protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("morva-run-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
+        std::filesystem::create_directories(dir_ / "bin");
+        // A copy with no demo game beside it, for runs without any game.
+        alone_ = dir_ / "bin" / "morva";
+        std::filesystem::copy_file(MORVA_EXECUTABLE, alone_,
+                                   std::filesystem::copy_options::overwrite_existing);
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
     // The last frame of a run with these arguments; none when the run failed.
-    std::optional<Image> screenshot(const std::string& args, const std::string& prefix = "") {
+    std::optional<Image> screenshot(const std::string& args, const std::string& prefix = "",
+                                    const std::string& executable = MORVA_EXECUTABLE) {
         const auto png = dir_ / "out.png";
         std::filesystem::remove(png);
-        if (runMorva(args + " --screenshot \"" + png.string() + "\"", prefix) != 0) return std::nullopt;
+        if (runMorva(args + " --screenshot \"" + png.string() + "\"", prefix, executable) != 0)
+            return std::nullopt;
         return Image::loadFile(png.string());
+    }
+    // The start screen without a game: the executable alone.
+    std::optional<Image> withoutGame(const std::string& args, const std::string& prefix = "") {
+        return screenshot(args, prefix, alone_.string());
     }
 
     std::filesystem::path dir_;
+    std::filesystem::path alone_;
 };
 
 // Pixels that differ between two frames of one size, inside and outside a box.
@@ -52,9 +64,9 @@ Difference compare(const Image& a, const Image& b, int x0, int y0, int x1, int y
 }
 
 TEST_F(MorvaExecutableTest, HeadlessRunsRepeatAndOnlyTheSquareMovesWithTime) {
-    auto first = screenshot("--headless --frames 3 --seed 7");
-    auto again = screenshot("--headless --frames 3 --seed 7");
-    auto later = screenshot("--headless --frames 40 --seed 7");
+    auto first = withoutGame("--headless --frames 3 --seed 7");
+    auto again = withoutGame("--headless --frames 3 --seed 7");
+    auto later = withoutGame("--headless --frames 40 --seed 7");
     ASSERT_TRUE(first && again && later);
     ASSERT_EQ(first->width(), 960);
     ASSERT_EQ(first->height(), 540);
@@ -85,7 +97,7 @@ TEST_F(MorvaExecutableTest, HeadlessRunsRepeatAndOnlyTheSquareMovesWithTime) {
 
 TEST_F(MorvaExecutableTest, RendersOffScreenWithoutADisplayAndNamesTheMountedGame) {
     const char* noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
-    auto none = screenshot("--frames 2", noDisplay);
+    auto none = withoutGame("--frames 2", noDisplay);
     ASSERT_TRUE(none);
     std::filesystem::create_directories(dir_ / "game");
     // A folder given with a trailing slash is the same game.
@@ -102,6 +114,17 @@ TEST_F(MorvaExecutableTest, RendersOffScreenWithoutADisplayAndNamesTheMountedGam
                 grey += shown->pixel(x, y).r > 120;
         EXPECT_GT(grey, 300) << game;
     }
+}
+
+TEST_F(MorvaExecutableTest, WithoutAGameNamedTheBuiltDemoPlays) {
+    const std::filesystem::path demo = std::filesystem::path(MORVA_EXECUTABLE).parent_path() / "demo";
+    ASSERT_TRUE(std::filesystem::exists(demo / "assets")) << "the build makes the demo beside the executable";
+    auto unnamed = screenshot("--headless --frames 2");
+    auto named = screenshot("\"" + demo.string() + "\" --headless --frames 2");
+    auto none = withoutGame("--headless --frames 2");
+    ASSERT_TRUE(unnamed && named && none);
+    EXPECT_EQ(unnamed->pixels(), named->pixels());
+    EXPECT_NE(unnamed->pixels(), none->pixels());
 }
 
 TEST(MorvaCommandLineTest, BadArgumentsExitWithUsageAndAMissingGameFails) {

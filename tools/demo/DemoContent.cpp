@@ -1,0 +1,505 @@
+#include "demo/DemoContent.h"
+
+#include "data/CatalogDirs.h"
+#include "data/GameSettings.h"
+#include "data/resource/Bgm.h"
+#include "data/resource/Character.h"
+#include "data/resource/EffectSource.h"
+#include "data/resource/Face.h"
+#include "data/resource/Icon.h"
+#include "data/resource/MapChip.h"
+#include "data/resource/Monster.h"
+#include "data/resource/Se.h"
+#include "data/resource/Window.h"
+#include "data/rom/BattleCommand.h"
+#include "data/rom/Effect.h"
+#include "data/rom/Hero.h"
+#include "data/rom/Item.h"
+#include "data/rom/Monster.h"
+#include "data/rom/Skill.h"
+#include "demo/DemoMedia.h"
+
+#include <cstdio>
+
+namespace Morva::Demo {
+
+using Common::Guid;
+using Common::Rom::GameSettings;
+namespace Res = Common::Resource;
+namespace Rom = Common::Rom;
+
+Guid demoId(int n) {
+    char text[40];
+    std::snprintf(text, sizeof text, "de3a0000-0000-4000-8000-%012d", n);
+    return *Guid::Parse(text);
+}
+
+std::vector<DatabaseFile*> DemoDatabase::files() {
+    std::vector<DatabaseFile*> all{&settings, &heroes,  &items,     &skills,
+                                   &monsters, &effects, &resources, &systemResources};
+    for (DatabaseFile& map : maps)
+        all.push_back(&map);
+    return all;
+}
+
+namespace {
+
+constexpr const char* kCommon = "samples/common/";
+
+// ---- Resources: each table row names a file, how it is made, and its record ----
+
+// Where a resource lives: the game's own folder or the common system folder.
+enum class Source { GAME, SYSTEM };
+
+template <class T>
+T& addResource(DemoDatabase& db, int id, const std::string& name, const std::string& file, Source source) {
+    auto record = std::make_unique<T>();
+    record->guId = demoId(id);
+    record->name = name;
+    const std::string root = source == Source::SYSTEM ? std::string(kCommon) : "";
+    record->path = Common::CatalogDirs::sResourceDir + root + file;
+    record->source =
+        source == Source::SYSTEM ? Res::ResourceSource::RES_SYSTEM : Res::ResourceSource::RES_USER;
+    T& ref = *record;
+    (source == Source::SYSTEM ? db.systemResources : db.resources).records.push_back(std::move(record));
+    return ref;
+}
+
+std::string packPath(const std::string& file, Source source) {
+    return (source == Source::SYSTEM ? std::string(kCommon) : "") + file;
+}
+
+bool addImage(DemoPack& pack, const std::string& file, Source source, const Image& image) {
+    const std::vector<std::uint8_t> png = image.encodePng();
+    return !png.empty() && pack.addFile(packPath(file, source), png);
+}
+
+struct WindowRow {
+    int id;
+    const char* name;
+    const char* file;
+    Rgba8 frame, fill;
+};
+const WindowRow kWindows[] = {
+    {Ids::WINDOW_MESSAGE, "message", "res/window/message.png", {230, 230, 240, 255}, {20, 30, 80, 210}},
+    {Ids::WINDOW_MENU, "menu", "res/window/menu.png", {200, 210, 230, 255}, {30, 40, 70, 230}},
+    {Ids::WINDOW_CHOICES, "choices", "res/window/choices.png", {240, 220, 160, 255}, {50, 30, 20, 220}},
+    {Ids::WINDOW_SELECT, "selected box", "res/window/select.png", {255, 255, 255, 255}, {255, 255, 255, 60}},
+};
+
+// Still pictures of the map's things (one frame, one direction). No file name is another's
+// followed by "_": a character sheet takes such files beside it as its own sub-sheets.
+struct PropRow {
+    int id;
+    const char* name;
+    const char* file;
+    PropKind kind;
+};
+const PropRow kProps[] = {
+    {Ids::GUIDE_SHEET, "guide", "res/character/2d/guide.png", PropKind::GUIDE},
+    {Ids::CHEST_SHEET, "chest", "res/character/2d/chest_closed.png", PropKind::CHEST_CLOSED},
+    {Ids::CHEST_OPEN_SHEET, "chest open", "res/character/2d/chest_opened.png", PropKind::CHEST_OPEN},
+    {Ids::DOOR_SHEET, "door", "res/character/2d/door.png", PropKind::DOOR},
+};
+
+struct ChipRow {
+    const char* file; // "<index>_<name>[_flags].png": the flags follow from the suffixes
+    Rgba8 colour;
+    int pattern;
+};
+const ChipRow kChips[] = {
+    {"001_grass.png", {90, 160, 70, 255}, 0},           {"002_dirt.png", {150, 110, 70, 255}, 0},
+    {"003_water_uw_lq_wv.png", {50, 110, 200, 255}, 1}, {"004_stone_sq.png", {140, 140, 150, 255}, 2},
+    {"005_stairs_st.png", {170, 150, 120, 255}, 3},     {"006_wall_uw_sq.png", {100, 90, 90, 255}, 2},
+    {"007_sand.png", {220, 200, 140, 255}, 0},
+};
+
+// The eleven system sound effects: the settings field, its name and its tone.
+struct SeRow {
+    int id;
+    Guid GameSettings::*field;
+    const char* name;
+    double from, to, seconds;
+};
+const SeRow kSystemSounds[] = {
+    {Ids::SE_BUY, &GameSettings::seBuy, "buy", 1200, 1800, 0.15},
+    {Ids::SE_CANCEL, &GameSettings::seCancel, "cancel", 600, 300, 0.12},
+    {Ids::SE_DECIDE, &GameSettings::seDecide, "decide", 900, 1300, 0.1},
+    {Ids::SE_ITEM, &GameSettings::seItem, "item", 700, 1400, 0.3},
+    {Ids::SE_SELECT, &GameSettings::seSelect, "select", 1500, 1500, 0.04},
+    {Ids::SE_SKILL, &GameSettings::seSkill, "skill", 400, 1600, 0.35},
+    {Ids::SE_LEVELUP, &GameSettings::seLevelUp, "levelup", 500, 2000, 0.6},
+    {Ids::SE_ESCAPE, &GameSettings::seEscape, "escape", 1000, 200, 0.4},
+    {Ids::SE_DEFEAT, &GameSettings::seDefeat, "defeat", 300, 80, 0.7},
+    {Ids::SE_TEXT_INPUT, &GameSettings::seTextInput, "text input", 2000, 2000, 0.03},
+    {Ids::SE_TEXT_DELETE, &GameSettings::seTextDelete, "text delete", 800, 800, 0.05},
+};
+
+// Music: a tune repeated whole; the loop runs from the end of the intro to the end of the file.
+struct MusicRow {
+    int id;
+    const char* name;
+    const char* file;
+    std::vector<Note> intro;
+    std::vector<Note> loop;
+};
+
+std::vector<Note> melody(std::initializer_list<double> frequencies, double seconds) {
+    std::vector<Note> notes;
+    for (double f : frequencies)
+        notes.push_back({f, seconds});
+    return notes;
+}
+
+const std::vector<MusicRow>& musicRows() {
+    static const std::vector<MusicRow> rows = {
+        {Ids::BGM_TITLE, "title", "res/bgm/title.ogg", melody({262, 330, 392, 523}, 0.4),
+         melody({440, 392, 349, 330, 294, 330, 349, 392}, 0.3)},
+        {Ids::BGM_FIELD, "field", "res/bgm/field.ogg", melody({196, 0}, 0.3),
+         melody({262, 294, 330, 262, 330, 349, 392, 0, 392, 349, 330, 294}, 0.25)},
+        {Ids::BGM_BATTLE, "battle", "res/bgm/battle.ogg", melody({110, 110, 110}, 0.15),
+         melody({220, 262, 220, 311, 220, 262, 330, 294}, 0.15)},
+    };
+    return rows;
+}
+
+bool addWindows(DemoPack& pack, DemoDatabase& db) {
+    for (const WindowRow& row : kWindows) {
+        auto& w = addResource<Res::Window>(db, row.id, row.name, row.file, Source::SYSTEM);
+        w.top = w.bottom = w.left = w.right = 12;
+        if (!addImage(pack, row.file, Source::SYSTEM, windowSkin(64, 12, row.frame, row.fill))) return false;
+    }
+    return true;
+}
+
+bool addHeroGraphics(DemoPack& pack, DemoDatabase& db) {
+    auto& sheet =
+        addResource<Res::Character>(db, Ids::HERO_SHEET, "hero", "res/character/2d/hero.png", Source::GAME);
+    sheet.animationFrame = 3;
+    sheet.directionType = Res::Character2DAnimSet::DirectionType::DIRTYPE_4;
+    if (!addImage(pack, "res/character/2d/hero.png", Source::GAME,
+                  characterSheet(3, 32, 48, {60, 90, 180, 255}, {120, 70, 30, 255})))
+        return false;
+    for (const PropRow& row : kProps) {
+        auto& prop = addResource<Res::Character>(db, row.id, row.name, row.file, Source::GAME);
+        prop.animationFrame = 1;
+        prop.directionType = Res::Character2DAnimSet::DirectionType::DIRTYPE_SINGLE;
+        prop.animationType = Res::Character2DAnimSet::AnimationType::ANIMTYPE_SINGLE;
+        if (!addImage(pack, row.file, Source::GAME, propPicture(row.kind))) return false;
+    }
+    addResource<Res::Face>(db, Ids::HERO_FACE, "hero", "res/face/hero", Source::GAME);
+    const char* moods[] = {"normal", "smile", "anger", "sorrow"};
+    for (int mood = 0; mood < 4; ++mood)
+        if (!addImage(pack, std::string("res/face/hero/hero_") + moods[mood] + ".png", Source::GAME,
+                      facePicture(96, mood, {240, 200, 160, 255}, {120, 70, 30, 255})))
+            return false;
+    return true;
+}
+
+bool addIcons(DemoPack& pack, DemoDatabase& db) {
+    // The built-in sheet that the settings' command icons name by default.
+    auto& icons = addResource<Res::Icon>(db, 0, "icons", "res/icon/icons.png", Source::SYSTEM);
+    icons.guId = GameSettings::DEFAULT_ICON_SHEET;
+    return addImage(pack, "res/icon/icons.png", Source::SYSTEM, iconSheet(8, 4));
+}
+
+bool addChips(DemoPack& pack, DemoDatabase& db) {
+    int id = Ids::CHIP_FIRST;
+    for (const ChipRow& row : kChips) {
+        const std::string file = std::string("res/map/terrain/") + row.file;
+        auto& chip = addResource<Res::MapChip>(db, id++, row.file, file, Source::GAME);
+        chip.getChipInfo();
+        chip.category = "terrain";
+        if (!addImage(pack, file, Source::GAME, terrainChip(row.colour, row.pattern))) return false;
+    }
+    return true;
+}
+
+bool addBattleGraphics(DemoPack& pack, DemoDatabase& db) {
+    addResource<Res::Monster>(db, Ids::MONSTER_SLIME_IMAGE, "slime", "res/monster/slime.png", Source::GAME);
+    addResource<Res::Monster>(db, Ids::MONSTER_HORNET_IMAGE, "hornet", "res/monster/hornet.png",
+                              Source::GAME);
+    auto& sheet = addResource<Res::EffectSource>(db, Ids::EFFECT_BURST_SHEET, "burst", "res/effect/burst.png",
+                                                 Source::GAME);
+    sheet.xDiv = 5;
+    sheet.yDiv = 1;
+    return addImage(pack, "res/monster/slime.png", Source::GAME,
+                    monsterPicture(128, {80, 200, 120, 255}, 0)) &&
+           addImage(pack, "res/monster/hornet.png", Source::GAME,
+                    monsterPicture(128, {220, 180, 40, 255}, 2)) &&
+           addImage(pack, "res/effect/burst.png", Source::GAME, effectSheet(5, 96, {255, 220, 120, 255}));
+}
+
+bool addSounds(DemoPack& pack, DemoDatabase& db) {
+    for (const SeRow& row : kSystemSounds) {
+        std::string file = std::string("res/se/") + row.name + ".wav";
+        for (char& c : file)
+            if (c == ' ') c = '_';
+        addResource<Res::Se>(db, row.id, row.name, file, Source::SYSTEM);
+        const std::vector<std::uint8_t> wav = encodeSound(tone(row.from, row.to, row.seconds, 0.5), file);
+        if (wav.empty() || !pack.addFile(packPath(file, Source::SYSTEM), wav)) return false;
+    }
+    for (const MusicRow& row : musicRows()) {
+        std::vector<Note> notes = row.intro;
+        for (int repeat = 0; repeat < 2; ++repeat)
+            notes.insert(notes.end(), row.loop.begin(), row.loop.end());
+        const Sound intro = tune(row.intro, 0.35);
+        const Sound whole = tune(notes, 0.35);
+        std::string file = row.file;
+        std::vector<std::uint8_t> bytes = encodeSound(whole, file);
+        if (bytes.empty()) { // a libsndfile without Vorbis: the same music as WAV
+            file = file.substr(0, file.size() - 4) + ".wav";
+            bytes = encodeSound(whole, file);
+        }
+        auto& bgm = addResource<Res::Bgm>(db, row.id, row.name, file, Source::GAME);
+        bgm.isLoop = true;
+        // The loop points, in samples: after the intro to the end of the file.
+        const std::vector<std::int32_t> loop{static_cast<std::int32_t>(intro.samples.size()),
+                                             static_cast<std::int32_t>(whole.samples.size())};
+        if (bytes.empty() || !pack.addFile(file, bytes, loop)) return false;
+    }
+    return true;
+}
+
+// ---- Records ----
+
+struct GlossaryRow {
+    std::string Rom::Glossary::*field;
+    const char* text;
+};
+const GlossaryRow kGlossary[] = {
+    {&Rom::Glossary::moneyName, "G"},
+    {&Rom::Glossary::innOK, "Stay"},
+    {&Rom::Glossary::innCancel, "Leave"},
+    {&Rom::Glossary::notEnoughMoney, "You do not have enough money."},
+    {&Rom::Glossary::buy, "Buy"},
+    {&Rom::Glossary::sell, "Sell"},
+    {&Rom::Glossary::item, "Items"},
+    {&Rom::Glossary::skill, "Skills"},
+    {&Rom::Glossary::equipment, "Equipment"},
+    {&Rom::Glossary::status, "Status"},
+    {&Rom::Glossary::save, "Save"},
+    {&Rom::Glossary::exit, "Quit"},
+    {&Rom::Glossary::level, "Lv"},
+    {&Rom::Glossary::hp, "HP"},
+    {&Rom::Glossary::mp, "MP"},
+    {&Rom::Glossary::exp, "Exp"},
+    {&Rom::Glossary::gameover, "Game over"},
+    {&Rom::Glossary::battle_start, "Monsters appear!"},
+    {&Rom::Glossary::battle_win, "You won!"},
+    {&Rom::Glossary::battle_lose, "You were defeated..."},
+    {&Rom::Glossary::battle_escape, "You got away."},
+    {&Rom::Glossary::battle_attack, "Attack"},
+    {&Rom::Glossary::battle_skill, "Skill"},
+    {&Rom::Glossary::battle_item, "Item"},
+    {&Rom::Glossary::battle_guard, "Guard"},
+    {&Rom::Glossary::battle_escape_command, "Run"},
+    {&Rom::Glossary::battle_get_money, "Found {0} G."},
+    {&Rom::Glossary::battle_get_exp, "Gained {0} experience."},
+    {&Rom::Glossary::battle_levelup, "{0} reached level {1}!"},
+    {&Rom::Glossary::skillCostStr, "{0} {1}"},
+    {&Rom::Glossary::yes, "Yes"},
+    {&Rom::Glossary::no, "No"},
+    {&Rom::Glossary::config, "Settings"},
+    {&Rom::Glossary::bgm, "Music"},
+    {&Rom::Glossary::se, "Sounds"},
+};
+
+template <class T> T& addRecord(DatabaseFile& file, int id, const std::string& name) {
+    auto record = std::make_unique<T>();
+    record->guId = demoId(id);
+    record->name = name;
+    T& ref = *record;
+    file.records.push_back(std::move(record));
+    return ref;
+}
+
+void addSettings(DemoDatabase& db) {
+    auto& s = addRecord<GameSettings>(db.settings, Ids::SETTINGS, "Morva Demo");
+    s.description = "A small game that shows what the runtime plays.";
+    s.subTitle = "A walk by the lake";
+    s.party = {demoId(Ids::HERO)};
+    s.items = {{demoId(Ids::ITEM_HERB), 3}};
+    s.money = 100;
+    s.startMap = demoId(Ids::MAP_START);
+    s.startX = 8;
+    s.startY = 10;
+    s.messageWindow = demoId(Ids::WINDOW_MESSAGE);
+    s.menuWindow = demoId(Ids::WINDOW_MENU);
+    s.choicesWindow = demoId(Ids::WINDOW_CHOICES);
+    s.selectedBox = demoId(Ids::WINDOW_SELECT);
+    s.battleBgm = demoId(Ids::BGM_BATTLE);
+    for (const SeRow& row : kSystemSounds)
+        s.*row.field = demoId(row.id);
+    s.title.titleMode = GameSettings::TitleScreen::TitleMode::Text;
+    s.title.bgm = demoId(Ids::BGM_TITLE);
+    s.title.titleTextColor = {255, 255, 255, 255};
+    s.title.selectItemNewGameText = "New game";
+    s.title.selectItemContinueText = "Continue";
+    s.title.selectItemOptionText = "Settings";
+    s.title.selectItemTextColor = {255, 255, 255, 255};
+    s.title.titleTextDisplayWindow = demoId(Ids::WINDOW_MESSAGE);
+    s.switchNames.set(0, "chest opened");
+    s.switchNames.set(1, "talked to the guide");
+    for (const GlossaryRow& row : kGlossary)
+        s.glossary.*row.field = row.text;
+    const char* attributes[] = {"None",      "Fire",      "Water",      "Earth", "Wind",
+                                "Light",     "Dark",      "Poison",     "Sleep", "Paralysis",
+                                "Knock-out", "Confusion", "Fascination"};
+    for (std::size_t i = 0; i < s.glossary.attrNames.size(); ++i)
+        s.glossary.attrNames[i] = attributes[i];
+}
+
+struct CommandRow {
+    int id;
+    const char* name;
+    Rom::BattleCommand::CommandType type;
+    std::uint8_t iconX;
+};
+const CommandRow kCommands[] = {
+    {Ids::CMD_ATTACK, "Attack", Rom::BattleCommand::CommandType::ATTACK, 2},
+    {Ids::CMD_SKILL, "Skill", Rom::BattleCommand::CommandType::SKILLMENU, 3},
+    {Ids::CMD_ITEM, "Item", Rom::BattleCommand::CommandType::ITEMMENU, 4},
+    {Ids::CMD_GUARD, "Guard", Rom::BattleCommand::CommandType::GUARD, 5},
+    {Ids::CMD_ESCAPE, "Run", Rom::BattleCommand::CommandType::ESCAPE, 6},
+};
+
+void addHeroes(DemoDatabase& db) {
+    auto& hero = addRecord<Rom::Hero>(db.heroes, Ids::HERO, "Aldo");
+    hero.description = "A traveller from the hills.";
+    hero.graphic = demoId(Ids::HERO_SHEET);
+    hero.face = demoId(Ids::HERO_FACE);
+    hero.hp = 40;
+    hero.mp = 12;
+    hero.skillLearnLevelsList = {{demoId(Ids::SKILL_SPARK), 1}};
+    hero.equipments.weapon = demoId(Ids::ITEM_SWORD);
+    hero.equipments.body = demoId(Ids::ITEM_VEST);
+    for (int item : {Ids::ITEM_SWORD, Ids::ITEM_VEST})
+        hero.availableItemsList.set(demoId(item), true);
+    for (const CommandRow& row : kCommands) {
+        hero.battleCommandList.push_back(demoId(row.id));
+        auto& command = addRecord<Rom::BattleCommand>(db.heroes, row.id, row.name);
+        command.type = row.type;
+        command.icon = {GameSettings::DEFAULT_ICON_SHEET, row.iconX, 0};
+    }
+}
+
+void addItems(DemoDatabase& db) {
+    const Guid sheet = GameSettings::DEFAULT_ICON_SHEET;
+    auto& herb = addRecord<Rom::Item>(db.items, Ids::ITEM_HERB, "Herb");
+    herb.description = "Restores 30 HP.";
+    herb.price = 10;
+    herb.icon = {sheet, 0, 1};
+    herb.type = Rom::ItemType::EXPENDABLE;
+    herb.expendable = std::make_unique<Rom::Item::Expendable>();
+    herb.expendable->hitpoint = 30;
+    herb.expendable->availableInField = herb.expendable->availableInBattle = true;
+    herb.expendable->effect = demoId(Ids::EFFECT_BURST);
+
+    auto& sword = addRecord<Rom::Item>(db.items, Ids::ITEM_SWORD, "Bronze sword");
+    sword.description = "A plain, sturdy blade.";
+    sword.price = 80;
+    sword.icon = {sheet, 1, 1};
+    sword.type = Rom::ItemType::WEAPON;
+    sword.equipable = std::make_unique<Rom::Item::Equipable>();
+    sword.weapon = std::make_unique<Rom::Item::Weapon>();
+    sword.weapon->attack = 8;
+    sword.weapon->effect = demoId(Ids::EFFECT_BURST);
+
+    auto& vest = addRecord<Rom::Item>(db.items, Ids::ITEM_VEST, "Leather vest");
+    vest.description = "Light armour.";
+    vest.price = 60;
+    vest.icon = {sheet, 2, 1};
+    vest.type = Rom::ItemType::ARMOR;
+    vest.equipable = std::make_unique<Rom::Item::Equipable>();
+    vest.equipable->defense = 5;
+
+    auto& key = addRecord<Rom::Item>(db.items, Ids::ITEM_KEY, "Cellar key");
+    key.description = "Found in the chest by the lake.";
+    key.price = 0;
+    key.icon = {sheet, 3, 1};
+    key.maxNum = 1;
+}
+
+void addSkill(DemoDatabase& db) {
+    auto& spark = addRecord<Rom::Skill>(db.skills, Ids::SKILL_SPARK, "Spark");
+    spark.description = "A small burst of fire at one enemy.";
+    spark.icon = {GameSettings::DEFAULT_ICON_SHEET, 4, 1};
+    spark.option.availableInBattle = true;
+    spark.option.consumptionMagicpoint = 3;
+    spark.option.target = Rom::TargetType::ENEMY_ONE;
+    spark.enemyEffect = std::make_unique<Rom::Skill::SkillEffect>();
+    spark.enemyEffect->effect = demoId(Ids::EFFECT_BURST);
+    spark.enemyEffect->hitpoint = -15;
+    spark.enemyEffect->attribute = 1;
+}
+
+struct MonsterRow {
+    int id, image;
+    const char* name;
+    std::int32_t hitpoint, attack, defense, speed, money, exp;
+};
+const MonsterRow kMonsters[] = {
+    {Ids::MONSTER_SLIME, Ids::MONSTER_SLIME_IMAGE, "Slime", 18, 6, 2, 4, 5, 3},
+    {Ids::MONSTER_HORNET, Ids::MONSTER_HORNET_IMAGE, "Hornet", 12, 9, 1, 12, 8, 5},
+};
+
+void addMonsters(DemoDatabase& db) {
+    for (const MonsterRow& row : kMonsters) {
+        auto& m = addRecord<Rom::Monster>(db.monsters, row.id, row.name);
+        m.graphic = demoId(row.image);
+        m.attackEffect = demoId(Ids::EFFECT_BURST);
+        m.hitpoint = row.hitpoint;
+        m.attack = row.attack;
+        m.defense = row.defense;
+        m.speed = row.speed;
+        m.money = row.money;
+        m.exp = row.exp;
+        m.dropItemA = demoId(Ids::ITEM_HERB);
+        m.dropItemAPercent = 25;
+        m.actionList.emplace_back();
+    }
+}
+
+void addEffect(DemoDatabase& db) {
+    auto& burst = addRecord<Rom::Effect>(db.effects, Ids::EFFECT_BURST, "Burst");
+    burst.graphic = demoId(Ids::EFFECT_BURST_SHEET);
+    burst.nodeNum = 1;
+    // One key every four frames, each showing the next cell of the sheet at full size.
+    for (std::uint8_t cell = 0; cell < 5; ++cell) {
+        Rom::Effect::Frame* frame = burst.getFrameByTiming(cell * 4, true);
+        Rom::Effect::NodeDef* node = frame->getNode(0, true);
+        node->cell = Rom::Effect::CellDef{cell, 0};
+        node->posScale = Rom::Effect::PosScaleDef{0, 0, 100, 100, Rom::Effect::InterpolateType::NONE};
+        if (cell == 0) frame->targetFlash = Rom::Effect::FlashDef{{255, 255, 200, 160, false}};
+    }
+    burst.numTiming = 20;
+}
+
+} // namespace
+
+bool buildResources(DemoPack& pack, DemoDatabase& db) {
+    return addWindows(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) && addChips(pack, db) &&
+           addBattleGraphics(pack, db) && addSounds(pack, db);
+}
+
+void buildRecords(DemoDatabase& db) {
+    addSettings(db);
+    addHeroes(db);
+    addItems(db);
+    addSkill(db);
+    addMonsters(db);
+    addEffect(db);
+}
+
+bool writeDatabase(DemoPack& pack, DemoDatabase& db) {
+    for (DatabaseFile* file : db.files()) {
+        std::vector<Common::Rom::RomItem*> records;
+        for (const auto& record : file->records)
+            records.push_back(record.get());
+        if (!pack.addDatabase(file->path, records, file->missingList)) return false;
+    }
+    return true;
+}
+
+} // namespace Morva::Demo

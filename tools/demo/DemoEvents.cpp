@@ -1,0 +1,327 @@
+#include "demo/DemoEvents.h"
+
+#include "data/rom/Event.h"
+#include "data/rom/Map.h"
+#include "data/rom/Script.h"
+
+#include <cstdio>
+#include <string>
+
+namespace Morva::Demo {
+
+namespace {
+
+namespace Rom = Common::Rom;
+using Rom::Event;
+using Rom::Script;
+using FuncType = Script::Command::FuncType;
+using Trigger = Script::Trigger;
+
+// ---- Scripts: one line per command, the attributes in the interpreter's order ----
+
+// One attribute of a command line.
+struct Arg {
+    enum class Kind { INT, TEXT, ID } kind;
+    std::int32_t number = 0;
+    std::string text;
+};
+Arg num(std::int32_t v) {
+    return {Arg::Kind::INT, v, {}};
+}
+Arg text(std::string s) {
+    return {Arg::Kind::TEXT, 0, std::move(s)};
+}
+Arg ref(int id) {
+    return {Arg::Kind::ID, id, {}};
+}
+
+struct Line {
+    FuncType type;
+    std::vector<Arg> args;
+};
+
+// Window alignment of the demo's messages (the bottom of the screen).
+constexpr std::int32_t kMessageBottom = 1;
+// Game-wide switches the demo uses.
+constexpr std::int32_t kSwitchChestOpened = 0;
+constexpr std::int32_t kSwitchTalkedToGuide = 1;
+
+Line message(std::string s) {
+    return {FuncType::MESSAGE, {text(std::move(s)), num(kMessageBottom)}};
+}
+
+const std::vector<Line> kGuideTalk = {
+    message("Welcome to the lake, traveller."),
+    {FuncType::CHOICES, {num(2), text("Tell me about this place"), text("Goodbye")}},
+    message("A chest waits by the water, and the door in the north\nleads down to the cellar."),
+    {FuncType::SWITCH, {num(kSwitchTalkedToGuide), num(0)}},
+    {FuncType::BRANCH, {num(1)}},
+    message("Safe travels."),
+    {FuncType::ENDIF, {}},
+};
+
+const std::vector<Line> kChestClosedTalk = {
+    {FuncType::PLAYSE, {ref(Ids::SE_ITEM)}},
+    message("You open the chest. Inside lies the Cellar key!"),
+    // Item: the key, a constant 1, added.
+    {FuncType::ITEM, {ref(Ids::ITEM_KEY), num(0), num(1), num(1)}},
+    {FuncType::SWITCH, {num(kSwitchChestOpened), num(0)}},
+};
+
+const std::vector<Line> kChestOpenTalk = {
+    message("The chest is empty."),
+};
+
+// The door opens for whoever carries the key, then takes them to the cellar.
+const std::vector<Line> kDoorTouch = {
+    {FuncType::IFITEM, {ref(Ids::ITEM_KEY), num(1), num(0)}},
+    {FuncType::PLAYSE, {ref(Ids::SE_DECIDE)}},
+    {FuncType::SCREEN_FADE, {num(300), num(1), num(1)}},
+    {FuncType::PLMOVE, {ref(Ids::MAP_CELLAR), num(3), num(6), num(1)}},
+    {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
+    {FuncType::ELSE, {}},
+    message("The door is locked."),
+    {FuncType::ENDIF, {}},
+};
+
+const std::vector<Line> kCellarDoorTouch = {
+    {FuncType::SCREEN_FADE, {num(300), num(1), num(1)}},
+    {FuncType::PLMOVE, {ref(Ids::MAP_START), num(15), num(1), num(2)}},
+    {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
+};
+
+// A script of the lines; the indents follow from the blocks (the reader recomputes them too).
+std::unique_ptr<Script> makeScript(int id, const std::string& name, Trigger trigger,
+                                   const std::vector<Line>& lines) {
+    auto script = std::make_unique<Script>();
+    script->guId = demoId(id);
+    script->name = name;
+    script->trigger = trigger;
+    std::int32_t depth = 0;
+    for (const Line& line : lines) {
+        const bool closes = Rom::ScriptCommands::CommandValues::isScopeEndedType(line.type, true);
+        if (closes) --depth;
+        auto command = script->commands.add(line.type, depth);
+        for (const Arg& arg : line.args) {
+            switch (arg.kind) {
+            case Arg::Kind::INT:
+                command.pushAttr(arg.number);
+                break;
+            case Arg::Kind::TEXT:
+                command.pushAttr(std::string_view(arg.text));
+                break;
+            case Arg::Kind::ID:
+                command.pushAttr(demoId(arg.number));
+                break;
+            }
+        }
+        // Openers, ELSE and BRANCH deepen the lines after them.
+        if (Rom::ScriptCommands::CommandValues::isScopedType(line.type, true)) ++depth;
+    }
+    return script;
+}
+
+// ---- Events: one row per page ----
+
+struct PageRow {
+    const char* name;
+    int graphic;
+    Trigger trigger;
+    const std::vector<Line>* lines;
+    // A game-wide switch that must be on for the page, or -1.
+    std::int32_t switchOn = -1;
+    Event::Priority priority = Event::Priority::EQUAL;
+};
+
+struct EventRow {
+    int id;
+    const char* name;
+    std::vector<PageRow> pages;
+};
+
+const EventRow kStartEvents[] = {
+    {Ids::EVENT_FIRST, "Guide", {{"talk", Ids::GUIDE_SHEET, Trigger::TALK, &kGuideTalk}}},
+    {Ids::EVENT_FIRST + 10,
+     "Chest",
+     {{"closed", Ids::CHEST_SHEET, Trigger::TALK, &kChestClosedTalk},
+      {"opened", Ids::CHEST_OPEN_SHEET, Trigger::TALK, &kChestOpenTalk, kSwitchChestOpened}}},
+    {Ids::EVENT_FIRST + 20, "North door", {{"door", Ids::DOOR_SHEET, Trigger::HIT, &kDoorTouch}}},
+};
+const EventRow kCellarEvents[] = {
+    {Ids::EVENT_FIRST + 30, "Cellar stairs", {{"door", Ids::DOOR_SHEET, Trigger::HIT, &kCellarDoorTouch}}},
+};
+
+// Adds the event and the scripts of its pages (each script right after its event, as the map
+// files hold them) and returns the event.
+Event* addEvent(RecordList& records, const EventRow& row) {
+    auto event = std::make_unique<Event>();
+    event->guId = demoId(row.id);
+    event->name = row.name;
+    Event* placed = event.get();
+    records.push_back(std::move(event));
+    int scriptId = row.id + 1;
+    for (const PageRow& page : row.pages) {
+        Event::Sheet sheet;
+        sheet.name = page.name;
+        sheet.graphic = demoId(page.graphic);
+        sheet.direction = 1;
+        sheet.priority = page.priority;
+        sheet.fixDirection = page.graphic != Ids::GUIDE_SHEET;
+        if (page.switchOn >= 0) {
+            Event::Condition condition;
+            condition.type = Event::Condition::Type::COND_TYPE_SWITCH;
+            condition.index = page.switchOn;
+            condition.option = 0;
+            sheet.condList.push_back(condition);
+        }
+        auto script =
+            makeScript(scriptId++, std::string(row.name) + " " + page.name, page.trigger, *page.lines);
+        sheet.script = script->guId;
+        placed->sheetList.push_back(std::move(sheet));
+        records.push_back(std::move(script));
+    }
+    return placed;
+}
+
+// ---- The ground ----
+
+constexpr int kGrass = Ids::CHIP_FIRST + 0, kDirt = Ids::CHIP_FIRST + 1, kWater = Ids::CHIP_FIRST + 2,
+              kStone = Ids::CHIP_FIRST + 3, kStairs = Ids::CHIP_FIRST + 4, kWall = Ids::CHIP_FIRST + 5,
+              kSand = Ids::CHIP_FIRST + 6;
+
+// The start map: a meadow rising to a stone terrace in the north (reached by stairs), a lake in
+// the south-east with a sand shore, and a dirt path between them.
+MapPlan startMap(RecordList& records) {
+    MapPlan map;
+    map.id = Ids::MAP_START;
+    map.name = "Lakeside";
+    map.width = map.depth = 32;
+    map.bgm = Ids::BGM_FIELD;
+    map.encounters = {{Ids::MONSTER_SLIME, Ids::MONSTER_HORNET}, 30};
+    for (int z = 0; z < map.depth; ++z)
+        for (int x = 0; x < map.width; ++x) {
+            int chip = kGrass, height = 1;
+            const int lx = x - 22, lz = z - 22;
+            const int lake = lx * lx + lz * lz;
+            if (z < 6) {
+                chip = kStone;
+                height = 3;
+            } else if (z == 6 && x >= 14 && x <= 16) {
+                // Stairs rising north to the terrace, half way between the meadow and it.
+                chip = kStone;
+                height = 2;
+                map.stairs.push_back({x, z, kStairs, 1});
+            } else if (z == 6) {
+                chip = kWall;
+                height = 3;
+            } else if (lake < 36) {
+                chip = kWater;
+                height = 0;
+            } else if (lake < 56) {
+                chip = kSand;
+            } else if (x == 15 || (z == 14 && x < 15)) {
+                chip = kDirt;
+            } else if ((x + z) % 11 == 0 && x < 10) {
+                height = 2; // low mounds in the west meadow
+            }
+            if (x == 0 || z == 0 || x == map.width - 1 || z == map.depth - 1) {
+                chip = kWall;
+                height = 4;
+            }
+            map.chips.push_back(chip);
+            map.heights.push_back(height);
+        }
+    map.events = {{addEvent(records, kStartEvents[0]), 12, 14},
+                  {addEvent(records, kStartEvents[1]), 20, 15},
+                  {addEvent(records, kStartEvents[2]), 15, 0}};
+    return map;
+}
+
+// The cellar: a small stone room.
+MapPlan cellarMap(RecordList& records) {
+    MapPlan map;
+    map.id = Ids::MAP_CELLAR;
+    map.name = "Cellar";
+    map.width = map.depth = 8;
+    map.bgm = Ids::BGM_FIELD;
+    for (int z = 0; z < map.depth; ++z)
+        for (int x = 0; x < map.width; ++x) {
+            const bool edge = x == 0 || z == 0 || x == map.width - 1 || z == map.depth - 1;
+            map.chips.push_back(edge ? kWall : kStone);
+            map.heights.push_back(edge ? 3 : 1);
+        }
+    map.events = {{addEvent(records, kCellarEvents[0]), 3, 7}};
+    return map;
+}
+
+// ---- Writing the maps ----
+
+// The map record of the plan: its grids, the chip and stair tables, the placed stairs and
+// events, encounters and music. A cell's attribute is its chip's row in the chip table.
+std::unique_ptr<Rom::Map> makeMap(const MapPlan& plan) {
+    auto map = std::make_unique<Rom::Map>();
+    map->guId = demoId(plan.id);
+    map->name = plan.name;
+    map->setSize(plan.width, plan.depth);
+    for (std::int32_t z = 0; z < plan.depth; ++z)
+        for (std::int32_t x = 0; x < plan.width; ++x) {
+            const std::size_t cell = static_cast<std::size_t>(z) * plan.width + x;
+            const int chip = plan.chips[cell];
+            map->setTerrain(x, z, chip - Ids::CHIP_FIRST, plan.heights[cell]);
+            map->chipList.set(chip - Ids::CHIP_FIRST, demoId(chip));
+        }
+    for (const PlacedStair& stair : plan.stairs) {
+        map->stairList.set(stair.chip - Ids::CHIP_FIRST, demoId(stair.chip));
+        Rom::Map::StairRef ref;
+        ref.x = stair.x;
+        ref.y = stair.z;
+        ref.gfxId = stair.chip - Ids::CHIP_FIRST;
+        ref.stat = stair.stat;
+        map->addStair(ref);
+    }
+    for (const PlacedEvent& placed : plan.events) {
+        Rom::Map::EventRef ref;
+        ref.x = placed.x;
+        ref.y = placed.z;
+        ref.guId = placed.event->guId;
+        map->addEvent(ref);
+    }
+    map->mapBgm = demoId(plan.bgm);
+    auto& battle = map->mapBattleSetting;
+    battle.encounts.clear();
+    for (int monster : plan.encounters.monsters)
+        battle.encounts.push_back({Rom::Map::defaultEncountWeight, demoId(monster)});
+    if (plan.encounters.monsters.empty()) battle.encountPercent = 0;
+    if (plan.encounters.steps > 0) {
+        battle.encountMinSteps = plan.encounters.steps * Rom::Map::defaultEncountMinStepPercent / 100;
+        battle.encountMaxSteps = plan.encounters.steps * Rom::Map::defaultEncountMaxStepPercent / 100;
+    }
+    return map;
+}
+
+// The map files, "map/map_000.lmr" on: each holds its map record, then each event placed on it
+// followed by the scripts of its pages.
+void writeMapRecords(DemoDatabase& db, const std::vector<MapPlan>& plans,
+                     std::vector<RecordList> eventsOfMaps) {
+    for (std::size_t i = 0; i < plans.size(); ++i) {
+        char file[32];
+        std::snprintf(file, sizeof file, "map/map_%03zu.lmr", i);
+        DatabaseFile mapFile{file, {}, false};
+        mapFile.records.push_back(makeMap(plans[i]));
+        for (auto& record : eventsOfMaps[i])
+            mapFile.records.push_back(std::move(record));
+        db.maps.push_back(std::move(mapFile));
+    }
+}
+
+} // namespace
+
+void buildMaps(DemoDatabase& db) {
+    std::vector<RecordList> records(2);
+    std::vector<MapPlan> plans;
+    plans.push_back(startMap(records[0]));
+    plans.push_back(cellarMap(records[1]));
+    writeMapRecords(db, plans, std::move(records));
+}
+
+} // namespace Morva::Demo

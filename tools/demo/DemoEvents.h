@@ -1,0 +1,47 @@
+#pragma once
+// The demo's maps: their events with the scripts of the pages, and the plan of each map's ground.
+#include "demo/DemoContent.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace Morva::Demo {
+
+// An event placed on a map cell.
+struct PlacedEvent {
+    Common::Rom::RomItem* event;
+    std::int32_t x, z;
+};
+
+// Random encounters of a map: the monsters met, and the steps between meetings.
+struct EncounterPlan {
+    std::vector<int> monsters;
+    std::int32_t steps = 0;
+};
+
+// A stair on a cell: the stair chip drawn, and the way it rises (the field's stair states:
+// 0 toward +z, 1 toward -z, 2 toward +x, 3 toward -x).
+struct PlacedStair {
+    std::int32_t x, z;
+    int chip;
+    std::int32_t stat;
+};
+
+// What a map holds: its size, a chip and a height for each cell (row by row, z outer), its
+// stairs, music, encounters and events.
+struct MapPlan {
+    int id = 0;
+    const char* name = "";
+    std::int32_t width = 0, depth = 0;
+    std::vector<std::int32_t> chips;   // chip ids (Ids::CHIP_FIRST + row of the chip table)
+    std::vector<std::int32_t> heights; // ground height in steps
+    std::vector<PlacedStair> stairs;
+    int bgm = 0;
+    EncounterPlan encounters;
+    std::vector<PlacedEvent> events;
+};
+
+// Adds the events and their scripts of both maps and writes the map files.
+void buildMaps(DemoDatabase& db);
+
+} // namespace Morva::Demo

@@ -1,0 +1,57 @@
+#pragma once
+// The demo's generated pictures and sounds: plain shapes and tones, made so that each kind of
+// resource has a file of the size and layout its reader expects.
+#include "platform/Image.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Morva::Demo {
+
+using Platform::Image;
+using Platform::Rgba8;
+
+// ---- Pictures ----
+
+// A window skin: a rounded frame of `border` pixels around a translucent fill.
+Image windowSkin(int size, int border, Rgba8 frame, Rgba8 fill);
+// A character sheet of `columns` walking frames by four directions, each cell w x h.
+Image characterSheet(int columns, int w, int h, Rgba8 body, Rgba8 hair);
+// One face picture; `mood` 0 normal, 1 smile, 2 anger, 3 sorrow changes the mouth and brows.
+Image facePicture(int size, int mood, Rgba8 skin, Rgba8 hair);
+// The still pictures of a map's things, 48 x 64.
+enum class PropKind { GUIDE, CHEST_CLOSED, CHEST_OPEN, DOOR };
+Image propPicture(PropKind kind);
+// A sheet of columns x rows icon cells of 32 x 32, each a distinct symbol.
+Image iconSheet(int columns, int rows);
+// A terrain chip of 48 x 48 with a speckled surface of the colour; `pattern` 0 plain,
+// 1 waves, 2 bricks, 3 steps.
+Image terrainChip(Rgba8 colour, int pattern);
+// A monster picture: a blob with eyes on a transparent ground.
+Image monsterPicture(int size, Rgba8 body, int horns);
+// An effect sheet of `cells` frames of a growing burst, each cell `size` square, in one row.
+Image effectSheet(int cells, int size, Rgba8 colour);
+
+// ---- Sounds ----
+
+// One note of a tune: a frequency (0 for a rest) and a length in seconds.
+struct Note {
+    double frequency;
+    double seconds;
+};
+
+struct Sound {
+    std::vector<float> samples; // mono
+    int sampleRate = 22050;
+};
+
+// A short tone sweeping from `from` to `to` Hz, with a quick attack and a fading tail.
+Sound tone(double from, double to, double seconds, double volume);
+// The notes in order, each shaped so that consecutive notes join without clicks.
+Sound tune(const std::vector<Note>& notes, double volume);
+// Encodes the sound as 16-bit WAV or as OGG Vorbis (by the path's extension) into memory; empty
+// when libsndfile cannot write it.
+std::vector<std::uint8_t> encodeSound(const Sound& sound, const std::string& path);
+
+} // namespace Morva::Demo
