@@ -591,7 +591,9 @@ TEST(MoveScript, LoopsEightStepsOfTheMoveKindAndTwoRandomOnes) {
             for (std::size_t k = 0; k < 4; ++k)
                 EXPECT_EQ(move.attrList[2 + k].GetInt(), limits[k]);
             EXPECT_EQ(move.attrList[6].GetString(), "walk");
-            if (stride == 2) EXPECT_EQ(s->commands[2 + step * 2].type, FuncType::WAIT);
+            if (stride == 2) {
+                EXPECT_EQ(s->commands[2 + step * 2].type, FuncType::WAIT);
+            }
         }
     }
 }
