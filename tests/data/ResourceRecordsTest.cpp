@@ -103,7 +103,7 @@ protected:
         Catalog::sCommonResourceDir = "assets/resources/samples/common/";
         FileUtil::initializeFromText(indexText());
         Catalog::sDlcDictionary.clear();
-        Catalog::sDlcDictionary.tryAdd(kDlc, Common::DlcInfo{kDlc, "assets/resources/samples/dlc1", "Extra", {}});
+        Catalog::sDlcDictionary.tryAdd(kDlc, Common::DlcInfo{kDlc, "assets/resources/samples/dlc1", "Extra", true, std::nullopt});
     }
     void TearDown() override {
         Catalog::sDlcDictionary.clear();
