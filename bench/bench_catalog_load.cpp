@@ -39,6 +39,7 @@
 #include "data/rom/Event.h"
 #include "data/rom/Hero.h"
 #include "data/rom/Item.h"
+#include "data/rom/Map.h"
 #include "data/rom/Monster.h"
 #include "data/rom/Script.h"
 #include "data/rom/Skill.h"
@@ -631,11 +632,12 @@ struct Generated {
     std::size_t records = 0;
     std::size_t commands = 0;
     std::size_t resources = 0;
+    std::size_t maps = 0;
     std::size_t gameBytes = 0; // what the game's own records take of the file
 };
 
-// The game's own records, then events with two or three pages, each page's script after its
-// event, as a map file holds them, and a few IgnoreItems.
+// The game's own records, then maps, each followed by its events with two or three pages and
+// each page's script after its event, as a map file holds them, and a few IgnoreItems.
 Generated generate(int events) {
     Generated g;
     std::mt19937 rng(12345);
@@ -648,9 +650,30 @@ Generated generate(int events) {
     const std::size_t gameRecords = owned.size();
     const std::vector<Guid>& sounds = game.soundEffects();
     const std::vector<Guid>& graphics = game.characters();
+    // The events come in maps of 100, each map written before its events as a map file holds them.
+    Rom::Map* map = nullptr;
     for (int i = 0; i < events; ++i) {
+        if (i % 100 == 0) {
+            auto m = std::make_unique<Rom::Map>();
+            m->name = "MAP" + std::to_string(i / 100);
+            const int side = 32 + static_cast<int>(rng() % 33);
+            m->setSize(side, side);
+            for (int x = 0; x < side; ++x)
+                for (int z = 0; z < side; ++z)
+                    m->setTerrain(x, z, static_cast<std::int32_t>(rng() % 4), static_cast<std::int32_t>(rng() % 5));
+            map = m.get();
+            owned.push_back(std::move(m));
+            ++g.maps;
+        }
         auto e = std::make_unique<Event>();
         e->name = "EV" + std::to_string(i);
+        {
+            Rom::Map::EventRef placed;
+            placed.x = static_cast<std::int32_t>(rng() % 32);
+            placed.y = static_cast<std::int32_t>(rng() % 32);
+            placed.guId = e->guId;
+            map->getEvents().push_back(placed);
+        }
         std::vector<std::unique_ptr<Script>> scripts;
         for (int p = 0, pages = 2 + static_cast<int>(rng() % 2); p < pages; ++p) {
             auto s = std::make_unique<Script>();
@@ -706,6 +729,7 @@ struct Database {
     std::size_t records = 0;
     std::size_t commands = 0;
     std::size_t resources = 0;
+    std::size_t maps = 0;
     std::size_t gameBytes = 0;
     explicit Database(int events = kEvents) {
         Morva::Platform::Log::setEnabled(false);
@@ -716,6 +740,7 @@ struct Database {
         records = g.records;
         commands = g.commands;
         resources = g.resources;
+        maps = g.maps;
         gameBytes = g.gameBytes;
     }
 };
@@ -785,6 +810,7 @@ void BM_CatalogLoad(benchmark::State& state) {
     setCommonCounters(state, db);
     state.counters["commands"] = static_cast<double>(db.commands);
     state.counters["resources"] = static_cast<double>(db.resources);
+    state.counters["maps"] = static_cast<double>(db.maps);
     // The share of the file that the game's own records (settings, battle data, resources) take.
     state.counters["game_share"] = static_cast<double>(db.gameBytes) / dbBytes;
     // The whole heap at its peak during the load, the database's own bytes included.
