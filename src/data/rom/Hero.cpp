@@ -19,12 +19,12 @@ void Hero::load(BinaryReader& r) {
         *rate = r.ReadSingle();
     }
     skillLearnLevelsList.clear();
-    for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
+    for (std::int32_t i = 0, n = r.ReadInt32(); i < n && r.entryStored(n - i, 20); ++i) {
         Guid skill = r.ReadGuid();
         skillLearnLevelsList.emplace_back(skill, r.ReadInt32());
     }
     availableItemsList.clear();
-    for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
+    for (std::int32_t i = 0, n = r.ReadInt32(); i < n && r.entryStored(n - i, 17); ++i) {
         Guid item = r.ReadGuid();
         availableItemsList.tryAdd(item, r.ReadBoolean());
     }

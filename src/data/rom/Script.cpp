@@ -456,7 +456,8 @@ void Script::load(BinaryReader& reader) {
     CommandList::Loader loader(commands, reader);
     loader.reserve(count);
     try {
-        for (std::int32_t i = 0; i < count; ++i)
+        // An all-zero command is its kind, indent and one kind word.
+        for (std::int32_t i = 0; i < count && reader.entryStored(count - i, 12); ++i)
             loader.readCommand();
     } catch (...) {
         loader.finish();

@@ -41,7 +41,7 @@ inline void readGuidList(BinaryReader& r, std::vector<Guid>& list) {
     std::int32_t n = r.ReadInt32();
     list.clear();
     list.reserve(r.countBound(n, 16));
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < n && r.entryStored(n - i, 16); ++i) {
         if (r.atEnd()) throw EndOfData();
         list.push_back(r.ReadGuid());
     }
