@@ -36,7 +36,7 @@ template <class E> void writeEnum(BinaryWriter& w, E value) {
 // An Int32 count, then that many GUIDs, which replace what list held (a record read over one
 // in use, as copyFrom does, holds only what was read). A GUID cut short reads as the empty
 // GUID; a count beyond the data ends in EndOfData once the data is used up, with the GUIDs
-// read until then kept.
+// read until then kept (those wholly in the zeros of a cut chunk are read past, not made).
 inline void readGuidList(BinaryReader& r, std::vector<Guid>& list) {
     std::int32_t n = r.ReadInt32();
     list.clear();
