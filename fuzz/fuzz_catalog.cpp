@@ -4,9 +4,11 @@
 #include "data/Exceptions.h"
 #include "data/FileUtil.h"
 #include "data/IgnoreItem.h"
+#include "data/rom/Map.h"
 #include "platform/Log.h"
 #include "support/TestRecords.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,13 @@
 // While one input is read, no single allocation may exceed a small multiple of its size:
 // a count or length taken from the data must never size a buffer on its own.
 static thread_local std::size_t gAllocationLimit = 0;
+
+// Below this any allocation passes: a map's terrain grid is as large as its size says, up to a
+// fixed bound, even when the chunk holding it was cut short by the end of its file (the cells
+// beyond the stored bytes read as zeros).
+static constexpr std::size_t kLeastLimit =
+    std::max<std::size_t>(64 * 1024, sizeof(std::int16_t) * Morva::Common::Rom::Map::MAXMAPSIZE *
+                                         Morva::Common::Rom::Map::MAXMAPSIZE);
 
 static void ignoreFree(const volatile void*) {}
 
@@ -50,7 +59,6 @@ constexpr const char* kIndex =
     "D\tres/oldchip\nD\tres/oldchip/terrain\n"
     "F\tres/oldchip/terrain/001_sand.png\tres/oldchip/terrain/\n";
 
-
 std::vector<std::uint8_t> written(Catalog& c) {
     MemoryStream out = MemoryStream::forWriting();
     c.save(out);
@@ -71,7 +79,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Catalog catalog;
     MemoryStream input(std::vector<std::uint8_t>(data, data + size));
-    gAllocationLimit = 64 * size + 64 * 1024;
+    gAllocationLimit = 64 * size + kLeastLimit;
     try {
         catalog.load(input, Catalog::NEVER);
     } catch (const EndOfData&) {

@@ -5,7 +5,7 @@
 // FormatError. Over a chunk cut short by the end of its file, the bytes the chunk claims
 // beyond those stored read as zeros; lengths read from data are still held to the bytes
 // really stored, so a huge claim allocates nothing: a reader that loops over a stored count
-// runs at most countBound(count, smallest entry) times.
+// reserves at most countBound(count, smallest entry) and guards each entry with entryStored.
 //
 // Sections: ChunkBytes (a chunk's payload); BinaryReader's constructors (spans, chunks,
 // streams; temporaries refused), values, strings and raw bytes, chunks and count bounds,
@@ -127,6 +127,23 @@ public:
         if (count <= 0) return 0;
         return std::min(static_cast<std::size_t>(count),
                         realRemaining() / std::max<std::size_t>(minEntryBytes, 1));
+    }
+
+    // The one rule for every loop over a stored count: whether the next of the list's `left`
+    // entries, each zeroEntryBytes long when it is all zeros, starts among the bytes really
+    // stored. When it does not, every entry left lies in the zeros of a cut chunk and is read
+    // past, not made: the reader moves over them, or to the end with EndOfData when they reach
+    // beyond it. An entry that is partly stored (the last one cut) is read, with zero fill.
+    //   for (std::int32_t i = 0; i < n && r.entryStored(n - i, 24); ++i) ...
+    bool entryStored(std::int64_t left, std::size_t zeroEntryBytes) {
+        if (realRemaining() > 0 || left <= 0) return true;
+        const std::size_t entry = std::max<std::size_t>(zeroEntryBytes, 1);
+        if (static_cast<std::uint64_t>(left) > remaining() / entry) {
+            pos_ = length_;
+            throw EndOfData();
+        }
+        pos_ += static_cast<std::size_t>(left) * entry;
+        return false;
     }
 
     std::size_t position() const noexcept { return pos_; }

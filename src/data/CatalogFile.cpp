@@ -59,8 +59,7 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
         lastUsedSwitch = sys.ReadInt32();
         std::int32_t count = sys.ReadInt32();
         // Each entry takes at least a GUID and two empty strings.
-        if (count < 0 || sys.countBound(count, 18) < static_cast<std::size_t>(count)) throw EndOfData();
-        for (std::int32_t i = 0; i < count; ++i) {
+        for (std::int32_t i = 0; i < count && sys.entryStored(count - i, 18); ++i) {
             sys.ReadGuid();
             sys.ReadString();
             sys.ReadString();

@@ -132,7 +132,7 @@ void writeTexts(BinaryWriter& w, const Glossary& g, std::span<const G::Text> tex
 template <std::size_t N> void readNames(BinaryReader& r, NameArray<N>& names, const char* what) {
     std::int32_t n = r.ReadInt32();
     names.clear();
-    for (std::int32_t i = 0; i < n; ++i) {
+    for (std::int32_t i = 0; i < n && r.entryStored(n - i, 5); ++i) {
         std::int32_t index = r.ReadInt32();
         if (index < 0 || static_cast<std::size_t>(index) >= N)
             throw FormatError(std::string(what) + " index " + std::to_string(index) + " is outside 0.." +
@@ -289,9 +289,7 @@ void GameSettings::load(BinaryReader& r) {
     RomItem::load(r);
     readGuidList(r, party);
     items.clear();
-    for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
-        // The zeros a cut chunk claims after its stored bytes hold no items.
-        if (r.realRemaining() == 0) throw EndOfData();
+    for (std::int32_t i = 0, n = r.ReadInt32(); i < n && r.entryStored(n - i, 20); ++i) {
         ItemStack stack;
         stack.guid = r.ReadGuid();
         stack.num = r.ReadInt32();
@@ -307,7 +305,7 @@ void GameSettings::load(BinaryReader& r) {
         *g = r.ReadGuid();
     readTexts(r, glossary, kShopTexts);
     // The table has 13 attribute names; more stored ones are read and dropped.
-    for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
+    for (std::int32_t i = 0, n = r.ReadInt32(); i < n && r.entryStored(n - i, 1); ++i) {
         std::string text = r.ReadString();
         if (static_cast<std::size_t>(i) < glossary.attrNames.size()) glossary.attrNames[i] = std::move(text);
     }
@@ -326,7 +324,7 @@ void GameSettings::load(BinaryReader& r) {
     description = r.ReadString();
     readTexts(r, glossary, kConfigTexts);
     dlcList.clear();
-    for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
+    for (std::int32_t i = 0, n = r.ReadInt32(); i < n && r.entryStored(n - i, 16); ++i) {
         if (r.atEnd()) throw EndOfData();
         Guid g = r.ReadGuid();
         if (std::find(dlcList.begin(), dlcList.end(), g) == dlcList.end()) dlcList.push_back(g);
@@ -343,13 +341,13 @@ void GameSettings::load(BinaryReader& r) {
     readChunk(r, fpCamera);
     tpCameraPresets.clear();
     fpCameraPresets.clear();
-    for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
+    for (std::int32_t i = 0, n = r.ReadInt32(); i < n && r.entryStored(n - i, 5); ++i) {
         CameraPreset preset;
         preset.name = r.ReadString();
         readChunk(r, preset.tpPreset.emplace());
         tpCameraPresets.push_back(std::move(preset));
     }
-    for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
+    for (std::int32_t i = 0, n = r.ReadInt32(); i < n && r.entryStored(n - i, 6); ++i) {
         CameraPreset preset;
         preset.name = r.ReadString();
         if (r.ReadBoolean()) readChunk(r, preset.tpPreset.emplace());

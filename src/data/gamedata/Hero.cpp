@@ -287,7 +287,7 @@ void Hero::load(Catalog& catalog, BinaryReader& r) {
     equipmentConsistency();
     skills.clear();
     const std::int32_t count = r.ReadInt32();
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 16); ++i)
         if (Rom::Skill* skill = catalog.getItemFromGuid<Rom::Skill>(readGuid(r))) skills.push_back(skill);
     equipmentEffect.load(r);
 }

@@ -243,7 +243,7 @@ void Party::load(Catalog& c, BinaryReader& r) {
     for (auto* list : {&members, &others}) {
         list->clear();
         const std::int32_t count = r.ReadInt32();
-        for (std::int32_t i = 0; i < count; ++i) {
+        for (std::int32_t i = 0; i < count && r.entryStored(count - i, 4); ++i) {
             auto hero = std::make_unique<Hero>();
             GameDataManager::readChunk(c, *hero, r);
             if (hero->rom) list->push_back(std::move(hero));
@@ -251,7 +251,7 @@ void Party::load(Catalog& c, BinaryReader& r) {
     }
     items.clear();
     std::int32_t count = r.ReadInt32();
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 20); ++i) {
         const Guid guid = readGuid(r);
         const std::int32_t num = r.ReadInt32();
         if (Rom::Item* item = c.getItemFromGuid<Rom::Item>(guid)) items.push_back(ItemStack{item, num});
@@ -259,13 +259,13 @@ void Party::load(Catalog& c, BinaryReader& r) {
     money = r.ReadInt32();
     itemDict.clear();
     count = r.ReadInt32();
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 20); ++i) {
         const Guid guid = readGuid(r);
         itemDict.set(guid, r.ReadInt32());
     }
     changedHeroGraphic.clear();
     count = r.ReadInt32();
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 48); ++i) {
         const Guid hero = readGuid(r);
         const Guid face = readGuid(r);
         const Guid model = readGuid(r);
@@ -273,7 +273,7 @@ void Party::load(Catalog& c, BinaryReader& r) {
     }
     changedHeroName.clear();
     count = r.ReadInt32();
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 17); ++i) {
         const Guid hero = readGuid(r);
         setHeroName(hero, r.ReadString());
     }

@@ -37,7 +37,7 @@ void Event::load(Catalog&, BinaryReader& r) {
     scriptState = r.ReadInt32();
     const std::int32_t depth = r.ReadInt32();
     std::vector<std::int32_t> topDown;
-    for (std::int32_t i = 0; i < depth; ++i)
+    for (std::int32_t i = 0; i < depth && r.entryStored(depth - i, 4); ++i)
         topDown.push_back(r.ReadInt32());
     scriptStack.assign(topDown.rbegin(), topDown.rend());
     scriptCur = r.ReadInt32();
@@ -115,7 +115,7 @@ void Followers::save(BinaryWriter& w) const {
 void Followers::load(Catalog& c, BinaryReader& r) {
     visible = r.ReadBoolean();
     const std::int32_t count = r.ReadInt32();
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 4); ++i) {
         Entry e;
         GameDataManager::readChunk(c, e, r);
         list.push_back(e);
@@ -178,7 +178,7 @@ void StartSettings::load(Catalog& c, BinaryReader& r) {
     std::int32_t count = r.ReadInt32();
     if (count > 0) {
         events.emplace();
-        for (std::int32_t i = 0; i < count; ++i) {
+        for (std::int32_t i = 0; i < count && r.entryStored(count - i, 4); ++i) {
             Event e;
             GameDataManager::readChunk(c, e, r);
             events->push_back(std::move(e));
@@ -191,7 +191,7 @@ void StartSettings::load(Catalog& c, BinaryReader& r) {
     count = r.ReadInt32();
     if (count > 0) {
         sprites.emplace();
-        for (std::int32_t i = 0; i < count; ++i) {
+        for (std::int32_t i = 0; i < count && r.entryStored(count - i, 4); ++i) {
             Sprite s;
             GameDataManager::readChunk(c, s, r);
             sprites->push_back(s);

@@ -149,11 +149,11 @@ void SystemData::load(Catalog&, BinaryReader& r) {
 
     std::int32_t count = r.ReadInt32();
     if (count > MAX_SWITCH) throw FormatError("the slot holds " + std::to_string(count) + " switches");
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 1); ++i)
         Switches[static_cast<std::size_t>(i)] = r.ReadBoolean();
     count = r.ReadInt32();
     if (count > MAX_VARIABLE) throw FormatError("the slot holds " + std::to_string(count) + " variables");
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 4); ++i)
         Variables[static_cast<std::size_t>(i)] = r.ReadInt32();
     menuAvailable = r.ReadBoolean();
     encountAvailable = r.ReadBoolean();
@@ -163,7 +163,7 @@ void SystemData::load(Catalog&, BinaryReader& r) {
     cursorPosition = static_cast<CursorPosition>(r.ReadInt32());
     controlType = static_cast<ControlType>(r.ReadInt32());
     count = r.ReadInt32();
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 21); ++i) {
         const Guid guid = readGuid(r);
         const std::int32_t index = r.ReadInt32();
         LocalSwitches.set({guid, index}, r.ReadBoolean());
@@ -173,13 +173,13 @@ void SystemData::load(Catalog&, BinaryReader& r) {
     dashAvailable = r.ReadBoolean();
     moveSpeed = r.ReadInt32();
     count = r.ReadInt32();
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 24); ++i) {
         const Guid guid = readGuid(r);
         const std::int32_t index = r.ReadInt32();
         LocalVariables.set({guid, index}, r.ReadInt32());
     }
     count = std::min(r.ReadInt32(), MAX_STRING_VARIABLE);
-    for (std::int32_t i = 0; i < count; ++i)
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 1); ++i)
         StrVariables[static_cast<std::size_t>(i)] = r.ReadString();
 }
 

@@ -59,7 +59,7 @@ void Character::loadFields(BinaryReader& r) {
         const std::int32_t n = r.ReadInt32();
         subItemList.clear();
         subItemList.reserve(r.countBound(n, 4));
-        for (std::int32_t i = 0; i < n; ++i) {
+        for (std::int32_t i = 0; i < n && r.entryStored(n - i, 4); ++i) {
             Character2DAnimSet sub;
             try {
                 readChunk(r, sub);

@@ -130,10 +130,12 @@ void MapObject::readCollision(BinaryReader& r, std::int32_t stored) {
     const std::int32_t size = gridSize();
     if (r.romVersion() < RomVersion::MAPOBJECT_SPARSE_COLLISION_FROM) {
         // Every cell of the stored grid, row by row; rows and columns beyond the kept grid are
-        // read past. The loop ends with the data at the latest.
+        // read past, and so are the cells that lie wholly in the zeros of a cut chunk. The loop
+        // ends with the data at the latest.
         const std::int64_t storedSize = 2 * static_cast<std::int64_t>(std::max(stored, 0));
-        for (std::int64_t i = 0; i < storedSize; ++i)
-            for (std::int64_t j = 0; j < storedSize; ++j) {
+        const std::size_t rowBytes = 4 * static_cast<std::size_t>(storedSize);
+        for (std::int64_t i = 0; i < storedSize && r.entryStored(storedSize - i, rowBytes); ++i)
+            for (std::int64_t j = 0; j < storedSize && r.entryStored(storedSize - j, 4); ++j) {
                 const std::int32_t v = r.ReadInt32();
                 if (i < size && j < size && v != 0)
                     setCell(static_cast<std::int32_t>(i), static_cast<std::int32_t>(j),
@@ -148,7 +150,7 @@ void MapObject::readCollision(BinaryReader& r, std::int32_t stored) {
             MapObject& o;
             ~InOrder() { o.keepCellsInOrder(); }
         } inOrder{*this};
-        for (std::uint32_t k = 0; k < count; ++k) {
+        for (std::uint32_t k = 0; k < count && r.entryStored(count - k, 8); ++k) {
             const std::int16_t i = r.ReadInt16();
             const std::int16_t j = r.ReadInt16();
             const std::int32_t v = r.ReadInt32();

@@ -92,9 +92,7 @@ void Effect::Frame::load(BinaryReader& reader) {
     const std::uint32_t count = flags & NODENUM_MASK;
     // A node takes at least its index and its part flags.
     nodes.reserve(reader.countBound(static_cast<std::int32_t>(count), 2));
-    for (std::uint32_t i = 0; i < count; ++i) {
-        // The zeros a cut chunk claims after its stored bytes are no list of nodes.
-        if (reader.realRemaining() == 0) throw EndOfData();
+    for (std::uint32_t i = 0; i < count && reader.entryStored(static_cast<std::int32_t>(count - i), 2); ++i) {
         NodeDef node;
         node.load(reader);
         nodes.push_back(node);
@@ -161,8 +159,7 @@ void Effect::load(BinaryReader& reader) {
     const std::int32_t n = reader.ReadInt32();
     timeline.clear();
     timeline.reserve(reader.countBound(n, 4));
-    for (std::int32_t i = 0; i < n; ++i) {
-        if (reader.realRemaining() == 0) throw EndOfData();
+    for (std::int32_t i = 0; i < n && reader.entryStored(n - i, 4); ++i) {
         Frame frame;
         readChunk(reader, frame);
         timeline.push_back(std::move(frame));

@@ -68,9 +68,7 @@ void Event::Sheet::load(BinaryReader& r) {
     condList.clear();
     // A condition takes four int32s and a GUID.
     condList.reserve(r.countBound(count, 32));
-    for (std::int32_t i = 0; i < count; ++i) {
-        // The zeros a cut chunk claims after its stored bytes are no list of conditions.
-        if (r.realRemaining() == 0) throw EndOfData();
+    for (std::int32_t i = 0; i < count && r.entryStored(count - i, 32); ++i) {
         Condition c;
         c.type = static_cast<Condition::Type>(r.ReadInt32());
         c.cond = static_cast<Script::Command::ConditionType>(r.ReadInt32());
@@ -168,16 +166,17 @@ void Event::load(BinaryReader& r) {
     sheetList.clear();
     if (!wholePages) {
         sheetList.reserve(r.countBound(count, 16));
-        for (std::int32_t i = 0; i < count; ++i) {
-            // A GUID cut short reads as empty without failing: the stored data's end ends the
-            // pages (the zeros a cut chunk claims after it hold none).
-            if (r.realRemaining() == 0) throw EndOfData();
+        for (std::int32_t i = 0; i < count && r.entryStored(count - i, 16); ++i) {
+            // A GUID cut short reads as empty without failing: the data's end ends the pages.
+            if (r.atEnd()) throw EndOfData();
             sheetList.emplace_back(forLoading).script = r.ReadGuid();
         }
     } else if (v < RomVersion::EVENT_PAGE_CHUNKS_FROM) {
         sheetList.reserve(r.countBound(count, kLeastInlinePageBytes));
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (r.realRemaining() == 0) throw EndOfData();
+        // An all-zero page also holds an empty motion name where pages have one.
+        const std::size_t zeroPage =
+            kLeastInlinePageBytes + (v >= RomVersion::EVENT_PAGE_MOTION_FROM ? 1 : 0);
+        for (std::int32_t i = 0; i < count && r.entryStored(count - i, zeroPage); ++i) {
             Sheet& sheet = sheetList.emplace_back(forLoading);
             try {
                 sheet.load(r);
@@ -189,10 +188,8 @@ void Event::load(BinaryReader& r) {
         }
     } else {
         sheetList.reserve(r.countBound(count, 4));
-        for (std::int32_t i = 0; i < count; ++i) {
-            if (r.realRemaining() == 0) throw EndOfData();
+        for (std::int32_t i = 0; i < count && r.entryStored(count - i, 4); ++i)
             readChunk(r, sheetList.emplace_back(forLoading));
-        }
     }
 
     if (wholePages) {

@@ -1,7 +1,5 @@
 #include "data/rom/Field.h"
 
-#include "data/rom/StoredList.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -59,7 +57,7 @@ void Field::load(BinaryReader& r) {
     spots.clear();
     routes.clear();
     const std::int32_t spotCount = r.ReadInt32();
-    for (std::int32_t i = 0; i < spotCount && entryStored(r, spotCount - i, 59); ++i) {
+    for (std::int32_t i = 0; i < spotCount && r.entryStored(spotCount - i, 59); ++i) {
         Spot spot;
         spot.id = r.ReadInt32();
         spot.name = r.ReadString();
@@ -74,7 +72,7 @@ void Field::load(BinaryReader& r) {
     }
     const std::int32_t routeCount = r.ReadInt32();
     routes.reserve(r.countBound(routeCount, 12));
-    for (std::int32_t i = 0; i < routeCount && entryStored(r, routeCount - i, 12); ++i) {
+    for (std::int32_t i = 0; i < routeCount && r.entryStored(routeCount - i, 12); ++i) {
         Route route;
         route.spotId[0] = r.ReadInt32();
         route.spotId[1] = r.ReadInt32();

@@ -19,15 +19,12 @@ void Hero::load(BinaryReader& r) {
         *rate = r.ReadSingle();
     }
     skillLearnLevelsList.clear();
-    // The zeros a cut chunk claims after its stored bytes hold no list entries.
-    for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
-        if (r.realRemaining() == 0) throw EndOfData();
+    for (std::int32_t i = 0, n = r.ReadInt32(); i < n && r.entryStored(n - i, 20); ++i) {
         Guid skill = r.ReadGuid();
         skillLearnLevelsList.emplace_back(skill, r.ReadInt32());
     }
     availableItemsList.clear();
-    for (std::int32_t i = 0, n = r.ReadInt32(); i < n; ++i) {
-        if (r.realRemaining() == 0) throw EndOfData();
+    for (std::int32_t i = 0, n = r.ReadInt32(); i < n && r.entryStored(n - i, 17); ++i) {
         Guid item = r.ReadGuid();
         availableItemsList.tryAdd(item, r.ReadBoolean());
     }

@@ -10,7 +10,6 @@
 #include "data/resource/MapChip.h"
 #include "data/resource/MapChipOld.h"
 #include "data/rom/Monster.h"
-#include "data/rom/StoredList.h"
 
 #include <algorithm>
 #include <cstring>
@@ -66,7 +65,7 @@ void writeLight(BinaryWriter& w, const Map::Color& c) {
 // later GUID; the reverse table keeps the first index of each GUID.
 void readTable(BinaryReader& r, OrderedMap<std::int32_t, Guid>& table, OrderedMap<Guid, std::int32_t>& rev) {
     const std::int32_t n = r.ReadInt32();
-    for (std::int32_t i = 0; i < n && entryStored(r, n - i, 20); ++i) {
+    for (std::int32_t i = 0; i < n && r.entryStored(n - i, 20); ++i) {
         const std::int32_t index = r.ReadInt32();
         const Guid chip = r.ReadGuid();
         table.set(index, chip);
@@ -137,7 +136,7 @@ void Map::BattleSetting::Load(BinaryReader& r) {
     encountPercent = r.ReadInt32();
     const std::int32_t n = r.ReadInt32();
     encounts.reserve(encounts.size() + r.countBound(n, 20));
-    for (std::int32_t i = 0; i < n && entryStored(r, n - i, 20); ++i) {
+    for (std::int32_t i = 0; i < n && r.entryStored(n - i, 20); ++i) {
         Encount e;
         e.weight = r.ReadInt32();
         e.enemy = r.ReadGuid();
@@ -395,7 +394,7 @@ void Map::ObjectGroup::load(BinaryReader& r) {
     const std::int32_t n = r.ReadInt32();
     const auto& all = currentMap->mapobjects;
     mapobjects.reserve(r.countBound(n, 4));
-    for (std::int32_t i = 0; i < n && entryStored(r, n - i, 4); ++i) {
+    for (std::int32_t i = 0; i < n && r.entryStored(n - i, 4); ++i) {
         const std::int32_t p = r.ReadInt32();
         if (p >= 0 && static_cast<std::size_t>(p) < all.size())
             mapobjects.push_back(all[static_cast<std::size_t>(p)]);
@@ -656,7 +655,7 @@ void Map::load(BinaryReader& r) {
         const std::int32_t n = r.ReadInt32();
         events.reserve(r.countBound(n, 24));
         std::unordered_set<Guid> placed;
-        for (std::int32_t i = 0; i < n && entryStored(r, n - i, 24); ++i) {
+        for (std::int32_t i = 0; i < n && r.entryStored(n - i, 24); ++i) {
             EventRef e;
             e.x = r.ReadInt32();
             e.y = r.ReadInt32();
@@ -678,7 +677,7 @@ void Map::load(BinaryReader& r) {
         mapBattleSetting.encountMaxSteps = toRange(defaultEncountMaxStepPercent);
         const std::int32_t m = r.ReadInt32();
         if (m > MAX_OLD_ENCOUNTS) return;
-        for (std::int32_t i = 0; i < m && entryStored(r, m - i, 24); ++i) {
+        for (std::int32_t i = 0; i < m && r.entryStored(m - i, 24); ++i) {
             Encount e;
             e.weight = r.ReadInt32();
             r.ReadInt32();
@@ -694,7 +693,7 @@ void Map::load(BinaryReader& r) {
         const std::int32_t n = r.ReadInt32();
         // An area stored in line takes at least 94 bytes; a chunk at least its byte count.
         areaBattleSettings.reserve(areaBattleSettings.size() + r.countBound(n, inline_ ? 94 : 4));
-        for (std::int32_t i = 0; i < n && entryStored(r, n - i, inline_ ? 94 : 4); ++i) {
+        for (std::int32_t i = 0; i < n && r.entryStored(n - i, inline_ ? 94 : 4); ++i) {
             AreaBattleSetting area;
             if (inline_)
                 area.Load(r);
@@ -737,7 +736,7 @@ void Map::load(BinaryReader& r) {
         const bool rotation = v > MapVersion::OBJECT_ROTATION_STORED_AFTER;
         const std::int32_t n = r.ReadInt32();
         mapobjects.reserve(mapobjects.size() + r.countBound(n, rotation ? 28 : 24));
-        for (std::int32_t i = 0; i < n && entryStored(r, n - i, rotation ? 28 : 24); ++i) {
+        for (std::int32_t i = 0; i < n && r.entryStored(n - i, rotation ? 28 : 24); ++i) {
             auto o = std::make_shared<MapObjectRef>();
             o->x = r.ReadInt32();
             o->y = r.ReadInt32();
@@ -750,7 +749,7 @@ void Map::load(BinaryReader& r) {
         const bool state = v > MapVersion::STAIR_STATE_STORED_AFTER;
         const std::int32_t n = r.ReadInt32();
         stairs.reserve(stairs.size() + r.countBound(n, state ? 16 : 12));
-        for (std::int32_t i = 0; i < n && entryStored(r, n - i, state ? 16 : 12); ++i) {
+        for (std::int32_t i = 0; i < n && r.entryStored(n - i, state ? 16 : 12); ++i) {
             StairRef s;
             s.x = r.ReadInt32();
             s.y = r.ReadInt32();
@@ -821,7 +820,7 @@ void Map::load(BinaryReader& r) {
         AtExit reset{[] { ObjectGroup::currentMap = nullptr; }};
         const std::int32_t n = r.ReadInt32();
         groups.reserve(r.countBound(n, 4));
-        for (std::int32_t i = 0; i < n && entryStored(r, n - i, 4); ++i) {
+        for (std::int32_t i = 0; i < n && r.entryStored(n - i, 4); ++i) {
             ObjectGroup g;
             readChunk(r, g);
             groups.push_back(std::move(g));

@@ -63,10 +63,8 @@ void Monster::load(BinaryReader& r) {
     // An inline rule takes four ints and a GUID; a chunk at least its byte count.
     actionList.clear();
     actionList.reserve(r.countBound(n, inline_ ? 32 : 4));
-    for (std::int32_t i = 0; i < n; ++i) {
-        // A rule joins the list once it has been read (a chunk that ends early, with defaults);
-        // the zeros a cut chunk claims after its stored bytes hold none.
-        if (r.realRemaining() == 0) throw EndOfData();
+    for (std::int32_t i = 0; i < n && r.entryStored(n - i, inline_ ? 32 : 4); ++i) {
+        // A rule joins the list once it has been read (a chunk that ends early, with defaults).
         ActionPattern pattern;
         if (inline_) {
             pattern.turn = r.ReadInt32();

@@ -450,7 +450,8 @@ public:
         // Every command takes at least its kind, indent and one kind word.
         list_.heads_.reserve(r_.countBound(count, 12));
         try {
-            for (std::int32_t i = 0; i < count; ++i)
+            // An all-zero command is its kind, indent and one kind word.
+            for (std::int32_t i = 0; i < count && r_.entryStored(count - i, 12); ++i)
                 readCommand();
         } catch (const NotStored&) {
             // A command runs into the zeros after a cut chunk, which the file does not hold:
@@ -474,8 +475,6 @@ private:
 
     // Reads one command; nothing of it is kept unless it is read whole.
     void readCommand() {
-        // The zeros a cut chunk claims after its stored bytes are no commands.
-        if (r_.realRemaining() == 0) throw EndOfData();
         const auto type = static_cast<FuncType>(r_.ReadInt32());
         const std::int32_t stored = r_.ReadInt32();
         std::uint32_t first;

@@ -35,15 +35,14 @@ template <class E> void writeEnum(BinaryWriter& w, E value) {
 
 // An Int32 count, then that many GUIDs, which replace what list held (a record read over one
 // in use, as copyFrom does, holds only what was read). A GUID cut short reads as the empty
-// GUID; a count beyond the data ends in EndOfData once the stored bytes are used up (the
-// zeros a cut chunk claims after them are never a list of empty GUIDs), with the GUIDs read
-// until then kept.
+// GUID; a count beyond the data ends in EndOfData once the data is used up, with the GUIDs
+// read until then kept (those wholly in the zeros of a cut chunk are read past, not made).
 inline void readGuidList(BinaryReader& r, std::vector<Guid>& list) {
     std::int32_t n = r.ReadInt32();
     list.clear();
     list.reserve(r.countBound(n, 16));
-    for (std::int32_t i = 0; i < n; ++i) {
-        if (r.realRemaining() == 0) throw EndOfData();
+    for (std::int32_t i = 0; i < n && r.entryStored(n - i, 16); ++i) {
+        if (r.atEnd()) throw EndOfData();
         list.push_back(r.ReadGuid());
     }
 }
