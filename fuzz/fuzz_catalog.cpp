@@ -6,6 +6,7 @@
 #include "data/IgnoreItem.h"
 #include "data/rom/Map.h"
 #include "platform/Log.h"
+#include "support/AllocationLimit.h"
 #include "support/TestRecords.h"
 
 #include <algorithm>
@@ -13,13 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sanitizer/allocator_interface.h>
 #include <string>
 #include <vector>
-
-// While one input is read, no single allocation may exceed a small multiple of its size:
-// a count or length taken from the data must never size a buffer on its own.
-static thread_local std::size_t gAllocationLimit = 0;
 
 // Below this any allocation passes: a map's terrain grid is as large as its size says, up to a
 // fixed bound, even when the chunk holding it was cut short by the end of its file (the cells
@@ -27,15 +23,6 @@ static thread_local std::size_t gAllocationLimit = 0;
 static constexpr std::size_t kLeastLimit =
     std::max<std::size_t>(64 * 1024, sizeof(std::int16_t) * Morva::Common::Rom::Map::MAXMAPSIZE *
                                          Morva::Common::Rom::Map::MAXMAPSIZE);
-
-static void ignoreFree(const volatile void*) {}
-
-static void checkAllocation(const volatile void*, std::size_t n) {
-    if (gAllocationLimit && n > gAllocationLimit) {
-        std::fprintf(stderr, "allocation of %zu bytes over the limit %zu\n", n, gAllocationLimit);
-        __builtin_trap();
-    }
-}
 
 namespace {
 
@@ -68,7 +55,7 @@ std::vector<std::uint8_t> written(Catalog& c) {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    __sanitizer_install_malloc_and_free_hooks(checkAllocation, ignoreFree);
+    MorvaFuzz::installAllocationLimit();
     registerTestKinds();
     Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
     Catalog::sResourceDir = "assets/resources/";
@@ -79,7 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Catalog catalog;
     MemoryStream input(std::vector<std::uint8_t>(data, data + size));
-    gAllocationLimit = 64 * size + kLeastLimit;
+    MorvaFuzz::setAllocationLimit(64 * size + kLeastLimit);
     try {
         catalog.load(input, Catalog::NEVER);
     } catch (const EndOfData&) {
@@ -87,11 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (input.position() != input.length()) __builtin_trap();
     } catch (const FormatError&) {
         // A malformed system chunk refuses the whole file.
-        gAllocationLimit = 0;
+        MorvaFuzz::setAllocationLimit(0);
         if (Catalog::sRomVersion != Catalog::ROM_VERSION || !catalog.getFullList().empty()) __builtin_trap();
         return 0;
     }
-    gAllocationLimit = 0;
+    MorvaFuzz::setAllocationLimit(0);
     if (Catalog::sRomVersion != Catalog::ROM_VERSION) __builtin_trap();
     if (input.position() != input.length() && catalog.getFullList().size() > 0) __builtin_trap();
 

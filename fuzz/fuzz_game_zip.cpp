@@ -8,13 +8,13 @@
 #include "data/Util.h"
 #include "platform/AssetStore.h"
 #include "platform/Log.h"
+#include "support/AllocationLimit.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <sanitizer/allocator_interface.h>
 #include <string>
 #include <unistd.h>
 
@@ -29,20 +29,13 @@ constexpr std::uint64_t kFileLimit = 1 << 20;
 // small multiple of it.
 constexpr std::size_t kAllocationLimit = 96u << 20;
 
-void checkAllocation(const volatile void*, std::size_t n) {
-    if (n > kAllocationLimit) {
-        std::fprintf(stderr, "allocation of %zu bytes over the limit %zu\n", n, kAllocationLimit);
-        __builtin_trap();
-    }
-}
-void ignoreFree(const volatile void*) {}
-
 std::string zipPath;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    __sanitizer_install_malloc_and_free_hooks(checkAllocation, ignoreFree);
+    MorvaFuzz::installAllocationLimit();
+    MorvaFuzz::setAllocationLimit(kAllocationLimit);
     Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
     const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     zipPath = std::string(shm) + "/morva-fuzz-game-" + std::to_string(getpid()) + ".zip";

@@ -6,27 +6,14 @@
 #include "data/gamedata/GameDataManager.h"
 #include "platform/Base64.h"
 #include "platform/Log.h"
+#include "support/AllocationLimit.h"
 
 #include <cstdint>
 #include <cstdio>
-#include <sanitizer/allocator_interface.h>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
-
-// While one input is read, no single allocation may exceed a small multiple of its size: a count
-// or length taken from the slot must never size a buffer on its own.
-static thread_local std::size_t gAllocationLimit = 0;
-
-static void ignoreFree(const volatile void*) {}
-
-static void checkAllocation(const volatile void*, std::size_t n) {
-    if (gAllocationLimit && n > gAllocationLimit) {
-        std::fprintf(stderr, "allocation of %zu bytes over the limit %zu\n", n, gAllocationLimit);
-        __builtin_trap();
-    }
-}
 
 namespace {
 
@@ -66,7 +53,7 @@ void check(std::unique_ptr<GameDataManager> state) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
     catalog();
-    __sanitizer_install_malloc_and_free_hooks(checkAllocation, ignoreFree);
+    MorvaFuzz::installAllocationLimit();
     return 0;
 }
 
@@ -74,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::string encoded = Morva::Platform::Base64::encode({data, size});
     std::string why;
-    gAllocationLimit = 64 * size + 64 * 1024;
+    MorvaFuzz::setAllocationLimit(64 * size + 64 * 1024);
     auto fromText = GameDataManager::readSlotText(catalog(), text, why);
     auto fromBytes = GameDataManager::readSlotText(catalog(), encoded, why);
-    gAllocationLimit = 0;
+    MorvaFuzz::setAllocationLimit(0);
     check(std::move(fromText));
     check(std::move(fromBytes));
     return 0;
