@@ -1,5 +1,6 @@
 // The saved game state as a whole and its slots: a new game, the slot keys and format, the
 // round trip of every field, damaged slots, failed saves and a save cut short by a kill.
+#include "support/TestFolder.h"
 #include "SavedStateWorld.h"
 
 #include "data/Util.h"
@@ -205,10 +206,7 @@ void expectSameState(const GameDataManager& a, const GameDataManager& b) {
 class SaveSlotTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("morva-slots-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = ::Morva::Test::freshTestFolder("morva-slots");
         file = (dir / "prefs.db").string();
         ASSERT_TRUE(store.open(file));
         GameDataManager::setKeyValueStore(&store);

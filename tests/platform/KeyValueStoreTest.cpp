@@ -1,3 +1,4 @@
+#include "support/TestFolder.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 
@@ -24,10 +25,7 @@ namespace {
 class KeyValueStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("morva-kv-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = ::Morva::Test::freshTestFolder("morva-kv");
         file = (dir / "prefs.db").string();
     }
     void TearDown() override { fs::remove_all(dir); }

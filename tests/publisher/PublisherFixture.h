@@ -2,6 +2,7 @@
 // A clean publisher layer for each test: no scenes, no lifecycle listeners, a fresh bus, a data
 // folder and a key-value store of the test's own, an analytics journal in memory and a fresh native
 // stand-in.
+#include "support/TestFolder.h"
 #include "platform/AppLifecycle.h"
 #include "platform/GameTime.h"
 #include "platform/KeyValueStore.h"
@@ -50,10 +51,7 @@ inline void writeBytes(const fs::path& path, const std::vector<std::uint8_t>& by
 class PublisherTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("morva-pub-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        dir = ::Morva::Test::freshTestFolder("morva-pub");
         resetLayer();
         store = std::make_unique<Morva::Platform::KeyValueStore>();
         ASSERT_TRUE(store->open((dir / "prefs.db").string()));
