@@ -202,14 +202,7 @@ struct StoredKinds {
 const std::uint8_t* skipValue(std::uint32_t kind, const std::uint8_t* p) {
     if (kind == Attr::ATTR_INT) return p + 4;
     if (kind == Attr::ATTR_GUID) return p + 16;
-    std::uint32_t n = 0;
-    int shift = 0;
-    std::uint8_t b;
-    do {
-        b = *p++;
-        n |= static_cast<std::uint32_t>(b & 0x7Fu) << shift;
-        shift += 7;
-    } while (b & 0x80u);
+    const std::uint32_t n = readCheckedTextLength(p);
     return p + n;
 }
 

@@ -38,6 +38,20 @@ class Script;
 
 namespace ScriptCommands {
 
+// The byte count in front of a stored text (7 bits a byte, lowest first), read from bytes the
+// loader has already checked; p is left on the text's first byte.
+inline std::uint32_t readCheckedTextLength(const std::uint8_t*& p) {
+    std::uint32_t n = 0;
+    int shift = 0;
+    std::uint8_t b;
+    do {
+        b = *p++;
+        n |= static_cast<std::uint32_t>(b & 0x7Fu) << shift;
+        shift += 7;
+    } while (b & 0x80u);
+    return n;
+}
+
 // ---- Attributes ----
 
 // A view of one attribute of a command; a default one stands for a missing attribute.
@@ -60,16 +74,9 @@ public:
     // "" for other kinds.
     std::string_view stringView() const {
         if (type() != ATTR_STRING) return {};
-        // A text is stored as in files: its byte count (7 bits a byte, lowest first), its bytes.
+        // A text is stored as in files: its byte count, then its bytes.
         const std::uint8_t* p = bytes_;
-        std::uint32_t n = 0;
-        int shift = 0;
-        std::uint8_t b;
-        do {
-            b = *p++;
-            n |= static_cast<std::uint32_t>(b & 0x7Fu) << shift;
-            shift += 7;
-        } while (b & 0x80u);
+        const std::uint32_t n = readCheckedTextLength(p);
         return {reinterpret_cast<const char*>(p), n};
     }
     // The value as stored (int32, 16 GUID bytes, or a string); nothing for a missing attribute.
