@@ -1,6 +1,9 @@
 #include "app/CommandLine.h"
 
+#include "host/TestPlayArguments.h"
+
 #include <charconv>
+#include <string_view>
 
 namespace Morva::App {
 namespace {
@@ -11,15 +14,24 @@ bool parseNumber(const std::string& text, std::uint64_t& value) {
     return !text.empty() && ec == std::errc() && ptr == end;
 }
 
+bool isTestPlayArgument(std::string_view arg) {
+    using Engine::TestPlayArguments;
+    return arg.starts_with(TestPlayArguments::SKIP_LOGO) || arg.starts_with(TestPlayArguments::SKIP_TITLE) ||
+           arg.starts_with(TestPlayArguments::BATTLE_TEST);
+}
+
 } // namespace
 
 const char* usage() {
-    return "usage: morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S]\n"
+    return "usage: morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [TEST-PLAY...]\n"
            "  GAME             a game folder or zip\n"
            "  --headless       render off-screen (also chosen when there is no display)\n"
            "  --frames N       stop after N frames (headless runs step 1/60 s per frame)\n"
            "  --screenshot PNG save the last frame as a PNG file\n"
-           "  --seed S         seed the random generator, so that a run repeats\n";
+           "  --seed S         seed the random generator, so that a run repeats\n"
+           "  /SkipLogo        start at the title, in test-play mode (F1 saves, F2 loads slot 0)\n"
+           "  /SkipTitle       start a new game on the start map\n"
+           "  \"/BattleTest MAP,PARTY[,MONSTERS][,POS:...][,BG:...]\"  set up a test battle\n";
 }
 
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error) {
@@ -33,7 +45,9 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             }
             return &args[++i];
         };
-        if (arg == "--headless") {
+        if (isTestPlayArgument(arg)) {
+            options.testPlay.push_back(arg);
+        } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--frames") {
             const std::string* v = value("--frames");

@@ -1,6 +1,7 @@
 #pragma once
 // The options of the morva executable:
-//   morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S]
+//   morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [/SkipLogo] [/SkipTitle]
+//         ["/BattleTest ..."]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,9 @@ struct CommandLine {
     std::uint64_t frames = 0;          // stop after this many frames; 0: run until the window closes
     std::string screenshot;            // save the last frame here as PNG
     std::optional<std::uint64_t> seed; // seeds the random generator, so that a run repeats
+    // The game-building tool's test-play arguments ("/SkipLogo", "/SkipTitle", "/BattleTest ..."),
+    // in order; the game applies them when it starts.
+    std::vector<std::string> testPlay;
 };
 
 // Nothing, with a message in `error`, for arguments that are not understood.

@@ -3,6 +3,7 @@
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
 #include "data/Util.h"
+#include "host/HostEntry.h"
 #include "platform/AssetStore.h"
 #include "publisher/PFCoreUtils.h"
 
@@ -11,7 +12,6 @@
 namespace Morva::Host {
 
 std::unique_ptr<Common::Catalog> bootDatabase(const BootOptions& options) {
-    using Common::CatalogDirs;
     if (!Platform::AssetStore::mount(options.game)) {
         Platform::AssetStore::unmount();
         return nullptr;
@@ -19,10 +19,7 @@ std::unique_ptr<Common::Catalog> bootDatabase(const BootOptions& options) {
 
     Common::FileUtil::language = options.language;
 
-    const std::string base = "assets/resources";
-    CatalogDirs::sCommonResourceDir = base + "/samples/common/";
-    CatalogDirs::sResourceDir = base + "/";
-    CatalogDirs::sDlcDir = base + "/samples/";
+    Engine::HostEntry::InitializeDir();
 
     Common::FileUtil::initialize();
     // The publisher layer reads its configuration files (the promotion switch, the tracker's

@@ -1,13 +1,450 @@
 #include "host/GameMain.h"
 
+#include "battle/BattleTestScene.h"
+#include "data/Catalog.h"
+#include "data/DebugSettings.h"
+#include "data/GameSettings.h"
+#include "data/gamedata/GameDataManager.h"
+#include "data/gamedata/Party.h"
+#include "data/gamedata/StartSettings.h"
+#include "data/gamedata/SystemData.h"
+#include "data/resource/Se.h"
+#include "data/rom/Hero.h"
+#include "data/rom/Item.h"
+#include "data/rom/Map.h"
+#include "field/MapScene.h"
+#include "host/Audio.h"
+#include "host/Entry.h"
+#include "host/Graphics.h"
+#include "host/HostResolution.h"
+#include "host/Input.h"
+#include "host/TestPlayArguments.h"
+#include "host/adapter/Controller.h"
+#include "host/adapter/Font.h"
+#include "host/adapter/Render.h"
+#include "platform/Log.h"
+#include "ui/CommonWindow.h"
+#include "ui/LogoScene.h"
+#include "ui/MenuController.h"
+#include "ui/TitleScene.h"
+
 #include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace BrisalBase {
+
+void Task::shutdown() {
+    throw std::logic_error("Task.shutdown is not implemented on this platform");
+}
+
+void Task::removeTask(Task* game) {
+    if (auto* main = dynamic_cast<Morva::Engine::GameMain*>(game))
+        main->ChangeScene(Morva::Engine::GameMain::Scenes::TITLE);
+}
+
+} // namespace BrisalBase
 
 namespace Morva::Engine {
 
+using Common::Catalog;
+using Common::GameData::GameDataManager;
+using Platform::Log;
+namespace Rom = Common::Rom;
+
 float GameMain::sLastElapsed = GameMain::INITIAL_ELAPSED;
+const BrisalMath::Vector2 GameMain::halfOffset{0.5f, 0.5f};
+
+namespace {
+
+constexpr const char* LOADING_TEXT = "Now Loading ...";
+
+// The keyboard names the desktop and test-play keys are asked by, with their key codes.
+struct KeyName {
+    const char* name;
+    int code;
+};
+constexpr KeyName KEY_NAMES[] = {
+    {"F1", 112},         {"F2", 113},         {"F3", 114},    {"F4", 115},
+    {"F5", 116},         {"ReturnTitle", 67}, {"ControlLeft", 162},
+    {"ControlRight", 163}, {"Enter", 13},     {"AltLeft", 164}, {"AltRight", 165},
+};
+
+} // namespace
 
 void GameMain::setElapsedTime(float elapsed) {
     sLastElapsed = std::min(elapsed, MAX_ELAPSED);
+}
+
+float GameMain::limitElapsed(float elapsed) {
+    return std::min(elapsed, MAX_ELAPSED);
+}
+
+void GameMain::setProcessArguments(std::vector<std::string> arguments) {
+    sProcessArguments = std::move(arguments);
+}
+
+GameMain::GameMain() : controller(std::make_unique<BrisalIO::Controller>()) {
+    for (const KeyName& key : KEY_NAMES) controller->registerKey(key.name, key.code);
+}
+
+GameMain::~GameMain() = default;
+
+// ---- The frame ----
+
+void GameMain::initialize() {
+    catalog = Catalog::sInstance;
+    data = std::make_unique<GameDataManager>();
+    data->InititalizeAccount();
+
+    Rom::GameSettings* settings = catalog ? catalog->getGameSettings() : nullptr;
+    Graphics::Initialize(settings ? settings->gameFont : std::string(), false,
+                         settings && settings->gameFontUseOldMethod);
+    Audio::Initialize();
+    if (settings)
+        Audio::setMasterVolume(settings->defaultBgmVolume / 100.0f, settings->defaultSeVolume / 100.0f);
+    Input::Initialize(this);
+    Touch::Initialize(this);
+    refreshResourcePath();
+
+    if (settings) {
+        loadSe(se.decide, settings->seDecide);
+        loadSe(se.cancel, settings->seCancel);
+        loadSe(se.select, settings->seSelect);
+        loadSe(se.buy, settings->seBuy);
+        loadSe(se.item, settings->seItem);
+        loadSe(se.levelup, settings->seLevelUp);
+        loadSe(se.escape, settings->seEscape);
+        loadSe(se.defeat, settings->seDefeat);
+        loadSe(se.skill, settings->seSkill);
+        loadSe(se.textInput, settings->seTextInput);
+        loadSe(se.textDelete, settings->seTextDelete);
+    }
+
+    loadingFont = Graphics::createFont(16);
+    debugSettings = std::make_unique<Common::DebugSettings>();
+    if (catalog) data->inititalize(*catalog);
+    logoScene = std::make_shared<LogoScene>(this);
+    if (BrisalGfx::Render* render = BrisalGfx::Render::defaultRender())
+        render->setViewport(0, 0, Brisal::Entry::getMainWindowWidth(), Brisal::Entry::getMainWindowHeight());
+}
+
+void GameMain::update(float elapsed) {
+    Graphics::errorCheck("GameMain");
+    sLastElapsed = std::min(elapsed, MAX_ELAPSED);
+    if (data && data->system) data->system->update(elapsed);
+
+    Input::Update();
+    Touch::Update();
+
+    // The full-screen keys (F4, Alt+Enter, F3) have nothing to switch on this platform.
+
+    if (IsTestPlayMode) {
+        if (controller->isUp("F1")) DoSave(0);
+        if (controller->isUp("F2")) {
+            DoLoad(0);
+            return;
+        }
+        if (controller->isUp("ReturnTitle") &&
+            (controller->isDown("ControlLeft") || controller->isDown("ControlRight")) &&
+            nowScene != Scenes::TITLE)
+            ChangeScene(Scenes::TITLE);
+    }
+
+    stepScene();
+    runTasks();
+    draw();
+}
+
+void GameMain::stepScene() {
+    // Each step holds its scene: a reset inside it may replace the scene the game holds.
+    switch (nowScene) {
+    case Scenes::NONE:
+        if (isDrawInitializeLoadingText) startState();
+        break;
+    case Scenes::LOGO:
+        if (auto scene = logoScene) scene->Update();
+        break;
+    case Scenes::TITLE:
+        if (auto scene = titleScene) scene->Update();
+        break;
+    case Scenes::MAP:
+        if (auto scene = mapScene) scene->Update();
+        break;
+    case Scenes::BATTLE_TEST:
+        if (auto scene = battleTestScene) scene->Update();
+        break;
+    }
+}
+
+void GameMain::startState() {
+    DoReset(true, false);
+    IsTestPlayMode = false;
+    nowScene = Scenes::LOGO;
+    for (const TestPlayStep& step : TestPlayArguments::parse(sProcessArguments)) applyTestPlay(step);
+
+    Rom::GameSettings* settings = catalog ? catalog->getGameSettings() : nullptr;
+    if (nowScene == Scenes::LOGO && (!settings || settings->title.splashImage.isEmpty())) {
+        if (logoScene) logoScene->finalize();
+        nowScene = Scenes::TITLE;
+    }
+    Log::info("game: first scene " + std::to_string(static_cast<int>(nowScene)));
+    ChangeScene(nowScene);
+}
+
+void GameMain::applyTestPlay(const TestPlayStep& step) {
+    switch (step.kind) {
+    case TestPlayStep::Kind::SkipLogo:
+        if (logoScene) logoScene->finalize();
+        nowScene = Scenes::TITLE;
+        IsTestPlayMode = true;
+        return;
+    case TestPlayStep::Kind::SkipTitle:
+        DoReset(true, true);
+        ChangeScene(Scenes::MAP);
+        return;
+    case TestPlayStep::Kind::BattleTest:
+        break;
+    }
+
+    nowScene = Scenes::BATTLE_TEST;
+    if (!step.battleTest || !mapScene || !catalog) return;
+    const BattleTestArguments& test = *step.battleTest;
+    Rom::GameSettings* settings = catalog->getGameSettings();
+
+    MapScene::ChangeMapParams params = MapScene::ChangeMapParams::defaultParams;
+    params.guid = test.toStartMap ? settings->startMap : test.mapGuid;
+    mapScene->ChangeMap(params);
+    if (test.toStartMap) return;
+
+    // The party, hero by hero.
+    auto& party = *data->party;
+    party.members.clear();
+    Common::GameData::Hero* hero = nullptr;
+    for (const TestPlayHero& entry : test.party) {
+        hero = party.AddMember(catalog->getItemFromGuid<Rom::Hero>(entry.guid));
+        if (!hero) continue;
+        if (entry.level) hero->SetLevel(*entry.level, *catalog);
+        for (size_t slot = 0; slot < entry.equipment.size(); ++slot)
+            if (entry.equipment[slot])
+                hero->equipments[slot] = catalog->getItemFromGuid<Rom::Item>(*entry.equipment[slot]);
+        if (entry.endsEntry) hero->refreshEquipmentEffect(true, *catalog);
+    }
+
+    // The monsters and the setting they come from.
+    BattleTestScene& battle = *battleTestScene;
+    const Rom::Map* map = mapScene->map;
+    if (map) {
+        battle.BattleSetting = map->mapBattleSetting;
+        for (const Common::Guid& area : test.areaGuids) {
+            auto it = std::find_if(map->areaBattleSettings.begin(), map->areaBattleSettings.end(),
+                                   [&](const Rom::Map::AreaBattleSetting& s) { return s.guId == area; });
+            if (it != map->areaBattleSettings.end()) battle.BattleSetting = *it;
+        }
+    }
+    if (test.layout && settings->battleType == Rom::GameSettings::BattleType::MODERN) battle.layout = *test.layout;
+    if (test.battleBg) battle.battleBg = *test.battleBg;
+    if (!test.BattleMonsters.empty()) battle.BattleMonsters = test.BattleMonsters;
+}
+
+void GameMain::ChangeScene(Scenes scene) {
+    HostResolution::Up();
+    if (scene == Scenes::MAP && mapScene && !mapScene->mapFixCameraMode && mapScene->GetHero()) {
+        if (catalog)
+            for (Rom::Map* map : catalog->getFilteredItemList<Rom::Map>())
+                if (!map->isReadOnly()) map->cameraMode = map->origCameraMode;
+        if (mapScene->map) mapScene->changeCameraMode(mapScene->map->cameraMode);
+    }
+    if (scene == Scenes::TITLE) {
+        if (auto field = mapScene) {
+            if (MenuController::isVisible() && field->menuWindow) field->menuWindow->goToClose();
+            if (field->mapEngine) field->mapEngine->setCursorVisibility(true);
+        }
+        if (auto title = titleScene) title->initialize();
+    }
+    nowScene = scene;
+    update(0);
+}
+
+void GameMain::runTasks() {
+    // A copy: tasks pushed during the pass wait for the next update, and a task cleared during
+    // the pass still runs in it.
+    const std::vector<QueuedTask> pass = taskList;
+    for (const QueuedTask& queued : pass) {
+        if (queued.task()) continue;
+        auto it = std::find_if(taskList.begin(), taskList.end(),
+                               [&](const QueuedTask& t) { return t.serial == queued.serial; });
+        if (it != taskList.end()) taskList.erase(it);
+    }
+}
+
+void GameMain::draw() {
+    switch (nowScene) {
+    case Scenes::NONE:
+        break;
+    case Scenes::LOGO:
+        if (auto scene = logoScene) scene->Draw();
+        break;
+    case Scenes::TITLE:
+        if (auto scene = titleScene) scene->Draw();
+        break;
+    case Scenes::MAP:
+        if (auto scene = mapScene) scene->Draw();
+        break;
+    case Scenes::BATTLE_TEST:
+        if (auto scene = battleTestScene) scene->Draw();
+        break;
+    }
+    if (!isDrawInitializeLoadingText) {
+        DrawLoadingText();
+        isDrawInitializeLoadingText = true;
+    }
+    Input::Draw();
+}
+
+void GameMain::finalize() {
+    if (!Graphics::IsInitialized()) return;
+    if (auto field = mapScene) {
+        field->Reset();
+        if (field->mapDrawer) field->mapDrawer->Destroy();
+    }
+    Input::finalize();
+    Audio::Destroy();
+    Graphics::Destroy();
+    loadingFont.reset();
+    controller.reset();
+    Task::shutdown();
+}
+
+// ---- Save, load, reset ----
+
+void GameMain::DoReset(bool dataReset, bool loadMap) {
+    if (dataReset && catalog) data->inititalize(*catalog);
+    if (!data->start) {
+        nowScene = Scenes::NONE;
+        return;
+    }
+    if (auto old = mapScene) {
+        old->Reset();
+        if (old->mapDrawer) old->mapDrawer->Destroy();
+    }
+    mapScene = std::make_shared<MapScene>(this);
+
+    if (loadMap) {
+        const Common::GameData::StartSettings& start = *data->start;
+        MapScene::ChangeMapParams p = MapScene::ChangeMapParams::defaultParams;
+        p.guid = start.map;
+        p.x = start.x;
+        p.y = start.y;
+        p.createHero = true;
+        p.eventStates = start.events;
+        p.height = start.heightAvailable ? start.height : -1;
+        p.camera = start.camera;
+        p.spriteStates = start.sprites;
+        p.dir = start.dir;
+        p.playerLock = start.plLock;
+        p.cameraLockByEvent = start.camLockedByEvent;
+        p.cameraLock = start.camLock;
+        p.cameraModeLock = start.camModeLock;
+        mapScene->ChangeMap(p);
+    }
+
+    if (!titleScene) titleScene = std::make_shared<TitleScene>(this, catalog);
+    if (!battleTestScene) battleTestScene = std::make_shared<BattleTestScene>(this);
+}
+
+bool GameMain::DoSave(int index) {
+    const std::shared_ptr<MapScene> field = mapScene;
+    const MapCharacter* hero = field ? field->GetHero() : nullptr;
+    if (!field || !field->map || !hero || !data || !data->start) {
+        Log::warning("game: nothing to save outside the field (slot " + std::to_string(index) + ")");
+        return false;
+    }
+    Common::GameData::StartSettings& start = *data->start;
+    start.map = field->map->guId;
+    start.x = static_cast<std::int32_t>(hero->x);
+    start.y = static_cast<std::int32_t>(hero->z);
+    start.height = hero->y;
+    start.dir = hero->mDirection;
+    start.events = field->saveEventState();
+    start.camera = field->saveCameraSettings();
+    start.sprites = field->saveSpriteState();
+    start.plLock = field->isPlayerLockedByEvent();
+    start.camLock = field->mapFixCamera;
+    start.camModeLock = field->mapFixCameraMode;
+    start.camLockedByEvent =
+        field->mapFixCamera != field->map->fixCamera || field->mapFixCameraMode != field->map->fixCameraMode;
+    const bool saved = GameDataManager::Save(*data, index);
+    if (!saved) Log::error("game: slot " + std::to_string(index) + " was not written");
+    return saved;
+}
+
+void GameMain::DoLoad(int index) {
+    if (!catalog) return;
+    data = GameDataManager::Load(*catalog, index);
+    if (data->system)
+        Audio::setMasterVolume(data->system->bgmVolume / 100.0f, data->system->seVolume / 100.0f);
+    DoReset(false, true);
+}
+
+// ---- The task queue ----
+
+void GameMain::pushTask(TaskFunction task) {
+    pushTask(std::string(), std::move(task));
+}
+
+void GameMain::pushTask(std::string nickname, TaskFunction task) {
+    taskList.push_back({std::move(nickname), std::move(task), nextTaskSerial++});
+}
+
+void GameMain::clearTask(const std::string& nickname) {
+    std::erase_if(taskList, [&](const QueuedTask& t) { return t.nickname == nickname; });
+}
+
+// ---- Services for scenes and windows ----
+
+bool GameMain::IsBattle2D() const {
+    const Rom::GameSettings* settings = catalog ? catalog->getGameSettings() : nullptr;
+    return settings && settings->battleType == Rom::GameSettings::BattleType::CLASSIC;
+}
+
+float GameMain::getScreenAspect() const {
+    return Brisal::Entry::getMainWindowAspect();
+}
+
+CommonWindow::ParamSet* GameMain::getMenuParamSet() {
+    return mapScene && mapScene->menuWindow ? &mapScene->menuWindow->res : nullptr;
+}
+
+void GameMain::Exit() {
+    Task::removeTask(this);
+}
+
+void GameMain::refreshResourcePath() {
+    Graphics::ClearResourceServer();
+    Graphics::AddResourceDir("./");
+    if (catalog) {
+        if (catalog->sCommonResourceDir) Graphics::SetCommonResourceDir(*catalog->sCommonResourceDir);
+        for (const Common::DlcInfo& dlc : catalog->getUsingDlcInfoList()) Graphics::AddResourceDir(dlc.path);
+    }
+}
+
+void GameMain::loadSe(int& id, const Common::Guid& guid) {
+    id = -1;
+    if (!catalog) return;
+    if (auto* sound = dynamic_cast<Common::Resource::Se*>(catalog->getItemFromGuid<Common::Rom::RomItem>(guid)))
+        id = Audio::LoadSound(sound);
+}
+
+void GameMain::DrawLoadingText() {
+    if (loadingFont) {
+        const BrisalMath::Vector2 size = Graphics::MeasureString(loadingFont.get(), LOADING_TEXT);
+        const BrisalMath::Vector2 at{Graphics::ScreenWidth() - size.X - 18,
+                                     Graphics::ScreenHeight() - 0.75f * size.Y - 18 - posY};
+        Graphics::DrawString(loadingFont.get(), LOADING_TEXT, at, BrisalGfx::ColorValue(255, 255, 255, 255), 0);
+    }
+    posY = static_cast<float>(std::fabs(std::sin(cnt / SPEED) * JUMP_HEIGHT));
+    ++cnt;
 }
 
 } // namespace Morva::Engine

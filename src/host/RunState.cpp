@@ -1,6 +1,9 @@
 #include "host/RunState.h"
 
 #include "data/RunState.h"
+#include "host/Entry.h"
+#include "host/GameMain.h"
+#include "host/HostEntry.h"
 #include "host/adapter/BrisalMath.h"
 #include "platform/GraphicsRunState.h"
 #include "publisher/RunState.h"
@@ -8,6 +11,12 @@
 namespace Morva::Host {
 
 void resetRunState() {
+    // The game main object and its scenes go first: they hold images, sounds and records of the
+    // layers below.
+    Engine::HostEntry::resetStatics();
+    Engine::GameMain::setElapsedTime(Engine::GameMain::INITIAL_ELAPSED);
+    Engine::GameMain::setProcessArguments({});
+    Brisal::Entry::setFrameTime(0);
     BrisalMath::Matrix4::resetSingularWarning();
     // The publisher's objects go before the host engine's scenes and store they stand on.
     com::varnok::playforge::resetRunState();

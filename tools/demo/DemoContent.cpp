@@ -9,6 +9,7 @@
 #include "data/resource/Icon.h"
 #include "data/resource/MapChip.h"
 #include "data/resource/Monster.h"
+#include "data/resource/Sprite.h"
 #include "data/resource/Se.h"
 #include "data/resource/Window.h"
 #include "data/rom/BattleCommand.h"
@@ -196,6 +197,11 @@ bool addHeroGraphics(DemoPack& pack, DemoDatabase& db) {
     return true;
 }
 
+bool addSplash(DemoPack& pack, DemoDatabase& db) {
+    addResource<Res::Sprite>(db, Ids::SPLASH_IMAGE, "splash", "res/image/splash.png", Source::GAME);
+    return addImage(pack, "res/image/splash.png", Source::GAME, splashPicture(480, 270));
+}
+
 bool addIcons(DemoPack& pack, DemoDatabase& db) {
     // The built-in sheet that the settings' command icons name by default.
     auto& icons = addResource<Res::Icon>(db, 0, "icons", "res/icon/icons.png", Source::SYSTEM);
@@ -333,6 +339,7 @@ void addSettings(DemoDatabase& db) {
         s.*row.field = demoId(row.id);
     s.title.titleMode = GameSettings::TitleScreen::TitleMode::Text;
     s.title.bgm = demoId(Ids::BGM_TITLE);
+    s.title.splashImage = demoId(Ids::SPLASH_IMAGE);
     s.title.titleTextColor = {255, 255, 255, 255};
     s.title.selectItemNewGameText = "New game";
     s.title.selectItemContinueText = "Continue";
@@ -479,7 +486,7 @@ void addEffect(DemoDatabase& db) {
 } // namespace
 
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
-    return addWindows(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) && addChips(pack, db) &&
+    return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) && addChips(pack, db) &&
            addBattleGraphics(pack, db) && addSounds(pack, db);
 }
 

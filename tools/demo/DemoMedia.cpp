@@ -110,6 +110,17 @@ Image facePicture(int size, int mood, Rgba8 skin, Rgba8 hair) {
     return img;
 }
 
+Image splashPicture(int w, int h) {
+    Image img(w, h);
+    fillRect(img, 0, 0, w, h, {24, 30, 56, 255});
+    fillEllipse(img, w * 0.5f, h * 0.45f, h * 0.28f, h * 0.28f, {250, 190, 90, 255});
+    fillRect(img, 0, static_cast<int>(h * 0.62f), w, h - static_cast<int>(h * 0.62f), {40, 90, 150, 255});
+    for (int i = 0; i < 5; ++i)
+        fillRect(img, static_cast<int>(w * (0.3f + 0.02f * i)), static_cast<int>(h * (0.66f + 0.06f * i)),
+                 static_cast<int>(w * (0.4f - 0.04f * i)), 3, {250, 190, 90, 255});
+    return img;
+}
+
 Image propPicture(PropKind kind) {
     constexpr int w = 48, h = 64;
     switch (kind) {

@@ -23,6 +23,9 @@ Image facePicture(int size, int mood, Rgba8 skin, Rgba8 hair);
 // The still pictures of a map's things, 48 x 64.
 enum class PropKind { GUIDE, CHEST_CLOSED, CHEST_OPEN, DOOR };
 Image propPicture(PropKind kind);
+
+// The logo shown before the title: a lake under a low sun on a dark panel.
+Image splashPicture(int w, int h);
 // A sheet of columns x rows icon cells of 32 x 32, each a distinct symbol.
 Image iconSheet(int columns, int rows);
 // A terrain chip of 48 x 48 with a speckled surface of the colour; `pattern` 0 plain,

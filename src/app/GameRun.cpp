@@ -1,0 +1,103 @@
+#include "app/GameRun.h"
+
+#include "host/EntryScene.h"
+#include "host/HostEntry.h"
+#include "host/HostResolution.h"
+#include "host/RunState.h"
+#include "platform/AppLifecycle.h"
+#include "platform/FrameLoop.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
+#include "platform/SceneManager.h"
+#include "platform/Texture.h"
+#include "publisher/PlayforgeHost.h"
+
+#include <functional>
+#include <iomanip>
+#include <sstream>
+
+namespace Morva::App {
+
+namespace {
+
+using Engine::HostEntry;
+
+// The frame target is the screen the game draws on: its size never changes, and a window only
+// shows it scaled.
+class DeviceDisplay : public Engine::HostDisplay {
+public:
+    explicit DeviceDisplay(Platform::GraphicsDevice& device) : device_(device) {}
+    int screenWidth() const override { return device_.width(); }
+    int screenHeight() const override { return device_.height(); }
+    void setTargetFrameRate(int) override {}
+    void setResolution(int, int, bool, int) override {}
+
+private:
+    Platform::GraphicsDevice& device_;
+};
+
+} // namespace
+
+std::filesystem::path storeFileFor(const std::string& gamePath) {
+    std::error_code ec;
+    std::filesystem::path game = std::filesystem::absolute(gamePath, ec).lexically_normal();
+    if (!game.has_filename()) game = game.parent_path();
+    // The folder's name for a person looking, and a hash of the whole path so that two games of
+    // one name stay apart.
+    std::string name;
+    for (char c : game.filename().string())
+        name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
+    std::ostringstream hash;
+    hash << std::hex << std::setw(16) << std::setfill('0') << std::hash<std::string>{}(game.string());
+    return com::varnok::playforge::PlayforgeHost::dataFolder().parent_path() / "games" /
+           (name + "-" + hash.str().substr(0, 12)) / "prefs.db";
+}
+
+int runGame(const CommandLine& options, const std::string& gamePath, Platform::GraphicsDevice& device) {
+    Platform::KeyValueStore store;
+    {
+        const std::filesystem::path file = storeFileFor(gamePath);
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+        store.open(file.string());
+    }
+    com::varnok::playforge::PlayforgeHost::setKeyValueStore(&store);
+
+    DeviceDisplay display(device);
+    Engine::HostResolution::setDisplay(&display);
+    Engine::GameMain::setProcessArguments(options.testPlay);
+    HostEntry::setCameraCapture([&device] { return Platform::Texture::fromImage(device.readFrame()); });
+
+    Host::loadEntryScene({gamePath, std::nullopt});
+
+    int status = 0;
+    {
+        Platform::FrameLoop loop(device);
+        Platform::FrameHooks hooks;
+        hooks.update = [&](float elapsed) {
+            Host::updateFrame(elapsed);
+            if (HostEntry* entry = HostEntry::self(); entry && entry->bootFailed()) {
+                status = 1;
+                loop.quit();
+            }
+        };
+        hooks.overlay = [&](Platform::OverlayQueue& queue) {
+            Host::overlayFrame(queue, device.width(), device.height());
+        };
+        hooks.endOfFrame = [] { Host::endFrame(); };
+        loop.run(hooks, options.frames);
+        // The app's objects hear of the end while the scenes still stand (the preferences are
+        // saved then).
+        Platform::AppLifecycle::quit();
+        if (HostEntry* entry = HostEntry::self()) entry->quit();
+        if (status == 0 && !options.screenshot.empty() && loop.frameCount() > 0 &&
+            !device.readFrame().savePng(options.screenshot))
+            status = 1;
+    }
+    // Everything the run made goes before the store and the display it points at.
+    Host::resetRunState();
+    return status;
+}
+
+} // namespace Morva::App

@@ -1,0 +1,24 @@
+#pragma once
+// The scene "Entry" that the program starts: the root objects the scene bridge looks up by name
+// ("MapScene", "BattleScene", "Sound", "Template", "Main Camera") and the object "Entry" with
+// the entry object. Also the host's frame order around it, shared by the program and the tests.
+#include "host/Boot.h"
+
+namespace Morva::Platform {
+class OverlayQueue;
+}
+
+namespace Morva::Host {
+
+// Adds "Entry" to the main scene manager's build list and loads it as the only scene; the entry
+// object starts in the next frame's update.
+void loadEntryScene(BootOptions boot);
+
+// The update half of one host frame: components (the entry object among them), then routines.
+void updateFrame(float elapsed);
+// The painting overlay pass into `queue` for an output of the given size.
+void overlayFrame(Platform::OverlayQueue& queue, int outputWidth, int outputHeight);
+// The end of a host frame: end-of-frame routine steps, then what was destroyed is released.
+void endFrame();
+
+} // namespace Morva::Host
