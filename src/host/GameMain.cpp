@@ -85,7 +85,8 @@ void GameMain::setProcessArguments(std::vector<std::string> arguments) {
 }
 
 GameMain::GameMain() : controller(std::make_unique<BrisalIO::Controller>()) {
-    for (const KeyName& key : KEY_NAMES) controller->registerKey(key.name, key.code);
+    controller->setGameMain(this);
+    for (const KeyName& key : KEY_NAMES) controller->addInput(key.name, key.code);
 }
 
 GameMain::~GameMain() = default;
@@ -125,7 +126,7 @@ void GameMain::initialize() {
     debugSettings = std::make_unique<Common::DebugSettings>();
     if (catalog) data->inititalize(*catalog);
     logoScene = std::make_shared<LogoScene>(this);
-    if (BrisalGfx::Render* render = BrisalGfx::Render::defaultRender())
+    if (BrisalGfx::Render* render = BrisalGfx::Render::getDefaultRender())
         render->setViewport(0, 0, Brisal::Entry::getMainWindowWidth(), Brisal::Entry::getMainWindowHeight());
 }
 
@@ -146,7 +147,7 @@ void GameMain::update(float elapsed) {
             return;
         }
         if (controller->isUp("ReturnTitle") &&
-            (controller->isDown("ControlLeft") || controller->isDown("ControlRight")) &&
+            (controller->isHold("ControlLeft") || controller->isHold("ControlRight")) &&
             nowScene != Scenes::TITLE)
             ChangeScene(Scenes::TITLE);
     }
@@ -438,10 +439,10 @@ void GameMain::loadSe(int& id, const Common::Guid& guid) {
 
 void GameMain::DrawLoadingText() {
     if (loadingFont) {
-        const BrisalMath::Vector2 size = Graphics::MeasureString(loadingFont.get(), LOADING_TEXT);
-        const BrisalMath::Vector2 at{Graphics::ScreenWidth() - size.X - 18,
-                                     Graphics::ScreenHeight() - 0.75f * size.Y - 18 - posY};
-        Graphics::DrawString(loadingFont.get(), LOADING_TEXT, at, BrisalGfx::ColorValue(255, 255, 255, 255), 0);
+        const BrisalMath::Vector2 size = Graphics::MeasureString(loadingFont, LOADING_TEXT);
+        const BrisalMath::Vector2 at{Graphics::ScreenWidth() - size.x - 18,
+                                     Graphics::ScreenHeight() - 0.75f * size.y - 18 - posY};
+        Graphics::DrawString(loadingFont, LOADING_TEXT, at, BrisalGfx::ColorValue(255, 255, 255, 255), 0);
     }
     posY = static_cast<float>(std::fabs(std::sin(cnt / SPEED) * JUMP_HEIGHT));
     ++cnt;

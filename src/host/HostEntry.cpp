@@ -80,11 +80,7 @@ void HostEntry::start() {
     Log::info("entry: start-up");
 
     // Render targets of the 3D pass and of the 2D overlay.
-    Platform::SceneManager& scenes = Platform::SceneManager::main();
-    for (const char* name : {"defaultRender", "guiRender"}) {
-        Platform::SceneObject* target = scenes.createObject(name);
-        target->addComponent<BrisalGfx::Render>(std::string_view(name) == "defaultRender");
-    }
+    BrisalGfx::Render::InitializeRender(*object());
     Common::HostUtil::Initialize();
     sSelf = this;
     // The host has no diagnostic log of its own to switch off; the screen never sleeps while the
