@@ -1,0 +1,92 @@
+#pragma once
+// The demo game booted through the scene "Entry" on a headless device, stepped frame by frame as
+// the program steps it. Its saves go to a store file of its own.
+#include "host/EntryScene.h"
+#include "host/GameMain.h"
+#include "host/HostEntry.h"
+#include "host/HostResolution.h"
+#include "host/RunState.h"
+#include "platform/GraphicsDevice.h"
+#include "platform/KeyValueStore.h"
+#include "platform/Overlay.h"
+#include "publisher/PlayforgeHost.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace Morva::Host::Testing {
+
+inline const std::string kDemo = std::string(MORVA_TEST_BINARY_DIR) + "/demo";
+
+class FixedDisplay : public Engine::HostDisplay {
+public:
+    int screenWidth() const override { return 960; }
+    int screenHeight() const override { return 540; }
+    void setTargetFrameRate(int) override {}
+    void setResolution(int, int, bool, int) override {}
+};
+
+class GameHarness {
+public:
+    explicit GameHarness(std::vector<std::string> arguments = {}) {
+        Platform::GraphicsOptions options;
+        options.headless = true;
+        device_ = Platform::GraphicsDevice::create(options);
+        storeFile_ = std::filesystem::temp_directory_path() /
+                     ("morva-game-" + std::to_string(::getpid()) + "-" + std::to_string(++sRuns) + ".db");
+        std::filesystem::remove(storeFile_);
+        store_.open(storeFile_.string());
+        com::varnok::playforge::PlayforgeHost::setKeyValueStore(&store_);
+        Engine::HostResolution::setDisplay(&display_);
+        Engine::GameMain::setProcessArguments(std::move(arguments));
+        loadEntryScene({kDemo, std::string("English")});
+    }
+    ~GameHarness() {
+        // The game and everything it holds go while the device and the store still stand.
+        resetRunState();
+        store_.close();
+        std::filesystem::remove(storeFile_);
+        std::filesystem::remove(storeFile_.string() + "-wal");
+        std::filesystem::remove(storeFile_.string() + "-shm");
+    }
+
+    bool hasDevice() const { return device_ != nullptr; }
+
+    // One host frame of `elapsed` seconds; the overlay pass's calls are kept in lastOverlay.
+    void frame(float elapsed = 1.0f / 60.0f) {
+        updateFrame(elapsed);
+        lastOverlay.clear();
+        overlayFrame(lastOverlay, 960, 540);
+        endFrame();
+    }
+    void frames(int count) {
+        for (int i = 0; i < count; ++i) frame();
+    }
+    // Steps until the game shows `scene`, at most `limit` frames; true when it got there.
+    bool runUntil(Engine::GameMain::Scenes scene, int limit = 600) {
+        for (int i = 0; i < limit; ++i) {
+            if (game() && game()->getScenes() == scene) return true;
+            frame();
+        }
+        return game() && game()->getScenes() == scene;
+    }
+
+    Engine::GameMain* game() const { return Engine::HostEntry::game(); }
+    Platform::KeyValueStore& store() { return store_; }
+
+    Platform::OverlayQueue lastOverlay;
+
+private:
+    static inline int sRuns = 0;
+    std::unique_ptr<Platform::GraphicsDevice> device_;
+    FixedDisplay display_;
+    std::filesystem::path storeFile_;
+    Platform::KeyValueStore store_;
+};
+
+} // namespace Morva::Host::Testing
