@@ -1,6 +1,7 @@
 #include "host/RunState.h"
 
 #include "data/RunState.h"
+#include "host/HostUtil.h"
 #include "host/adapter/BrisalMath.h"
 #include "platform/GraphicsRunState.h"
 #include "publisher/RunState.h"
@@ -9,6 +10,7 @@ namespace Morva::Host {
 
 void resetRunState() {
     BrisalMath::Matrix4::resetSingularWarning();
+    Common::HostUtil::reset();
     // The publisher's objects go before the host engine's scenes and store they stand on.
     com::varnok::playforge::resetRunState();
     Common::resetRunState();
