@@ -49,6 +49,7 @@ void resetRunState() {
     GameData::GameDataManager::sSystemLanguage.clear();
     GameData::SystemData::sDefaultBgmVolume = Rom::GameSettings::DEFAULT_VOLUME;
     GameData::SystemData::sDefaultSeVolume = Rom::GameSettings::DEFAULT_VOLUME;
+    Rom::GameSettings::IsDivideMapScene = false;
 
     Platform::resetRunState();
 }

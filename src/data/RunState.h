@@ -13,6 +13,7 @@
 //   - the version of the slot loaded last (0), the slot-key prefix (empty),
 //     the store of the save slots (none) and the system language (none)    GameDataManager
 //   - the default music and sound-effect volumes (50 each)                   SystemData
+//   - whether maps come from pre-built scenes (no)                           GameSettings
 // Not reset: the table of record kinds (it describes the code, not the run), and the
 // experience table (a constant).
 namespace Morva::Common {

@@ -30,6 +30,7 @@ public:
 
     // The display every later call talks to; null detaches it (calls then do nothing).
     static void setDisplay(HostDisplay* display);
+    // The display set last; null when none is attached.
     static HostDisplay* display() { return sDisplay; }
 
     // The render width for a screen of the given width: kept up to 1921, halved from 1922 to
