@@ -1,0 +1,204 @@
+#pragma once
+// The field scene, in its first form: it enters maps through the map change routine, draws the
+// current map as a grid of cells coloured by height with the hero's cell marked, applies a
+// reserved scene or map change, keeps the camera state that a save records, and owns the
+// windows, the field engine and the battle manager the rest of the game reaches through it.
+// Events, scripts, movement and the 3D map come with the field subsystem.
+//
+// Sections: map change parameters; life and frame; map change; camera; saved field state;
+// control locks; fields.
+#include "data/Guid.h"
+#include "data/gamedata/StartSettings.h"
+#include "data/rom/Map.h"
+#include "host/GameMain.h"
+#include "host/adapter/BrisalMath.h"
+#include "platform/Routine.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace Morva::Engine {
+
+class BattleSequenceManager;
+class ChoicesWindow;
+class MapCharacter;
+class MapData;
+class MapEngine;
+class MenuController;
+class MessageWindow;
+
+class MapScene : public std::enable_shared_from_this<MapScene> {
+public:
+    // ---- Map change parameters ----
+
+    // What a map change enters and restores. Callers copy defaultParams and fill it.
+    struct ChangeMapParams {
+        // The map to enter; a GUID that names no map enters the catalog's first map.
+        Common::Guid guid;
+        // The hero's cell.
+        int x = 0;
+        int y = 0;
+        bool createHero = true;
+        std::optional<std::vector<Common::GameData::Event>> eventStates;
+        // The hero's height; negative: the cell's height.
+        float height = -1;
+        std::optional<Common::CameraSettings> camera;
+        std::optional<std::vector<Common::GameData::Sprite>> spriteStates;
+        // The hero's direction (0 up, 1 down, 2 left, 3 right); negative: the default.
+        int dir = -1;
+        // The save was made while an event locked the player.
+        bool playerLock = false;
+        // The save was made while a script had changed the camera locks, which are restored.
+        bool cameraLockByEvent = false;
+        bool cameraLock = false;
+        bool cameraModeLock = false;
+
+        static const ChangeMapParams defaultParams;
+    };
+
+    // The lock count that marks the player as locked by a resumed event.
+    static constexpr int PLAYER_LOCK_BY_EVENT = 65536;
+    static constexpr int ZORDER = 1;
+    // The largest cell of the grid view, in canvas pixels.
+    static constexpr int MAX_CELL_PIXELS = 32;
+
+    // A colour of four bytes.
+    struct Color {
+        std::uint8_t r = 0, g = 0, b = 0, a = 0;
+        friend bool operator==(const Color&, const Color&) = default;
+    };
+
+    // ---- Life and frame ----
+
+    // The windows, the field engine, the map drawing and the battle manager; camera defaults
+    // from the game settings. No map is entered yet. owner: not owned; its catalog and game
+    // data are read.
+    explicit MapScene(GameMain* owner);
+    // Stops a running map change.
+    ~MapScene();
+    MapScene(const MapScene&) = delete;
+    MapScene& operator=(const MapScene&) = delete;
+
+    // One field frame: nothing while a map loads; else a reserved map change starts, or a
+    // reserved scene change is applied (not in a frame that changes the map).
+    void Update();
+    // While loading, the screen colour over the viewport and the loading text; else the cell
+    // grid of the current map under the screen colour. A frame with a reserved map change is
+    // captured as the freeze frame.
+    void Draw();
+    // Releases the scene before it is dropped: stops a running map change, resets the hero, the
+    // map drawing and every character, and empties the character list (no hero afterwards).
+    void Reset();
+    // The next update changes the game main object's scene to it.
+    void ReservationChangeScene(GameMain::Scenes scene) { reservedScene = scene; }
+
+    // ---- Map change ----
+
+    // Starts the map change routine with a copy of p. Its first step runs before this returns:
+    // the scene loads, map becomes the record of p.guid (else the catalog's first map; with no
+    // map at all the routine ends and the field stays loading), and the map's battle setting and
+    // camera locks are taken. The rest runs in the following frames.
+    void ChangeMap(const ChangeMapParams& p);
+    // The routine of ChangeMap, not started.
+    Platform::Routine changeMapImpl(ChangeMapParams p);
+    // A change to map guid with the hero on cell (x, y), started by the next update; a second
+    // reservation replaces the first.
+    void ReservationChangeMap(const Common::Guid& guid, int x, int y);
+    bool isMapChangeReserved() const { return !reservedMap.isEmpty(); }
+    // The map's music and background sound, or silence where it names none.
+    void playMapBgm();
+
+    // ---- Camera ----
+
+    // VIEW resets the first-person camera and hides the hero; NORMAL shows the cursor, resets
+    // the camera and shows the hero; other values change no camera. The mode is stored in the
+    // current map record's cameraMode in every case.
+    void changeCameraMode(Common::Rom::Map::CameraControlMode mode);
+    // Third-person reset from getTpCamera.
+    void resetCamera();
+    // First-person reset from getFpCamera; the yaw follows the hero's facing.
+    void resetViewCamera();
+    void setCamLockState(bool doLock, bool doModeLock);
+    // The current map's camera settings, else the game settings', else the defaults.
+    Common::Rom::ThirdPersonCameraSettings getTpCamera() const;
+    Common::Rom::FirstPersonCameraSettings getFpCamera() const;
+    // The facing of a character in degrees of yaw: up 0, down 180, left 90, right 270.
+    static float CharacterDirectionToDegree(const MapCharacter* character);
+
+    // ---- Saved field state ----
+
+    // The hero's character; none before the first map is entered.
+    MapCharacter* GetHero() const { return hero; }
+    // One saved state per character with an event record; there are none yet.
+    std::vector<Common::GameData::Event> saveEventState() const;
+    // The camera as a save records it: mode, angles, field of view, distance, eye height and
+    // look-at target.
+    Common::CameraSettings saveCameraSettings() const;
+    // Restores what saveCameraSettings recorded (the mode through changeCameraMode first).
+    void loadCameraSettings(const Common::CameraSettings& camera);
+    // The pictures as a save records them; there is no picture layer yet.
+    std::vector<Common::GameData::Sprite> saveSpriteState() const;
+
+    // ---- Control locks ----
+
+    // True when the lock count is above 0xFFFF: a lock restored with a resumed event.
+    bool isPlayerLockedByEvent() const { return playerLocked > 0xFFFF; }
+
+    // ---- Fields ----
+
+    std::unique_ptr<MenuController> menuWindow;
+    std::unique_ptr<MessageWindow> messageWindow;
+    std::unique_ptr<ChoicesWindow> choicesWindow;
+    // Every character on the field, in creation order; the hero is one of them.
+    std::vector<std::unique_ptr<MapCharacter>> mapCharList;
+    // Laid over the field; starts transparent.
+    Color screenColor;
+    // The current map record (the catalog's); none before the first map.
+    Common::Rom::Map* map = nullptr;
+    // The current map's battle setting (the map record's); none before the first map.
+    Common::Rom::Map::BattleSetting* battleSetting = nullptr;
+    std::unique_ptr<MapData> mapDrawer;
+    // In mapCharList; none before the first map is entered.
+    MapCharacter* hero = nullptr;
+    GameMain* owner;
+    // Above 0 while something locks the player's control.
+    int playerLocked = 0;
+    std::unique_ptr<MapEngine> mapEngine;
+    bool isBattle = false;
+    std::unique_ptr<BattleSequenceManager> battleSequenceManager;
+    Common::Guid reservedMap;
+    int reservedX = 0;
+    int reservedY = 0;
+
+    Common::Rom::Map::CameraControlMode cameraControlMode = Common::Rom::Map::CameraControlMode::NORMAL;
+    float yangle = 0;
+    float xangle = -60;
+    float fovy = 5;
+    float dist = 70;
+    float eyeHeight = 0.9f;
+    BrisalMath::Vector3 lookAtTarget;
+    bool useLookAtTargetPos = false;
+    // The player may not turn the camera / change its mode.
+    bool mapFixCamera = false;
+    bool mapFixCameraMode = false;
+    bool isCameraScrollByInput = false;
+    float orthozoom = 1;
+
+    // Set in a frame that starts or reserves a map change; cleared by each update.
+    bool IsMapChangedFrame = false;
+    GameMain::Scenes reservedScene = GameMain::Scenes::NONE;
+    // The map change routine runs.
+    bool isLoading = false;
+    bool isBattleLoading = false;
+
+private:
+    void drawCellGrid();
+
+    Platform::RoutineHandle changeRoutine;
+};
+
+inline const MapScene::ChangeMapParams MapScene::ChangeMapParams::defaultParams{};
+
+} // namespace Morva::Engine

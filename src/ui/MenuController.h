@@ -1,0 +1,53 @@
+#pragma once
+// The field's pause menu, as far as the game main object and the on-screen controller use it
+// today: whether it is open, closing it, and the window parameters its windows (and the title's
+// windows) share. The menu itself does not open yet.
+#include "ui/CommonWindow.h"
+
+#include <cstdint>
+
+namespace Morva::Engine {
+
+class MapScene;
+
+class MenuController {
+public:
+    enum class State : std::int32_t {
+        HIDE = 0,
+        MAIN = 1,
+        ITEM = 2,
+        ITEMTARGET = 3,
+        SKILL = 4,
+        SKILLLIST = 5,
+        SKILLTARGET = 6,
+        EQUIP = 7,
+        EQUIPLIST = 8,
+        EQUIPITEMLIST = 9,
+        STATUS = 10,
+        STATUSLIST = 11,
+        SAVE = 12,
+        SAVE_DIRECT = 13,
+        ASKSAVE = 14,
+        ASKSAVE_DIRECT = 15,
+        LOAD = 16,
+        EXIT = 17,
+        CONFIG = 18
+    };
+
+    // The menu's state, shared by every menu controller: anything but HIDE means it is open.
+    static inline State state = State::HIDE;
+
+    // parent: the field scene that owns the menu (not owned).
+    explicit MenuController(MapScene* parent) : parent(parent) {}
+
+    // True while the shared state is not HIDE.
+    bool isVisible() const { return state != State::HIDE; }
+    // Closes the menu: the state becomes HIDE.
+    void goToClose();
+
+    MapScene* parent;
+    // The parameter set shared by every menu window; GameMain::getMenuParamSet returns it.
+    CommonWindow::ParamSet res;
+};
+
+} // namespace Morva::Engine
