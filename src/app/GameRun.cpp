@@ -1,6 +1,7 @@
 #include "app/GameRun.h"
 
 #include "host/EntryScene.h"
+#include "host/GameMain.h"
 #include "host/HostEntry.h"
 #include "host/HostResolution.h"
 #include "host/RunState.h"

@@ -12,6 +12,9 @@
 #include "data/rom/Hero.h"
 #include "data/rom/Item.h"
 #include "data/rom/Map.h"
+#include "field/MapCharacter.h"
+#include "field/MapData.h"
+#include "field/MapEngine.h"
 #include "field/MapScene.h"
 #include "host/Audio.h"
 #include "host/Entry.h"
@@ -58,6 +61,17 @@ const BrisalMath::Vector2 GameMain::halfOffset{0.5f, 0.5f};
 namespace {
 
 constexpr const char* LOADING_TEXT = "Now Loading ...";
+
+const char* sceneName(GameMain::Scenes scene) {
+    switch (scene) {
+    case GameMain::Scenes::NONE: return "NONE";
+    case GameMain::Scenes::LOGO: return "LOGO";
+    case GameMain::Scenes::TITLE: return "TITLE";
+    case GameMain::Scenes::MAP: return "MAP";
+    case GameMain::Scenes::BATTLE_TEST: return "BATTLE_TEST";
+    }
+    return "?";
+}
 
 // The keyboard names the desktop and test-play keys are asked by, with their key codes.
 struct KeyName {
@@ -189,7 +203,6 @@ void GameMain::startState() {
         if (logoScene) logoScene->finalize();
         nowScene = Scenes::TITLE;
     }
-    Log::info("game: first scene " + std::to_string(static_cast<int>(nowScene)));
     ChangeScene(nowScene);
 }
 
@@ -234,17 +247,22 @@ void GameMain::applyTestPlay(const TestPlayStep& step) {
 
     // The monsters and the setting they come from.
     BattleTestScene& battle = *battleTestScene;
-    const Rom::Map* map = mapScene->map;
-    if (map) {
-        battle.BattleSetting = map->mapBattleSetting;
+    if (Rom::Map* map = mapScene->map) {
+        battle.BattleSetting = &map->mapBattleSetting;
         for (const Common::Guid& area : test.areaGuids) {
             auto it = std::find_if(map->areaBattleSettings.begin(), map->areaBattleSettings.end(),
                                    [&](const Rom::Map::AreaBattleSetting& s) { return s.guId == area; });
-            if (it != map->areaBattleSettings.end()) battle.BattleSetting = *it;
+            if (it != map->areaBattleSettings.end()) battle.BattleSetting = &*it;
         }
     }
     if (test.layout && settings->battleType == Rom::GameSettings::BattleType::MODERN) battle.layout = *test.layout;
-    if (test.battleBg) battle.battleBg = *test.battleBg;
+    if (test.battleBg) {
+        Rom::BattleBgSettings bg;
+        if (test.battleBg->bgRom) bg.bgRom = catalog->getItemFromGuid<Rom::RomItem>(*test.battleBg->bgRom);
+        bg.centerX = test.battleBg->centerX;
+        bg.centerY = test.battleBg->centerY;
+        battle.battleBg = bg;
+    }
     if (!test.BattleMonsters.empty()) battle.BattleMonsters = test.BattleMonsters;
 }
 
@@ -258,11 +276,12 @@ void GameMain::ChangeScene(Scenes scene) {
     }
     if (scene == Scenes::TITLE) {
         if (auto field = mapScene) {
-            if (MenuController::isVisible() && field->menuWindow) field->menuWindow->goToClose();
+            if (field->menuWindow && field->menuWindow->isVisible()) field->menuWindow->goToClose();
             if (field->mapEngine) field->mapEngine->setCursorVisibility(true);
         }
         if (auto title = titleScene) title->initialize();
     }
+    Log::info(std::string("game: scene ") + sceneName(nowScene) + " -> " + sceneName(scene));
     nowScene = scene;
     update(0);
 }
