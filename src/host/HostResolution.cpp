@@ -91,4 +91,12 @@ float HostResolution::GetFrameRateAve() {
            static_cast<float>(sFrameRateList.size());
 }
 
+void HostResolution::reset() {
+    sDisplay = nullptr;
+    sScreenSizeList.clear();
+    sScreenSizeAspect = 0;
+    sCurrentScreenSizeIndex = 0;
+    sFrameRateList.clear();
+}
+
 } // namespace Morva::Engine

@@ -47,6 +47,9 @@ public:
     static void AddFrameRateList(float fps);
     static float GetFrameRateAve();
 
+    // Back to the state before Start, with no display (the process-wide reset).
+    static void reset();
+
     static const std::vector<int>& screenSizeList() { return sScreenSizeList; }
     static float screenSizeAspect() { return sScreenSizeAspect; }
     static int currentScreenSizeIndex() { return sCurrentScreenSizeIndex; }

@@ -4,6 +4,7 @@
 #include "host/Entry.h"
 #include "host/GameMain.h"
 #include "host/HostEntry.h"
+#include "host/HostResolution.h"
 #include "host/HostUtil.h"
 #include "host/adapter/BrisalMath.h"
 #include "platform/GraphicsRunState.h"
@@ -18,6 +19,7 @@ void resetRunState() {
     Engine::GameMain::setElapsedTime(Engine::GameMain::INITIAL_ELAPSED);
     Engine::GameMain::setProcessArguments({});
     Brisal::Entry::setFrameTime(0);
+    Engine::HostResolution::reset();
     BrisalMath::Matrix4::resetSingularWarning();
     Common::HostUtil::reset();
     // The publisher's objects go before the host engine's scenes and store they stand on.

@@ -1,7 +1,10 @@
-// Runs the morva executable headless, as a person checking the start screen would.
+// Runs the morva executable headless, as a person checking what it shows would.
 #include "platform/Image.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
@@ -41,7 +44,7 @@ protected:
             return std::nullopt;
         return Image::loadFile(png.string());
     }
-    // The start screen without a game: the executable alone.
+    // The screen without any game: the executable alone, no demo beside it.
     std::optional<Image> withoutGame(const std::string& args, const std::string& prefix = "") {
         return screenshot(args, prefix, alone_.string());
     }
@@ -95,33 +98,56 @@ TEST_F(MorvaExecutableTest, HeadlessRunsRepeatAndOnlyTheSquareMovesWithTime) {
     EXPECT_EQ(lightBelow, 0);
 }
 
-TEST_F(MorvaExecutableTest, RendersOffScreenWithoutADisplayAndNamesTheMountedGame) {
-    const char* noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
-    auto none = withoutGame("--frames 2", noDisplay);
-    ASSERT_TRUE(none);
-    std::filesystem::create_directories(dir_ / "game");
-    // A folder given with a trailing slash is the same game.
-    for (const std::string& game : {(dir_ / "game").string(), (dir_ / "game").string() + "/"}) {
-        auto shown = screenshot("\"" + game + "\" --frames 2", noDisplay);
-        ASSERT_TRUE(shown) << game;
-        // Only the lines about the game differ from the screen without one, and they reach well
-        // past where "No game loaded" ends.
-        const Difference d = compare(*none, *shown, 0, 230, 960, 330);
-        EXPECT_EQ(d.outside, 0) << game;
-        int grey = 0;
-        for (int y = 240; y < 275; ++y)
-            for (int x = 340; x < 600; ++x)
-                grey += shown->pixel(x, y).r > 120;
-        EXPECT_GT(grey, 300) << game;
-    }
+TEST_F(MorvaExecutableTest, TheDemoBootsThroughTheLogoToTheTitleOffScreen) {
+    const auto logFile = dir_ / "run.log";
+    const auto png = dir_ / "title.png";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=\"" + dir_.string() + "\" \"" +
+                                std::string(MORVA_EXECUTABLE) + "\" --frames 200 --screenshot \"" + png.string() +
+                                "\" >\"" + logFile.string() + "\" 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(logFile);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // The start-up order, then the scenes the game settings lead to.
+    const size_t boot = log.find("entry: start-up"), loaded = log.find("entry: database loaded"),
+                 ready = log.find("entry: game main object ready"), logo = log.find("scene NONE -> LOGO"),
+                 title = log.find("scene LOGO -> TITLE");
+    ASSERT_NE(boot, std::string::npos) << log;
+    ASSERT_NE(ready, std::string::npos) << log;
+    ASSERT_NE(logo, std::string::npos) << log;
+    ASSERT_NE(title, std::string::npos) << log;
+    EXPECT_LT(boot, loaded);
+    EXPECT_LT(loaded, ready);
+    EXPECT_LT(ready, logo);
+    EXPECT_LT(logo, title);
+    ASSERT_TRUE(Image::loadFile(png.string()));
+}
+
+TEST_F(MorvaExecutableTest, SkipTitleStartsOnTheMapAndRunsRepeat) {
+    const std::string env = "XDG_DATA_HOME=\"" + dir_.string() + "\" ";
+    auto map = screenshot("--headless --frames 30 --seed 3 /SkipTitle", env);
+    auto again = screenshot("--headless --frames 30 --seed 3 /SkipTitle", env);
+    auto logo = screenshot("--headless --frames 30 --seed 3", env);
+    ASSERT_TRUE(map && again && logo);
+    EXPECT_EQ(map->pixels(), again->pixels()) << "a headless run draws the same pixels every time";
+    EXPECT_NE(map->pixels(), logo->pixels()) << "the map, not the logo";
+    // The map is drawn as its cells: many colours, no single background.
+    std::set<std::uint32_t> colours;
+    for (int y = 0; y < map->height(); y += 9)
+        for (int x = 0; x < map->width(); x += 9) {
+            const auto p = map->pixel(x, y);
+            colours.insert((p.r << 16) | (p.g << 8) | p.b);
+        }
+    EXPECT_GT(colours.size(), 4u);
 }
 
 TEST_F(MorvaExecutableTest, WithoutAGameNamedTheBuiltDemoPlays) {
     const std::filesystem::path demo = std::filesystem::path(MORVA_EXECUTABLE).parent_path() / "demo";
     ASSERT_TRUE(std::filesystem::exists(demo / "assets")) << "the build makes the demo beside the executable";
-    auto unnamed = screenshot("--headless --frames 2");
-    auto named = screenshot("\"" + demo.string() + "\" --headless --frames 2");
-    auto none = withoutGame("--headless --frames 2");
+    const std::string env = "XDG_DATA_HOME=\"" + dir_.string() + "\" ";
+    auto unnamed = screenshot("--headless --frames 60", env);
+    auto named = screenshot("\"" + demo.string() + "\" --headless --frames 60", env);
+    auto none = withoutGame("--headless --frames 60");
     ASSERT_TRUE(unnamed && named && none);
     EXPECT_EQ(unnamed->pixels(), named->pixels());
     EXPECT_NE(unnamed->pixels(), none->pixels());
