@@ -21,7 +21,10 @@ std::unique_ptr<GraphicsCore> Graphics::sInstance;
 namespace {
 
 constexpr int MAIN_FONT_SIZE = 24;
-constexpr float BYTE = GraphicsCore::BYTE_TO_NORMAL;
+// A colour byte as a 0..1 channel; 255 gives exactly 1.
+constexpr float channel(int byte) {
+    return float(byte) / 255.0f;
+}
 
 // The path cache's key: one spelling per packaged file.
 std::string cacheKey(const std::string& path) {
@@ -305,7 +308,7 @@ void Graphics::DrawImage(int imageId, const Rectangle& destination, const Rectan
     sInstance->mSpriteBatch->drawSprite(
         *def->tex, int(destination.x) + o.x, int(destination.y) + o.y, 0, 0, int(destination.width),
         int(destination.height), 0, source.Left() / W, source.Top() / H, source.Right() / W,
-        source.Bottom() / H, color.r * BYTE, color.g * BYTE, color.b * BYTE, color.a * BYTE, zOrder);
+        source.Bottom() / H, channel(color.r), channel(color.g), channel(color.b), channel(color.a), zOrder);
 }
 
 void Graphics::DrawChipImage(int imageId, int x, int y, int srcChipX, int srcChipY, int zOrder) {
@@ -333,7 +336,7 @@ void Graphics::DrawChipImage(int imageId, int x, int y, int destSizeX, int destS
                                         -destSizeX / 2, -destSizeY / 2, destSizeX, destSizeY, 0,
                                         float(srcChipX * gx) / W, float(srcChipY * gy) / H,
                                         float((srcChipX + 1) * gx) / W, float((srcChipY + 1) * gy) / H,
-                                        r * BYTE, g * BYTE, b * BYTE, a * BYTE, zOrder);
+                                        channel(r), channel(g), channel(b), channel(a), zOrder);
 }
 
 void Graphics::DrawChipImage(int imageId, int x, int y, int destSizeX, int destSizeY, int srcChipX,
@@ -357,7 +360,7 @@ void Graphics::DrawChipImage(int imageId, int x, int y, int destSizeX, int destS
         *def->tex, x + destSizeX / 2 + o.x, y + destSizeY / 2 + o.y, -destSizeX / 2, -destSizeY / 2,
         destSizeX, destSizeY, angle, float(srcChipX * gx) / W + e, float(srcChipY * gy) / H + e,
         float((srcChipX + srcChipSizeW) * gx) / W - e, float((srcChipY + srcChipSizeH) * gy) / H - e,
-        r * BYTE, g * BYTE, b * BYTE, a * BYTE, zOrder);
+        channel(r), channel(g), channel(b), channel(a), zOrder);
 }
 
 // ---- Rectangles ----
@@ -366,8 +369,8 @@ void Graphics::DrawFillRect(int x, int y, int w, int h, std::uint8_t r, std::uin
                             std::uint8_t a, int zOrder) {
     if (!sInstance) return;
     Offset o = offsetOf(*sInstance);
-    sInstance->mSpriteBatch->drawRect(x + o.x, y + o.y, w, h, 0, r * BYTE, g * BYTE, b * BYTE, a * BYTE, 1,
-                                      zOrder);
+    sInstance->mSpriteBatch->drawRect(x + o.x, y + o.y, w, h, 0, channel(r), channel(g), channel(b),
+                                      channel(a), 1, zOrder);
 }
 
 void Graphics::DrawRect(int x, int y, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
@@ -402,15 +405,15 @@ void Graphics::DrawString(const std::shared_ptr<BrisalGfx::Font>& font, const st
     const int x = int(position.x) + o.x, y = int(position.y) + o.y;
     // Bright text gets a dark outline and dark text a light one; the outline fades faster
     // than the text as its alpha falls.
-    const float f = color.a * BYTE;
+    const float f = channel(color.a);
     const bool bright = int(color.r) + int(color.g) + int(color.b) > int(color.a);
     for (const OutlineCopy& c : OUTLINE) {
         const float shade = bright ? 0 : f * f * c.weight;
         sInstance->mSpriteBatch->drawText(*font, text, x + c.dx, y + c.dy, shade, shade, shade,
                                           f * f * f * c.weight, scale, zOrder);
     }
-    sInstance->mSpriteBatch->drawText(*font, text, x, y, color.r * BYTE, color.g * BYTE, color.b * BYTE, f,
-                                      scale, zOrder);
+    sInstance->mSpriteBatch->drawText(*font, text, x, y, channel(color.r), channel(color.g), channel(color.b),
+                                      f, scale, zOrder);
 }
 
 void Graphics::DrawStringSoloColor(int fontId, const std::string& text, Vector2 position, ColorValue color,
@@ -433,8 +436,8 @@ void Graphics::DrawStringSoloColor(const std::shared_ptr<BrisalGfx::Font>& font,
     if (!sInstance || !font || text.empty()) return;
     Offset o = offsetOf(*sInstance);
     sInstance->mSpriteBatch->drawText(*font, text, int(position.x) + o.x, int(position.y) + o.y,
-                                      color.r * BYTE, color.g * BYTE, color.b * BYTE, color.a * BYTE, scale,
-                                      zOrder);
+                                      channel(color.r), channel(color.g), channel(color.b), channel(color.a),
+                                      scale, zOrder);
 }
 
 Vector2 Graphics::MeasureString(int fontId, const std::string& text) {

@@ -70,7 +70,7 @@ SDL_Scancode scancodeOf(Key key) {
 }
 
 // The SDL keyboard as the events pumped so far left it; all keys up before SDL has a window.
-bool sdlKeyHeld(Key key) {
+bool sdlKeyboardHeld(Key key) {
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
     SDL_Scancode code = scancodeOf(key);
@@ -141,17 +141,23 @@ void Controller::setKeySource(KeySource source) {
     sKeySource = std::move(source);
 }
 
+void Controller::feedKeyEvent(int scancode, bool down) {
+    for (size_t i = 0; i < KEY_COUNT; ++i)
+        if (scancodeOf(static_cast<Key>(i)) == scancode) sFedHeld[i] = down;
+}
+
 void Controller::sampleKeys() {
     sHeldBefore = sHeld;
     for (size_t i = 0; i < KEY_COUNT; ++i) {
         Key key = static_cast<Key>(i);
-        sHeld[i] = sKeySource ? sKeySource(key) : sdlKeyHeld(key);
+        sHeld[i] = sKeySource ? sKeySource(key) : sFedHeld[i] || sdlKeyboardHeld(key);
     }
 }
 
 void Controller::reset() {
     sHeld.fill(false);
     sHeldBefore.fill(false);
+    sFedHeld.fill(false);
     sKeySource = {};
     inputState = InputState::BASE;
     repeatTouchUp = repeatTouchDown = repeatTouchLeft = repeatTouchRight = false;
