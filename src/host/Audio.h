@@ -6,6 +6,8 @@
 // BGM, BGS and SE ids come from one counter and are never reused. Sound effects loaded for
 // records with the same GUID share one id and a reference count. Calls with an id that is not in
 // the table, or before Initialize, do nothing. Main thread only.
+#include "data/Guid.h"
+
 #include <map>
 #include <memory>
 
@@ -28,8 +30,9 @@ public:
         int id = 0;
         int refCount = 0;
         Common::Resource::ResourceItem* rom = nullptr; // the record it was loaded from (the catalog owns it)
-        std::shared_ptr<BrisalAudio::Sound> sound;     // null when the clip did not load
-        int loopStart = -1, loopEnd = -1;              // samples; -1 for the whole clip
+        Common::Guid romGuid; // its GUID: look-ups compare it without reaching through rom
+        std::shared_ptr<BrisalAudio::Sound> sound; // null when the clip did not load
+        int loopStart = -1, loopEnd = -1;          // samples; -1 for the whole clip
     };
 
     AudioCore() = default;

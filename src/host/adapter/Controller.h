@@ -82,9 +82,13 @@ public:
     // The canvas position of the index-th touch; (0, 0) when there is none.
     BrisalMath::Vector2 getTouchPos(int index) const { return {}; }
 
-    // The key source: whether a key is held now. An empty function restores the SDL keyboard.
+    // The key source: whether a key is held now. An empty function restores the program's source:
+    // a key is held while the SDL keyboard state or the key events fed below say so.
     using KeySource = std::function<bool(Key)>;
     static void setKeySource(KeySource source);
+    // One SDL key event (its scancode), for events that do not reach SDL's keyboard state, such
+    // as replayed ones. Keys we do not bind are ignored.
+    static void feedKeyEvent(int scancode, bool down);
     // Takes this frame's keys from the source; the previous frame's are kept for releases.
     static void sampleKeys();
     static bool isKeyHeld(Key key) { return sHeld[static_cast<size_t>(key)]; }
@@ -107,6 +111,7 @@ private:
     static constexpr size_t KEY_COUNT = static_cast<size_t>(Key::Count);
     static inline std::array<bool, KEY_COUNT> sHeld{};
     static inline std::array<bool, KEY_COUNT> sHeldBefore{};
+    static inline std::array<bool, KEY_COUNT> sFedHeld{};
     static inline KeySource sKeySource;
 };
 

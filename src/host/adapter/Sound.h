@@ -1,7 +1,8 @@
 #pragma once
 // One loaded sound clip of the audio service. Sound output is not connected yet: a sound is
 // "loaded" when its file is in the game's file access, keeps its loop section, volume, pan and
-// tempo, counts its plays, and is never heard (so it never reads as playing).
+// tempo, counts its plays, and is never heard (so it never reads as playing, and pausing keeps
+// nothing).
 #include <memory>
 #include <string>
 
@@ -31,9 +32,8 @@ public:
     bool isLoop() const { return mIsLoop; }
     int loopStartSamples() const { return mLoopStartSamples; }
     int loopEndSamples() const { return mLoopEndSamples; }
-    // How many times play started it from the start (a resume after pause does not count).
+    // How many times play started it.
     int playCount() const { return mPlayCount; }
-    bool isPaused() const { return mPaused; }
 
 private:
     std::string mPath;
@@ -41,7 +41,6 @@ private:
     int mLoopStartSamples = -1, mLoopEndSamples = -1;
     float mPan = 0, mVolume = 1, mTempo = 1;
     int mPlayCount = 0;
-    bool mPaused = false;
 };
 
 } // namespace BrisalAudio
