@@ -9,6 +9,7 @@
 #include "host/Audio.h"
 #include "host/Graphics.h"
 #include "host/Input.h"
+#include "field/RunState.h"
 #include "host/adapter/BrisalMath.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/Font.h"
@@ -17,6 +18,7 @@
 #include "host/adapter/Texture.h"
 #include "platform/GraphicsRunState.h"
 #include "publisher/RunState.h"
+#include "ui/RunState.h"
 
 namespace Morva::Host {
 
@@ -28,9 +30,11 @@ void resetRunState() {
     Engine::GameMain::setProcessArguments({});
     Brisal::Entry::setFrameTime(0);
     Engine::HostResolution::reset();
+    Engine::resetWindowsRunState();
+    Engine::resetFieldRunState();
     BrisalMath::Matrix4::resetSingularWarning();
     Common::HostUtil::reset();
-    // The services first: their images give their shares back to the texture table.
+    // The services next: their images give their shares back to the texture table.
     Engine::Audio::reset();
     Engine::Touch::reset();
     Engine::Input::reset();

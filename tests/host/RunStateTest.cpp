@@ -7,6 +7,7 @@
 #include "data/ResourceItem.h"
 #include "data/Util.h"
 #include "data/gamedata/GameDataManager.h"
+#include "field/MapData.h"
 #include "platform/AssetStore.h"
 #include "platform/Font.h"
 #include "platform/GameTime.h"
@@ -15,6 +16,7 @@
 #include "platform/Random.h"
 #include "platform/Routine.h"
 #include "platform/SceneManager.h"
+#include "ui/MenuController.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -71,6 +73,8 @@ TEST(RunStateTest, OneResetReturnsEveryLayerToAFreshRun) {
     auto font = Font::fromFamily("DejaVu Sans");
     ASSERT_NE(font, nullptr);
     ASSERT_EQ(&Font::fromFamily("DejaVu Sans")->face(), &font->face()) << "faces are found once";
+    Engine::MenuController::state = Engine::MenuController::State::SAVE;
+    auto mapDrawing = std::make_unique<Engine::MapData>();
 
     resetRunState();
 
@@ -103,6 +107,8 @@ TEST(RunStateTest, OneResetReturnsEveryLayerToAFreshRun) {
     EXPECT_EQ(SystemData::sDefaultBgmVolume, 50);
     EXPECT_EQ(SystemData::sDefaultSeVolume, 50);
     EXPECT_NE(&Font::fromFamily("DejaVu Sans")->face(), &font->face()) << "the face is looked up again";
+    EXPECT_EQ(Engine::MenuController::state, Engine::MenuController::State::HIDE);
+    EXPECT_EQ(Engine::MapData::sInstance, nullptr);
 }
 
 } // namespace

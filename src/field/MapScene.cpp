@@ -1,0 +1,348 @@
+#include "field/MapScene.h"
+
+#include "battle/BattleSequenceManager.h"
+#include "data/Catalog.h"
+#include "data/GameSettings.h"
+#include "data/gamedata/GameDataManager.h"
+#include "data/gamedata/Party.h"
+#include "data/resource/Bgm.h"
+#include "data/resource/Bgs.h"
+#include "field/MapCharacter.h"
+#include "field/MapData.h"
+#include "field/MapEngine.h"
+#include "host/PendingServices.h"
+#include "platform/Log.h"
+#include "ui/ChoicesWindow.h"
+#include "ui/MenuController.h"
+#include "ui/MessageWindow.h"
+
+#include <algorithm>
+#include <array>
+
+namespace Morva::Engine {
+
+using Common::Rom::Map;
+using CameraControlMode = Map::CameraControlMode;
+
+MapScene::MapScene(GameMain* owner)
+    : menuWindow(std::make_unique<MenuController>(this)),
+      messageWindow(std::make_unique<MessageWindow>(this)),
+      choicesWindow(std::make_unique<ChoicesWindow>(this)), owner(owner),
+      mapEngine(std::make_unique<MapEngine>(this)) {
+    Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
+    battleSequenceManager = std::make_unique<BattleSequenceManager>(owner->catalog, party);
+    mapDrawer = std::make_unique<MapData>();
+    resetCamera();
+}
+
+MapScene::~MapScene() {
+    Platform::Scheduler::main().stop(changeRoutine);
+}
+
+// ---- Life and frame ----
+
+void MapScene::Update() {
+    if (isLoading || isBattleLoading) return;
+    IsMapChangedFrame = false;
+
+    if (!reservedMap.isEmpty()) {
+        ChangeMapParams p = ChangeMapParams::defaultParams;
+        p.guid = reservedMap;
+        p.x = reservedX;
+        p.y = reservedY;
+        ChangeMap(p);
+    }
+
+    if (reservedScene != GameMain::Scenes::NONE && !IsMapChangedFrame) {
+        const GameMain::Scenes scene = reservedScene;
+        reservedScene = GameMain::Scenes::NONE;
+        // The scene change may replace this scene and runs a nested frame: keep it alive.
+        std::shared_ptr<MapScene> keep = weak_from_this().lock();
+        owner->ChangeScene(scene);
+        return;
+    }
+}
+
+void MapScene::Draw() {
+    const int vw = Pending::ViewportWidth();
+    const int vh = Pending::ViewportHeight();
+    if (isLoading || isBattleLoading) {
+        Pending::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
+                              ZORDER);
+        owner->DrawLoadingText();
+        return;
+    }
+    if (mapDrawer && map) {
+        drawCellGrid();
+        Pending::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
+                              ZORDER);
+    }
+    if (!reservedMap.isEmpty()) Pending::capture();
+}
+
+void MapScene::drawCellGrid() {
+    const int w = map->Width();
+    const int d = map->Height();
+    if (w <= 0 || d <= 0) return;
+    const int vw = Pending::ViewportWidth();
+    const int vh = Pending::ViewportHeight();
+    const int cell = std::clamp(std::min(vw / w, vh / d), 1, MAX_CELL_PIXELS);
+    const int left = (vw - cell * w) / 2;
+    const int top = (vh - cell * d) / 2;
+
+    int lowest = map->getTerrainHeight(0, 0);
+    int highest = lowest;
+    for (int z = 0; z < d; ++z) {
+        for (int x = 0; x < w; ++x) {
+            lowest = std::min(lowest, map->getTerrainHeight(x, z));
+            highest = std::max(highest, map->getTerrainHeight(x, z));
+        }
+    }
+    const int range = std::max(1, highest - lowest);
+    // Brighter is higher; a cell's frame is one pixel darker than its fill when cells are big
+    // enough to show one.
+    for (int z = 0; z < d; ++z) {
+        for (int x = 0; x < w; ++x) {
+            const int level = 64 + 191 * (map->getTerrainHeight(x, z) - lowest) / range;
+            const auto v = static_cast<std::uint8_t>(level);
+            const auto half = static_cast<std::uint8_t>(level / 2);
+            const int px = left + x * cell;
+            const int py = top + z * cell;
+            Pending::DrawFillRect(px, py, cell, cell, half, v, half, 255, 0);
+            if (cell >= 4) Pending::DrawRect(px, py, cell, cell, 0, 0, 0, 96, 0);
+        }
+    }
+    if (hero) {
+        const int hx = static_cast<int>(hero->x);
+        const int hz = static_cast<int>(hero->z);
+        if (map->InnerOfData(hx, hz)) {
+            const int inset = cell >= 4 ? cell / 4 : 0;
+            Pending::DrawFillRect(left + hx * cell + inset, top + hz * cell + inset, cell - 2 * inset,
+                                  cell - 2 * inset, 220, 40, 40, 255, 0);
+        }
+    }
+}
+
+void MapScene::Reset() {
+    Platform::Scheduler::main().stop(changeRoutine);
+    changeRoutine = {};
+    if (mapDrawer) mapDrawer->Reset();
+    menuWindow->goToClose();
+    for (auto& chr : mapCharList)
+        chr->Reset();
+    mapCharList.clear();
+    hero = nullptr;
+}
+
+// ---- Map change ----
+
+void MapScene::ChangeMap(const ChangeMapParams& p) {
+    // Two changes must not write the scene at once: a new one replaces one still running.
+    Platform::Scheduler::main().stop(changeRoutine);
+    changeRoutine = Pending::startCoroutine(changeMapImpl(p));
+}
+
+void MapScene::ReservationChangeMap(const Common::Guid& guid, int x, int y) {
+    reservedMap = guid;
+    reservedX = x;
+    reservedY = y;
+    IsMapChangedFrame = true;
+}
+
+Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
+    isLoading = true;
+    if (!Pending::isFBCaptured()) Pending::blackout();
+    Pending::changeSceneToMap(true);
+    reservedMap = Common::Guid{};
+    IsMapChangedFrame = true;
+
+    const CameraControlMode oldMode = map ? map->cameraMode : CameraControlMode::NORMAL;
+    if (hero) p.dir = hero->getDirection();
+
+    Common::Catalog* catalog = owner->catalog;
+    Map* next = catalog ? catalog->getItemFromGuid<Map>(p.guid) : nullptr;
+    if (!next && catalog) {
+        for (Map* m : catalog->getFilteredItemList<Map>()) {
+            if (!m->isReadOnly()) {
+                next = m;
+                break;
+            }
+        }
+    }
+    if (!next) {
+        // A game always has a map; without one the field stays on its loading screen.
+        Platform::Log::error("MapScene: the game has no map to enter");
+        co_return;
+    }
+    map = next;
+    battleSetting = &map->mapBattleSetting;
+    mapFixCamera = map->fixCamera;
+    mapFixCameraMode = map->fixCameraMode;
+    if (p.playerLock) playerLocked = PLAYER_LOCK_BY_EVENT;
+    if (p.cameraLockByEvent) setCamLockState(p.cameraLock, p.cameraModeLock);
+
+    // The map drawing loads here, in the frames that follow.
+    co_await Platform::nextFrame();
+
+    for (auto& chr : mapCharList)
+        chr->Reset();
+    mapCharList.clear();
+    hero = nullptr;
+
+    if (p.createHero) {
+        auto chr = std::make_unique<MapCharacter>();
+        chr->x = static_cast<float>(p.x) + 0.5f;
+        chr->z = static_cast<float>(p.y) + 0.5f;
+        chr->y = static_cast<float>(map->getTerrainHeight(p.x, p.y));
+        if (p.dir >= 0) chr->setDirection(p.dir, true, false);
+        if (p.height >= 0) chr->y = p.height;
+        hero = chr.get();
+        mapCharList.push_back(std::move(chr));
+    }
+
+    playMapBgm();
+
+    if (map->cameraMode != oldMode || mapFixCameraMode || mapFixCamera) changeCameraMode(map->cameraMode);
+    useLookAtTargetPos = false;
+    if (hero) {
+        if (cameraControlMode == CameraControlMode::VIEW) {
+            hero->setHide(MapCharacter::BY_CAMERA);
+            if (map->cameraMode == CameraControlMode::VIEW && map->fpCamera) {
+                fovy = map->fpCamera->fov;
+                eyeHeight = map->fpCamera->eyeHeight;
+            }
+        } else if (cameraControlMode == CameraControlMode::NORMAL) {
+            hero->resetHide(MapCharacter::BY_CAMERA);
+            if (map->cameraMode == CameraControlMode::NORMAL && map->tpCamera) {
+                xangle = map->tpCamera->xAngle;
+                yangle = map->tpCamera->yAngle;
+                fovy = map->tpCamera->fov;
+                dist = map->tpCamera->distance;
+            }
+        }
+    }
+    if (p.camera) loadCameraSettings(*p.camera);
+
+    isLoading = false;
+    Pending::reserveClearFB();
+}
+
+void MapScene::playMapBgm() {
+    owner->clearTask("Fanfare");
+    Common::Catalog* catalog = owner->catalog;
+    Common::Resource::Bgm* bgm =
+        catalog && map ? catalog->getItemFromGuid<Common::Resource::Bgm>(map->mapBgm) : nullptr;
+    Common::Resource::Bgs* bgs =
+        catalog && map ? catalog->getItemFromGuid<Common::Resource::Bgs>(map->mapBgs) : nullptr;
+    if (bgm)
+        Pending::PlayBgm(bgm, 1.0f, 1.0f);
+    else
+        Pending::StopBgm();
+    if (bgs)
+        Pending::PlayBgs(bgs);
+    else
+        Pending::StopBgs();
+}
+
+// ---- Camera ----
+
+void MapScene::changeCameraMode(CameraControlMode mode) {
+    if (mode == CameraControlMode::VIEW) {
+        resetViewCamera();
+        if (hero) hero->setHide(MapCharacter::BY_CAMERA);
+        if (MapData::sInstance) MapData::sInstance->isExpandViewRange = true;
+        cameraControlMode = CameraControlMode::VIEW;
+    } else if (mode == CameraControlMode::NORMAL) {
+        mapEngine->setCursorVisibility(true);
+        resetCamera();
+        if (hero) hero->resetHide(MapCharacter::BY_CAMERA);
+        if (MapData::sInstance) MapData::sInstance->isExpandViewRange = false;
+        cameraControlMode = CameraControlMode::NORMAL;
+    }
+    if (map) map->cameraMode = mode;
+}
+
+void MapScene::resetCamera() {
+    const Common::Rom::ThirdPersonCameraSettings tp = getTpCamera();
+    yangle = tp.yAngle;
+    xangle = tp.xAngle;
+    fovy = tp.fov;
+    dist = tp.distance;
+    useLookAtTargetPos = false;
+    isCameraScrollByInput = false;
+    orthozoom = 1;
+}
+
+void MapScene::resetViewCamera() {
+    const Common::Rom::FirstPersonCameraSettings fp = getFpCamera();
+    fovy = fp.fov;
+    eyeHeight = fp.eyeHeight;
+    xangle = 0;
+    isCameraScrollByInput = false;
+    yangle = CharacterDirectionToDegree(hero);
+}
+
+void MapScene::setCamLockState(bool doLock, bool doModeLock) {
+    mapFixCamera = doLock;
+    mapFixCameraMode = doModeLock;
+}
+
+Common::Rom::ThirdPersonCameraSettings MapScene::getTpCamera() const {
+    if (map && map->tpCamera) return *map->tpCamera;
+    if (Common::Rom::GameSettings* gs = owner->catalog ? owner->catalog->getGameSettings() : nullptr)
+        return gs->tpCamera;
+    return {};
+}
+
+Common::Rom::FirstPersonCameraSettings MapScene::getFpCamera() const {
+    if (map && map->fpCamera) return *map->fpCamera;
+    if (Common::Rom::GameSettings* gs = owner->catalog ? owner->catalog->getGameSettings() : nullptr)
+        return gs->fpCamera;
+    return {};
+}
+
+float MapScene::CharacterDirectionToDegree(const MapCharacter* character) {
+    static constexpr std::array<int, 4> QUARTERS = {0, 2, 1, 3};
+    const int dir = character ? character->getDirection() : MapCharacter::DIR_UP;
+    if (dir < 0 || dir >= static_cast<int>(QUARTERS.size())) return 0;
+    return static_cast<float>(QUARTERS[static_cast<std::size_t>(dir)] * 90);
+}
+
+// ---- Saved field state ----
+
+std::vector<Common::GameData::Event> MapScene::saveEventState() const {
+    // Only characters with an event record are saved, and there are none yet.
+    return {};
+}
+
+Common::CameraSettings MapScene::saveCameraSettings() const {
+    Common::CameraSettings camera;
+    camera.cameraControlMode = static_cast<std::int32_t>(cameraControlMode);
+    camera.xangle = xangle;
+    camera.yangle = yangle;
+    camera.fovy = fovy;
+    camera.dist = dist;
+    camera.eyeHeight = eyeHeight;
+    camera.lookAtTarget = {lookAtTarget.x, lookAtTarget.y, lookAtTarget.z};
+    camera.useLookAtTargetPos = useLookAtTargetPos;
+    return camera;
+}
+
+void MapScene::loadCameraSettings(const Common::CameraSettings& camera) {
+    cameraControlMode = static_cast<CameraControlMode>(camera.cameraControlMode);
+    changeCameraMode(cameraControlMode);
+    xangle = camera.xangle;
+    yangle = camera.yangle;
+    fovy = camera.fovy;
+    dist = camera.dist;
+    eyeHeight = camera.eyeHeight;
+    lookAtTarget =
+        BrisalMath::Vector3(camera.lookAtTarget[0], camera.lookAtTarget[1], camera.lookAtTarget[2]);
+    useLookAtTargetPos = camera.useLookAtTargetPos;
+}
+
+std::vector<Common::GameData::Sprite> MapScene::saveSpriteState() const {
+    return {};
+}
+
+} // namespace Morva::Engine

@@ -1,0 +1,11 @@
+#include "ui/RunState.h"
+
+#include "ui/MenuController.h"
+
+namespace Morva::Engine {
+
+void resetWindowsRunState() {
+    MenuController::state = MenuController::State::HIDE;
+}
+
+} // namespace Morva::Engine

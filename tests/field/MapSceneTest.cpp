@@ -1,0 +1,176 @@
+#include "field/MapScene.h"
+#include "field/MapCharacter.h"
+#include "platform/Log.h"
+#include "platform/Routine.h"
+#include "support/SceneWorld.h"
+
+#include <gtest/gtest.h>
+
+namespace Morva::Test {
+namespace {
+
+using Engine::GameMain;
+using Engine::MapCharacter;
+using Engine::MapScene;
+using Params = MapScene::ChangeMapParams;
+
+TEST(MapScene, DefaultChangeParamsCreateTheHeroAndKeepHeightAndFacing) {
+    const Params& p = Params::defaultParams;
+    EXPECT_TRUE(p.guid.isEmpty());
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    EXPECT_TRUE(p.createHero);
+    EXPECT_EQ(p.height, -1);
+    EXPECT_EQ(p.dir, -1);
+    EXPECT_FALSE(p.eventStates || p.camera || p.spriteStates);
+    EXPECT_FALSE(p.playerLock || p.cameraLockByEvent || p.cameraLock || p.cameraModeLock);
+}
+
+TEST(MapScene, PlayerIsLockedByAnEventAboveTheLowSixteenBits) {
+    SceneWorld w;
+    MapScene scene(&w.game);
+    const std::pair<int, bool> cases[] = {
+        {0, false}, {1, false}, {0xFFFF, false}, {0x10000, true}, {0x10001, true}};
+    for (auto [count, locked] : cases) {
+        scene.playerLocked = count;
+        EXPECT_EQ(scene.isPlayerLockedByEvent(), locked) << count;
+    }
+}
+
+// The first step of a map change runs inside the call: it picks the map, takes its battle
+// setting and camera locks, and leaves the scene loading; the hero arrives in a later frame.
+TEST(MapScene, ChangeMapPicksTheMapInItsFirstStep) {
+    SceneWorld w;
+    Common::Rom::Map* readOnly = w.addMap("system");
+    readOnly->setToReadOnly();
+    Common::Rom::Map* first = w.addMap("first");
+    Common::Rom::Map* named = w.addMap("named", 6, 5);
+    named->fixCamera = true;
+
+    struct Case {
+        const char* name;
+        Common::Guid guid;
+        Common::Rom::Map* expected;
+    };
+    const Case cases[] = {
+        {"named map", named->guId, named},
+        {"unknown GUID enters the first map that is not read-only", Common::Guid::NewGuid(), first},
+        {"no GUID", Common::Guid{}, first},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MapScene scene(&w.game);
+        scene.ReservationChangeMap(named->guId, 1, 1);
+        Params p = Params::defaultParams;
+        p.guid = c.guid;
+        p.x = 3;
+        p.y = 2;
+        p.dir = MapCharacter::DIR_LEFT;
+        p.playerLock = true;
+        scene.ChangeMap(p);
+
+        EXPECT_EQ(scene.map, c.expected);
+        EXPECT_EQ(scene.battleSetting, &c.expected->mapBattleSetting);
+        EXPECT_EQ(scene.mapFixCamera, c.expected->fixCamera);
+        EXPECT_TRUE(scene.isLoading);
+        EXPECT_TRUE(scene.IsMapChangedFrame);
+        EXPECT_FALSE(scene.isMapChangeReserved()) << "the change clears a reservation";
+        EXPECT_EQ(scene.playerLocked, MapScene::PLAYER_LOCK_BY_EVENT);
+        EXPECT_EQ(scene.GetHero(), nullptr);
+
+        Platform::Scheduler::main().tickFrame(1.0f / 60);
+        EXPECT_FALSE(scene.isLoading);
+        ASSERT_NE(scene.GetHero(), nullptr);
+        EXPECT_EQ(scene.hero->x, 3.5f);
+        EXPECT_EQ(scene.hero->z, 2.5f);
+        EXPECT_EQ(scene.hero->y, c.expected->getTerrainHeight(3, 2));
+        EXPECT_EQ(scene.hero->mDirection, MapCharacter::DIR_LEFT);
+    }
+}
+
+TEST(MapScene, ChangeMapWithoutAnyMapEndsAndStaysLoading) {
+    SceneWorld w;
+    MapScene scene(&w.game);
+    Platform::LogCapture log;
+    scene.ChangeMap(Params::defaultParams);
+    EXPECT_EQ(scene.map, nullptr);
+    EXPECT_TRUE(scene.isLoading);
+    EXPECT_EQ(Platform::Scheduler::main().runningCount(), 0u);
+    EXPECT_TRUE(log.contains("no map"));
+}
+
+// The saved camera holds every camera field, and a change that resumes it puts it back over the
+// map's own camera.
+TEST(MapScene, SavedCameraIsAFilledRecordThatAChangeRestores) {
+    SceneWorld w;
+    w.settings->tpCamera = Common::Rom::ThirdPersonCameraSettings(-40, 30, 0, 55, 6, 0, 0, 0);
+    Common::Rom::Map* map = w.addMap("m");
+    MapScene scene(&w.game);
+    EXPECT_EQ(scene.xangle, -40) << "the camera starts from the game's third-person settings";
+    EXPECT_EQ(scene.dist, 55);
+
+    scene.xangle = -50;
+    scene.yangle = 120;
+    scene.fovy = 8;
+    scene.dist = 42;
+    scene.eyeHeight = 1.25f;
+    scene.lookAtTarget = BrisalMath::Vector3(1, 2, 3);
+    scene.useLookAtTargetPos = true;
+    const Common::CameraSettings saved = scene.saveCameraSettings();
+    EXPECT_EQ(saved.cameraControlMode, Common::CameraSettings::NORMAL);
+    EXPECT_EQ(saved.xangle, -50);
+    EXPECT_EQ(saved.yangle, 120);
+    EXPECT_EQ(saved.fovy, 8);
+    EXPECT_EQ(saved.dist, 42);
+    EXPECT_EQ(saved.eyeHeight, 1.25f);
+    EXPECT_EQ(saved.lookAtTarget, (std::array<float, 3>{1, 2, 3}));
+    EXPECT_TRUE(saved.useLookAtTargetPos);
+
+    MapScene resumed(&w.game);
+    Params p = Params::defaultParams;
+    p.guid = map->guId;
+    p.camera = saved;
+    resumed.ChangeMap(p);
+    Platform::Scheduler::main().tickFrame(1.0f / 60);
+    const Common::CameraSettings again = resumed.saveCameraSettings();
+    EXPECT_EQ(again.xangle, -50);
+    EXPECT_EQ(again.dist, 42);
+    EXPECT_EQ(again.lookAtTarget, saved.lookAtTarget);
+    EXPECT_TRUE(again.useLookAtTargetPos);
+}
+
+TEST(MapScene, ReservedSceneChangeWaitsForAFrameThatDoesNotChangeTheMap) {
+    SceneWorld w;
+    Common::Rom::Map* map = w.addMap("m");
+    auto scene = std::make_shared<MapScene>(&w.game);
+    w.game.mapScene = scene;
+    scene->ReservationChangeMap(map->guId, 0, 0);
+    scene->ReservationChangeScene(GameMain::Scenes::TITLE);
+
+    scene->Update();
+    EXPECT_EQ(scene->map, map) << "the reserved map change started";
+    EXPECT_EQ(w.game.getScenes(), GameMain::Scenes::NONE);
+    scene->Update();
+    EXPECT_EQ(w.game.getScenes(), GameMain::Scenes::NONE) << "nothing while the map loads";
+
+    Platform::Scheduler::main().tickFrame(1.0f / 60);
+    scene->Update();
+    EXPECT_EQ(w.game.getScenes(), GameMain::Scenes::TITLE);
+    EXPECT_EQ(scene->reservedScene, GameMain::Scenes::NONE);
+}
+
+// A field scene dropped while its map change waits for the next frame stops that change.
+TEST(MapScene, DroppingTheSceneStopsItsMapChange) {
+    SceneWorld w;
+    w.addMap("m");
+    {
+        MapScene scene(&w.game);
+        scene.ChangeMap(Params::defaultParams);
+        EXPECT_EQ(Platform::Scheduler::main().runningCount(), 1u);
+    }
+    EXPECT_EQ(Platform::Scheduler::main().runningCount(), 0u);
+    Platform::Scheduler::main().tickFrame(1.0f / 60);
+}
+
+} // namespace
+} // namespace Morva::Test
