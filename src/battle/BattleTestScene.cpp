@@ -6,7 +6,11 @@
 #include "data/gamedata/Party.h"
 #include "field/MapScene.h"
 #include "host/GameMain.h"
-#include "host/PendingServices.h"
+#include "host/Audio.h"
+#include "host/Graphics.h"
+#include "host/HostEntry.h"
+#include "host/HostUtil.h"
+#include "host/Input.h"
 #include "platform/Log.h"
 
 #include <string>
@@ -55,7 +59,7 @@ void BattleTestScene::Update() {
 
 void BattleTestScene::Draw() {
     if (owner->IsBattle2D())
-        Pending::DrawFillRect(0, 0, Pending::ViewportWidth(), Pending::ViewportHeight(), 0, 0, 0, 255, 1);
+        Graphics::DrawFillRect(0, 0, Graphics::ViewportWidth(), Graphics::ViewportHeight(), 0, 0, 0, 255, 1);
 }
 
 } // namespace Morva::Engine

@@ -10,7 +10,11 @@
 #include "field/MapCharacter.h"
 #include "field/MapData.h"
 #include "field/MapEngine.h"
-#include "host/PendingServices.h"
+#include "host/Audio.h"
+#include "host/Graphics.h"
+#include "host/HostEntry.h"
+#include "host/HostUtil.h"
+#include "host/Input.h"
 #include "platform/Log.h"
 #include "ui/ChoicesWindow.h"
 #include "ui/MenuController.h"
@@ -64,28 +68,28 @@ void MapScene::Update() {
 }
 
 void MapScene::Draw() {
-    const int vw = Pending::ViewportWidth();
-    const int vh = Pending::ViewportHeight();
+    const int vw = Graphics::ViewportWidth();
+    const int vh = Graphics::ViewportHeight();
     if (isLoading || isBattleLoading) {
-        Pending::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
+        Graphics::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
                               ZORDER);
         owner->DrawLoadingText();
         return;
     }
     if (mapDrawer && map) {
         drawCellGrid();
-        Pending::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
+        Graphics::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
                               ZORDER);
     }
-    if (!reservedMap.isEmpty()) Pending::capture();
+    if (!reservedMap.isEmpty()) HostEntry::capture();
 }
 
 void MapScene::drawCellGrid() {
     const int w = map->Width();
     const int d = map->Height();
     if (w <= 0 || d <= 0) return;
-    const int vw = Pending::ViewportWidth();
-    const int vh = Pending::ViewportHeight();
+    const int vw = Graphics::ViewportWidth();
+    const int vh = Graphics::ViewportHeight();
     const int cell = std::clamp(std::min(vw / w, vh / d), 1, MAX_CELL_PIXELS);
     const int left = (vw - cell * w) / 2;
     const int top = (vh - cell * d) / 2;
@@ -108,8 +112,8 @@ void MapScene::drawCellGrid() {
             const auto half = static_cast<std::uint8_t>(level / 2);
             const int px = left + x * cell;
             const int py = top + z * cell;
-            Pending::DrawFillRect(px, py, cell, cell, half, v, half, 255, 0);
-            if (cell >= 4) Pending::DrawRect(px, py, cell, cell, 0, 0, 0, 96, 0);
+            Graphics::DrawFillRect(px, py, cell, cell, half, v, half, 255, 0);
+            if (cell >= 4) Graphics::DrawRect(px, py, cell, cell, 0, 0, 0, 96, 0);
         }
     }
     if (hero) {
@@ -117,7 +121,7 @@ void MapScene::drawCellGrid() {
         const int hz = static_cast<int>(hero->z);
         if (map->InnerOfData(hx, hz)) {
             const int inset = cell >= 4 ? cell / 4 : 0;
-            Pending::DrawFillRect(left + hx * cell + inset, top + hz * cell + inset, cell - 2 * inset,
+            Graphics::DrawFillRect(left + hx * cell + inset, top + hz * cell + inset, cell - 2 * inset,
                                   cell - 2 * inset, 220, 40, 40, 255, 0);
         }
     }
@@ -139,7 +143,7 @@ void MapScene::Reset() {
 void MapScene::ChangeMap(const ChangeMapParams& p) {
     // Two changes must not write the scene at once: a new one replaces one still running.
     Platform::Scheduler::main().stop(changeRoutine);
-    changeRoutine = Pending::startCoroutine(changeMapImpl(p));
+    changeRoutine = HostEntry::startCoroutine(changeMapImpl(p));
 }
 
 void MapScene::ReservationChangeMap(const Common::Guid& guid, int x, int y) {
@@ -151,8 +155,8 @@ void MapScene::ReservationChangeMap(const Common::Guid& guid, int x, int y) {
 
 Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
     isLoading = true;
-    if (!Pending::isFBCaptured()) Pending::blackout();
-    Pending::changeSceneToMap(true);
+    if (!HostEntry::isFBCaptured()) HostEntry::blackout();
+    Common::HostUtil::changeScene(Common::HostUtil::SceneType::MAP, true);
     reservedMap = Common::Guid{};
     IsMapChangedFrame = true;
 
@@ -224,7 +228,7 @@ Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
     if (p.camera) loadCameraSettings(*p.camera);
 
     isLoading = false;
-    Pending::reserveClearFB();
+    HostEntry::reserveClearFB();
 }
 
 void MapScene::playMapBgm() {
@@ -235,13 +239,13 @@ void MapScene::playMapBgm() {
     Common::Resource::Bgs* bgs =
         catalog && map ? catalog->getItemFromGuid<Common::Resource::Bgs>(map->mapBgs) : nullptr;
     if (bgm)
-        Pending::PlayBgm(bgm, 1.0f, 1.0f);
+        Audio::PlayBgm(bgm, 1.0f, 1.0f);
     else
-        Pending::StopBgm();
+        Audio::StopBgm();
     if (bgs)
-        Pending::PlayBgs(bgs);
+        Audio::PlayBgs(bgs);
     else
-        Pending::StopBgs();
+        Audio::StopBgs();
 }
 
 // ---- Camera ----

@@ -281,7 +281,8 @@ void GameMain::ChangeScene(Scenes scene) {
         }
         if (auto title = titleScene) title->initialize();
     }
-    Log::info(std::string("game: scene ") + sceneName(nowScene) + " -> " + sceneName(scene));
+    Log::info(std::string("game: scene ") + sceneName(changedTo) + " -> " + sceneName(scene));
+    changedTo = scene;
     nowScene = scene;
     update(0);
 }

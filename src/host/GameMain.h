@@ -198,6 +198,8 @@ private:
     void runTasks();
 
     std::vector<QueuedTask> taskList;
+    // The scene the last change went to (the start state sets nowScene before it changes).
+    Scenes changedTo = Scenes::NONE;
     std::uint64_t nextTaskSerial = 0;
 
     static float sLastElapsed;

@@ -94,7 +94,7 @@ float HostResolution::GetFrameRateAve() {
 void HostResolution::reset() {
     sDisplay = nullptr;
     sScreenSizeList.clear();
-    sScreenSizeAspect = 0;
+    sScreenSizeAspect = 9.0f / 16.0f;
     sCurrentScreenSizeIndex = 0;
     sFrameRateList.clear();
 }

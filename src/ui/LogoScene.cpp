@@ -4,7 +4,11 @@
 #include "data/GameSettings.h"
 #include "data/ResourceItem.h"
 #include "host/GameMain.h"
-#include "host/PendingServices.h"
+#include "host/Audio.h"
+#include "host/Graphics.h"
+#include "host/HostEntry.h"
+#include "host/HostUtil.h"
+#include "host/Input.h"
 
 #include <algorithm>
 
@@ -15,16 +19,16 @@ LogoScene::LogoScene(GameMain* owner) : owner(owner) {
     Common::Rom::GameSettings* gs = catalog ? catalog->getGameSettings() : nullptr;
     if (gs) {
         if (auto* image = catalog->getItemFromGuid<Common::Resource::ResourceItem>(gs->title.splashImage)) {
-            logoImageId = Pending::LoadImage(image->path, 0, 0);
-            imgWidth = Pending::GetImageWidth(logoImageId);
-            imgHeight = Pending::GetImageHeight(logoImageId);
+            logoImageId = Graphics::LoadImage(image->path, 0, 0);
+            imgWidth = Graphics::GetImageWidth(logoImageId);
+            imgHeight = Graphics::GetImageHeight(logoImageId);
         }
     }
     init();
 }
 
 void LogoScene::finalize() {
-    if (logoImageId >= 0) Pending::UnloadImage(logoImageId);
+    if (logoImageId >= 0) Graphics::UnloadImage(logoImageId);
     logoImageId = 0;
 }
 
@@ -36,7 +40,7 @@ void LogoScene::init() {
 }
 
 void LogoScene::Update() {
-    step(GameMain::getRelativeParam60FPS(), Pending::DecideTriggered());
+    step(GameMain::getRelativeParam60FPS(), Input::KeyTest(Input::StateType::TRIGGER, Input::KeyStates::DECIDE));
 }
 
 void LogoScene::step(float dt, bool decide) {
@@ -57,7 +61,7 @@ void LogoScene::step(float dt, bool decide) {
         if (screenAlpha >= 255) {
             screenAlpha = 255;
             state = 3;
-            if (logoImageId >= 0) Pending::UnloadImage(logoImageId);
+            if (logoImageId >= 0) Graphics::UnloadImage(logoImageId);
             logoImageId = -1;
             if (logoImageId2 >= 0) {
                 logoImageId = logoImageId2;
@@ -80,16 +84,16 @@ void LogoScene::step(float dt, bool decide) {
 }
 
 void LogoScene::Draw() {
-    const int vw = Pending::ViewportWidth();
-    const int vh = Pending::ViewportHeight();
-    Pending::DrawFillRect(0, 0, vw, vh, 255, 255, 255, 255, ZORDER);
+    const int vw = Graphics::ViewportWidth();
+    const int vh = Graphics::ViewportHeight();
+    Graphics::DrawFillRect(0, 0, vw, vh, 255, 255, 255, 255, ZORDER);
     const auto alpha = static_cast<std::uint8_t>(std::clamp(imgAlpha, 0.0f, 255.0f));
-    Pending::DrawImage(logoImageId, (vw - imgWidth) / 2, (vh - imgHeight) / 2, alpha, alpha, alpha, alpha,
+    Graphics::DrawImage(logoImageId, (vw - imgWidth) / 2, (vh - imgHeight) / 2, BrisalGfx::ColorValue(alpha, alpha, alpha, alpha),
                        ZORDER);
     const auto a = static_cast<std::uint8_t>(std::clamp(screenAlpha, 0.0f, 255.0f));
     // Through white to a pending second logo, else to black.
     const std::uint8_t v = logoImageId2 >= 0 ? a : 0;
-    Pending::DrawFillRect(0, 0, vw, vh, v, v, v, a, ZORDER);
+    Graphics::DrawFillRect(0, 0, vw, vh, v, v, v, a, ZORDER);
 }
 
 } // namespace Morva::Engine

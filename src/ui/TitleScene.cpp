@@ -5,7 +5,11 @@
 #include "data/resource/Bgm.h"
 #include "data/resource/Bgs.h"
 #include "host/GameMain.h"
-#include "host/PendingServices.h"
+#include "host/Audio.h"
+#include "host/Graphics.h"
+#include "host/HostEntry.h"
+#include "host/HostUtil.h"
+#include "host/Input.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -21,7 +25,7 @@ TitleScene::TitleScene(GameMain* owner, Common::Catalog* catalog) : owner(owner)
     if (Common::Rom::GameSettings* gs = catalog ? catalog->getGameSettings() : nullptr) {
         title = &gs->title;
         if (auto* bg = catalog->getItemFromGuid<Common::Resource::ResourceItem>(title->titleBackgroundImage))
-            backgroundImageId = Pending::LoadImage(bg->path, 0, 0);
+            backgroundImageId = Graphics::LoadImage(bg->path, 0, 0);
     }
     menuParamSet = owner->getMenuParamSet();
     if (!menuParamSet)
@@ -43,17 +47,17 @@ void TitleScene::initialize() {
         if (!title->bgs.isEmpty()) bgs = catalog->getItemFromGuid<Common::Resource::Bgs>(title->bgs);
     }
     if (bgm)
-        Pending::PlayBgm(bgm, 1.0f, 1.0f);
+        Audio::PlayBgm(bgm, 1.0f, 1.0f);
     else
-        Pending::StopBgm();
+        Audio::StopBgm();
     if (bgs)
-        Pending::PlayBgs(bgs);
+        Audio::PlayBgs(bgs);
     else
-        Pending::StopBgs();
+        Audio::StopBgs();
 }
 
 void TitleScene::Update() {
-    step(GameMain::getRelativeParam60FPS(), Pending::DecideTriggered());
+    step(GameMain::getRelativeParam60FPS(), Input::KeyTest(Input::StateType::TRIGGER, Input::KeyStates::DECIDE));
 }
 
 void TitleScene::step(float dt, bool decide) {
@@ -65,7 +69,7 @@ void TitleScene::step(float dt, bool decide) {
         break;
     case State::TITLE:
         if (decide) {
-            Pending::PlaySound(owner->se.decide, 0.0f, 1.0f, 1.0f);
+            Audio::PlaySound(owner->se.decide, 0.0f, 1.0f, 1.0f);
             state = State::FADEOUT_FOR_NEWGAME;
         }
         break;
@@ -88,33 +92,33 @@ void TitleScene::step(float dt, bool decide) {
 }
 
 void TitleScene::Draw() {
-    const int vw = Pending::ViewportWidth();
-    const int vh = Pending::ViewportHeight();
+    const int vw = Graphics::ViewportWidth();
+    const int vh = Graphics::ViewportHeight();
     if (backgroundImageId >= 0) {
-        Pending::DrawImage(backgroundImageId, 0, 0, vw, vh, 0, 0, Pending::GetImageWidth(backgroundImageId),
-                           Pending::GetImageHeight(backgroundImageId), 0);
+        const BrisalMath::Rectangle source(0, 0, static_cast<float>(Graphics::GetImageWidth(backgroundImageId)),
+                                           static_cast<float>(Graphics::GetImageHeight(backgroundImageId)));
+        Graphics::DrawImage(backgroundImageId, BrisalMath::Rectangle(0, 0, static_cast<float>(vw), static_cast<float>(vh)),
+                            source, 0);
     } else {
-        Pending::DrawFillRect(0, 0, vw, vh, 0, 0, 0, 255, 0);
+        Graphics::DrawFillRect(0, 0, vw, vh, 0, 0, 0, 255, 0);
         const std::string name = gameName();
-        float w = 0, h = 0;
-        Pending::MeasureString(name, w, h);
-        Pending::DrawString(name, (static_cast<float>(vw) - w) / 2, static_cast<float>(vh) / 3 - h / 2, 255,
-                            255, 255, 255, 0);
+        const BrisalMath::Vector2 size = Graphics::MeasureString(0, name);
+        Graphics::DrawString(0, name, BrisalMath::Vector2((static_cast<float>(vw) - size.x) / 2, static_cast<float>(vh) / 3 - size.y / 2),
+                             BrisalGfx::ColorValue(255, 255, 255, 255), 0);
     }
     if (state == State::TITLE) {
         const std::string text = newGameText();
-        float w = 0, h = 0;
-        Pending::MeasureString(text, w, h);
-        Pending::DrawString(text, (static_cast<float>(vw) - w) / 2, static_cast<float>(vh) * 2 / 3 - h / 2,
-                            255, 255, 255, 255, 0);
+        const BrisalMath::Vector2 size = Graphics::MeasureString(0, text);
+        Graphics::DrawString(0, text, BrisalMath::Vector2((static_cast<float>(vw) - size.x) / 2, static_cast<float>(vh) * 2 / 3 - size.y / 2),
+                             BrisalGfx::ColorValue(255, 255, 255, 255), 0);
     }
     const auto a = static_cast<std::uint8_t>(std::clamp(screenAlpha, 0.0f, MAX_ALPHA));
-    Pending::DrawFillRect(0, 0, vw, vh, 0, 0, 0, a, ZORDER);
+    Graphics::DrawFillRect(0, 0, vw, vh, 0, 0, 0, a, ZORDER);
     if (isVisibleLoadingText) owner->DrawLoadingText();
 }
 
 void TitleScene::finalize() {
-    if (backgroundImageId >= 0) Pending::UnloadImage(backgroundImageId);
+    if (backgroundImageId >= 0) Graphics::UnloadImage(backgroundImageId);
     backgroundImageId = -1;
 }
 

@@ -9,7 +9,10 @@
 #include "data/gamedata/StartSettings.h"
 #include "data/gamedata/SystemData.h"
 #include "data/rom/Map.h"
+#include "field/MapCharacter.h"
 #include "field/MapScene.h"
+#include "platform/SceneManager.h"
+#include "platform/Texture.h"
 #include "host/HostEntry.h"
 #include "platform/Routine.h"
 

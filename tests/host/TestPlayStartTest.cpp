@@ -80,7 +80,7 @@ TEST(TestPlayStartTest, BattleTestSetsThePartyMonstersAndBattleMap) {
     ASSERT_EQ(game.battleTestScene->BattleMonsters.size(), 2u);
     EXPECT_EQ(game.battleTestScene->BattleMonsters[0].ToString(), demoGuid(MONSTER_SLIME));
     EXPECT_EQ(game.battleTestScene->BattleMonsters[1].ToString(), demoGuid(MONSTER_HORNET));
-    EXPECT_EQ(game.battleTestScene->BattleSetting.encounts.size(), game.mapScene->map->mapBattleSetting.encounts.size());
+    EXPECT_EQ(game.battleTestScene->BattleSetting, &game.mapScene->map->mapBattleSetting);
 }
 
 } // namespace
