@@ -171,25 +171,37 @@ void GameMain::update(float elapsed) {
     draw();
 }
 
-void GameMain::stepScene() {
-    // Each step holds its scene: a reset inside it may replace the scene the game holds.
-    switch (nowScene) {
-    case Scenes::NONE:
-        if (isDrawInitializeLoadingText) startState();
+// Calls visit with the current scene other than NONE, holding it: a reset inside the call may
+// replace the scene the game holds.
+namespace {
+
+template <class Visit> void visitScene(GameMain& game, Visit visit) {
+    switch (game.nowScene) {
+    case GameMain::Scenes::NONE:
         break;
-    case Scenes::LOGO:
-        if (auto scene = logoScene) scene->Update();
+    case GameMain::Scenes::LOGO:
+        if (auto scene = game.logoScene) visit(*scene);
         break;
-    case Scenes::TITLE:
-        if (auto scene = titleScene) scene->Update();
+    case GameMain::Scenes::TITLE:
+        if (auto scene = game.titleScene) visit(*scene);
         break;
-    case Scenes::MAP:
-        if (auto scene = mapScene) scene->Update();
+    case GameMain::Scenes::MAP:
+        if (auto scene = game.mapScene) visit(*scene);
         break;
-    case Scenes::BATTLE_TEST:
-        if (auto scene = battleTestScene) scene->Update();
+    case GameMain::Scenes::BATTLE_TEST:
+        if (auto scene = game.battleTestScene) visit(*scene);
         break;
     }
+}
+
+} // namespace
+
+void GameMain::stepScene() {
+    if (nowScene == Scenes::NONE) {
+        if (isDrawInitializeLoadingText) startState();
+        return;
+    }
+    visitScene(*this, [](auto& scene) { scene.Update(); });
 }
 
 void GameMain::startState() {
@@ -300,22 +312,7 @@ void GameMain::runTasks() {
 }
 
 void GameMain::draw() {
-    switch (nowScene) {
-    case Scenes::NONE:
-        break;
-    case Scenes::LOGO:
-        if (auto scene = logoScene) scene->Draw();
-        break;
-    case Scenes::TITLE:
-        if (auto scene = titleScene) scene->Draw();
-        break;
-    case Scenes::MAP:
-        if (auto scene = mapScene) scene->Draw();
-        break;
-    case Scenes::BATTLE_TEST:
-        if (auto scene = battleTestScene) scene->Draw();
-        break;
-    }
+    visitScene(*this, [](auto& scene) { scene.Draw(); });
     if (!isDrawInitializeLoadingText) {
         DrawLoadingText();
         isDrawInitializeLoadingText = true;
