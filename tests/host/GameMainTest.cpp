@@ -14,6 +14,7 @@
 #include "platform/SceneManager.h"
 #include "platform/Texture.h"
 #include "host/HostEntry.h"
+#include "host/adapter/Controller.h"
 #include "platform/Routine.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,41 @@ TEST(GameMainTest, SaveAndLoadRoundTripTheResumePoint) {
     game.ChangeScene(Scenes::TITLE);
     game.mapScene.reset();
     EXPECT_FALSE(game.DoSave(2));
+}
+
+} // namespace
+} // namespace Morva::Host::Testing
+
+namespace Morva::Host::Testing {
+namespace {
+
+TEST(GameMainTest, TestPlayKeysSaveAndLoadSlotZero) {
+    GameHarness run({"/SkipLogo", "/SkipTitle"});
+    ASSERT_TRUE(run.runUntil(Engine::GameMain::Scenes::MAP));
+    run.frames(10);
+    GameMain& game = *run.game();
+    ASSERT_TRUE(game.IsTestPlayMode);
+    BrisalIO::Key held = BrisalIO::Key::Count;
+    BrisalIO::Controller::setKeySource([&held](BrisalIO::Key key) { return key == held; });
+    auto tap = [&](BrisalIO::Key key) {
+        held = key;
+        run.frame();
+        held = BrisalIO::Key::Count;
+        run.frame(); // released: the key acts in this frame
+    };
+
+    game.data->party->money = 777;
+    tap(BrisalIO::Key::F1);
+    EXPECT_TRUE(run.store().has(Common::GameData::GameDataManager::GetDataPath(0)));
+
+    game.data->party->money = 1;
+    held = BrisalIO::Key::F2;
+    run.frame();
+    held = BrisalIO::Key::Count;
+    run.frame();
+    EXPECT_EQ(run.game()->data->party->money, 777) << "F2 loaded slot 0";
+    // The loading frame queues no drawing of its own: at most the freeze frame is painted.
+    EXPECT_LE(run.lastOverlay.size(), 1u);
 }
 
 } // namespace
