@@ -16,6 +16,7 @@
 #include "data/resource/Bgm.h"
 #include "data/resource/Bgs.h"
 #include "data/resource/Se.h"
+#include "field/MapScene.h"
 #include "platform/AudioClip.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
@@ -177,6 +178,8 @@ TEST_F(AudioTest, SoundEffectsOfOneGuidShareAnIdAndTheirClipGoesWithItsLastUse) 
     const auto clip = Audio::instance()->findSe(id)->sound->clip();
     EXPECT_EQ(Audio::instance()->findSe(otherId)->sound->clip(), clip);
     EXPECT_EQ(BrisalAudio::Sound::refCount(clip->instanceId()), 2);
+    ASSERT_TRUE(Audio::instance()->findSe(id)->sound->object());
+    EXPECT_EQ(Audio::instance()->findSe(id)->sound->object()->name(), "blip");
 
     // A clip that does not load still takes an id, but is not entered.
     const int none = Audio::LoadSound(&missing);
@@ -266,8 +269,8 @@ TEST_F(AudioTest, WithoutADeviceNothingLoadsAndNothingFails) {
 }
 
 // The demo, booted headless with a sound device that drops what it mixes: the title plays its
-// music, and decide plays the system sound.
-TEST(DemoAudio, TheTitlePlaysItsMusicAndDecidePlaysTheSystemSound) {
+// music, decide plays the system sound, and the start map plays its own music.
+TEST(DemoAudio, TheTitleAndTheFieldPlayTheirMusicAndDecidePlaysTheSystemSound) {
     Host::Testing::GameHarness harness;
     ASSERT_TRUE(harness.hasDevice() && harness.audio());
     ASSERT_TRUE(harness.runUntil(GameMain::Scenes::TITLE));
@@ -294,6 +297,15 @@ TEST(DemoAudio, TheTitlePlaysItsMusicAndDecidePlaysTheSystemSound) {
     EXPECT_TRUE(Audio::IsSePlaying(decide));
     harness.frames(30);
     EXPECT_FALSE(Audio::IsSePlaying(decide));
+
+    ASSERT_TRUE(harness.runUntil(GameMain::Scenes::MAP));
+    harness.frames(120);
+    auto field = harness.game()->mapScene;
+    ASSERT_TRUE(field && field->map);
+    now = Audio::GetNowBgm(false);
+    ASSERT_TRUE(now && now->sound);
+    EXPECT_EQ(now->rom->guId, field->map->mapBgm);
+    EXPECT_TRUE(Audio::IsBgmPlaying());
 }
 
 } // namespace

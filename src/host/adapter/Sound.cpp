@@ -63,6 +63,7 @@ std::shared_ptr<Sound> Sound::load(const std::string& path) {
     std::shared_ptr<AudioClip> clip = loadClip(path, resource);
     std::unique_ptr<AudioSource> source = clip ? AudioSource::create() : nullptr;
     if (!source) {
+        if (clip && refCount(clip->instanceId()) == 0) loadedClips().erase(resource);
         Morva::Platform::Log::info("Sound Error : " + resource + " could not be loaded.");
         return nullptr;
     }
@@ -70,7 +71,9 @@ std::shared_ptr<Sound> Sound::load(const std::string& path) {
     sound->mAudioClip = std::move(clip);
     sound->mSourceIntro = std::move(source);
     sound->mSourceIntro->setClip(sound->mAudioClip);
-    sound->mObject = HostUtil::createObject(HostUtil::ParentType::SOUND, sound->mAudioClip->name());
+    // Named like the clip: its file name without folders or extension.
+    const std::string& name = sound->mAudioClip->name();
+    sound->mObject = HostUtil::createObject(HostUtil::ParentType::SOUND, name.substr(name.rfind('/') + 1));
     if (sound->mObject) {
         sound->mObjectAlive = sound->mObject->lifeToken();
         sound->mObject->addComponent<SoundStep>(sound);
