@@ -6,6 +6,7 @@
 #include "host/HostResolution.h"
 #include "host/RunState.h"
 #include "platform/AppLifecycle.h"
+#include "platform/AudioDevice.h"
 #include "platform/FrameLoop.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -65,6 +66,10 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
     }
     com::varnok::playforge::PlayforgeHost::setKeyValueStore(&store);
 
+    // A headless run must repeat exactly and is not heard: its sounds play on the frame clock
+    // into a device that drops them. So does a run on a machine without a sound output.
+    std::unique_ptr<Platform::AudioDevice> audio = Platform::AudioDevice::openForRun(device.headless());
+
     DeviceDisplay display(device);
     Engine::HostResolution::setDisplay(&display);
     Engine::GameMain::setProcessArguments(options.testPlay);
@@ -96,8 +101,9 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
             !device.readFrame().savePng(options.screenshot))
             status = 1;
     }
-    // Everything the run made goes before the store and the display it points at.
+    // Everything the run made goes before the store, the display and the sound device it points at.
     Host::resetRunState();
+    audio.reset();
     return status;
 }
 

@@ -283,6 +283,14 @@ ResourceItem* Audio::GetNowBgs() {
 void Audio::setMasterVolume(float bgm, float se) {
     if (sInstance) sInstance->setMasterVolume(bgm, se);
 }
+bool Audio::GetLoopPoint(const std::string& path, int& loopStart, int& loopEnd) {
+    loopStart = loopEnd = 0;
+    auto extras = FileUtil().getExtras(path);
+    if (!extras || extras->size() != 2) return false;
+    loopStart = (*extras)[0];
+    loopEnd = (*extras)[1];
+    return true;
+}
 float Audio::masterBgmVolume() {
     return sInstance ? sInstance->masterBgmVolume : 1;
 }

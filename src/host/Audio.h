@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 namespace BrisalAudio {
 class Sound;
@@ -108,6 +109,9 @@ public:
     static bool IsBgmPlaying();
     static Common::Resource::ResourceItem* GetNowBgs();
     static void setMasterVolume(float bgm, float se);
+    // The loop section the asset index gives for the path (its two extras); false and (0, 0)
+    // when it gives none.
+    static bool GetLoopPoint(const std::string& path, int& loopStart, int& loopEnd);
     // 1 before Initialize.
     static float masterBgmVolume();
     static float masterSeVolume();

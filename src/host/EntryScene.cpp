@@ -1,6 +1,7 @@
 #include "host/EntryScene.h"
 
 #include "host/HostEntry.h"
+#include "platform/AudioDevice.h"
 #include "platform/Routine.h"
 #include "platform/SceneManager.h"
 
@@ -17,12 +18,16 @@ void loadEntryScene(BootOptions boot) {
 }
 
 void updateFrame(float elapsed) {
+    // A device that mixes only when asked hears of the time first, so that what the frame asks of
+    // its sounds sees them played up to now.
+    if (Platform::AudioDevice* audio = Platform::AudioDevice::current()) audio->advance(elapsed);
     Platform::SceneManager::main().update(elapsed);
     Platform::Scheduler::main().tickFrame(elapsed);
 }
 
 void overlayFrame(Platform::OverlayQueue& queue, int outputWidth, int outputHeight) {
-    if (Engine::HostEntry* entry = Engine::HostEntry::self()) entry->overlayPass(queue, outputWidth, outputHeight);
+    if (Engine::HostEntry* entry = Engine::HostEntry::self())
+        entry->overlayPass(queue, outputWidth, outputHeight);
 }
 
 void endFrame() {

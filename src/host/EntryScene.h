@@ -14,7 +14,8 @@ namespace Morva::Host {
 // object starts in the next frame's update.
 void loadEntryScene(BootOptions boot);
 
-// The update half of one host frame: components (the entry object among them), then routines.
+// The update half of one host frame: the sound device's time (when it mixes only when asked),
+// components (the entry object among them), then routines.
 void updateFrame(float elapsed);
 // The painting overlay pass into `queue` for an output of the given size.
 void overlayFrame(Platform::OverlayQueue& queue, int outputWidth, int outputHeight);

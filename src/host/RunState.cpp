@@ -1,19 +1,20 @@
 #include "host/RunState.h"
 
 #include "data/RunState.h"
+#include "field/RunState.h"
+#include "host/Audio.h"
 #include "host/Entry.h"
 #include "host/GameMain.h"
+#include "host/Graphics.h"
 #include "host/HostEntry.h"
 #include "host/HostResolution.h"
 #include "host/HostUtil.h"
-#include "host/Audio.h"
-#include "host/Graphics.h"
 #include "host/Input.h"
-#include "field/RunState.h"
 #include "host/adapter/BrisalMath.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/Font.h"
 #include "host/adapter/Render.h"
+#include "host/adapter/Sound.h"
 #include "host/adapter/SpriteBatch.h"
 #include "host/adapter/Texture.h"
 #include "platform/GraphicsRunState.h"
@@ -36,6 +37,7 @@ void resetRunState() {
     Common::HostUtil::reset();
     // The services next: their images give their shares back to the texture table.
     Engine::Audio::reset();
+    BrisalAudio::Sound::reset();
     Engine::Touch::reset();
     Engine::Input::reset();
     BrisalIO::Controller::reset();

@@ -6,6 +6,7 @@
 #include "host/HostEntry.h"
 #include "host/HostResolution.h"
 #include "host/RunState.h"
+#include "platform/AudioDevice.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Overlay.h"
@@ -37,6 +38,8 @@ public:
         Platform::GraphicsOptions options;
         options.headless = true;
         device_ = Platform::GraphicsDevice::create(options);
+        // The sounds play on the frame clock, as in a headless run; tests may take the samples.
+        audio_ = Platform::AudioDevice::openLoopback();
         storeFile_ = std::filesystem::temp_directory_path() /
                      ("morva-game-" + std::to_string(::getpid()) + "-" + std::to_string(++sRuns) + ".db");
         std::filesystem::remove(storeFile_);
@@ -56,6 +59,7 @@ public:
     }
 
     bool hasDevice() const { return device_ != nullptr; }
+    Platform::AudioDevice* audio() const { return audio_.get(); }
 
     // One host frame of `elapsed` seconds; the overlay pass's calls are kept in lastOverlay.
     void frame(float elapsed = 1.0f / 60.0f) {
@@ -65,7 +69,8 @@ public:
         endFrame();
     }
     void frames(int count) {
-        for (int i = 0; i < count; ++i) frame();
+        for (int i = 0; i < count; ++i)
+            frame();
     }
     // Steps until the game shows `scene`, at most `limit` frames; true when it got there.
     bool runUntil(Engine::GameMain::Scenes scene, int limit = 600) {
@@ -84,6 +89,7 @@ public:
 private:
     static inline int sRuns = 0;
     std::unique_ptr<Platform::GraphicsDevice> device_;
+    std::unique_ptr<Platform::AudioDevice> audio_;
     FixedDisplay display_;
     std::filesystem::path storeFile_;
     Platform::KeyValueStore store_;
