@@ -238,14 +238,7 @@ void MapScene::playMapBgm() {
         catalog && map ? catalog->getItemFromGuid<Common::Resource::Bgm>(map->mapBgm) : nullptr;
     Common::Resource::Bgs* bgs =
         catalog && map ? catalog->getItemFromGuid<Common::Resource::Bgs>(map->mapBgs) : nullptr;
-    if (bgm)
-        Audio::PlayBgm(bgm, 1.0f, 1.0f);
-    else
-        Audio::StopBgm();
-    if (bgs)
-        Audio::PlayBgs(bgs);
-    else
-        Audio::StopBgs();
+    Audio::playOrStop(bgm, bgs);
 }
 
 // ---- Camera ----

@@ -238,6 +238,17 @@ void Audio::PlayBgs(Bgs* rom) {
 void Audio::StopBgm() {
     if (sInstance) sInstance->StopBgm();
 }
+void Audio::playOrStop(Common::Resource::Bgm* bgm, Common::Resource::Bgs* bgs) {
+    if (bgm)
+        PlayBgm(bgm, 1.0f, 1.0f);
+    else
+        StopBgm();
+    if (bgs)
+        PlayBgs(bgs);
+    else
+        StopBgs();
+}
+
 void Audio::StopBgs() {
     if (sInstance) sInstance->StopBgs();
 }

@@ -91,6 +91,9 @@ public:
     static void PlayBgs(Common::Resource::Bgs* rom);
     static void StopBgm();
     static void StopBgs();
+    // A scene's music and ambient sound: each played (volume 1, tempo 1), or its slot stopped
+    // when there is none.
+    static void playOrStop(Common::Resource::Bgm* bgm, Common::Resource::Bgs* bgs);
     // -1 for none (no record, or before Initialize).
     static int LoadSound(Common::Resource::Se* rom);
     static void PlaySound(int id, float pan = 0, float volume = 1, float tempo = 1);

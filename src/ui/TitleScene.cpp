@@ -46,14 +46,7 @@ void TitleScene::initialize() {
         if (!title->bgm.isEmpty()) bgm = catalog->getItemFromGuid<Common::Resource::Bgm>(title->bgm);
         if (!title->bgs.isEmpty()) bgs = catalog->getItemFromGuid<Common::Resource::Bgs>(title->bgs);
     }
-    if (bgm)
-        Audio::PlayBgm(bgm, 1.0f, 1.0f);
-    else
-        Audio::StopBgm();
-    if (bgs)
-        Audio::PlayBgs(bgs);
-    else
-        Audio::StopBgs();
+    Audio::playOrStop(bgm, bgs);
 }
 
 void TitleScene::Update() {
