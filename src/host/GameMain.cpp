@@ -483,10 +483,9 @@ std::int32_t bracketNumber(const std::string& placeholder) {
 } // namespace
 
 std::string GameMain::replaceForFormat(const std::string& str) const {
-    return TextPlaceholders::expand(
-        str, [this](TextPlaceholders::Kind kind, std::string_view argument) {
-            return evaluatePlaceholder(kind, argument);
-        });
+    return TextPlaceholders::expand(str, [this](TextPlaceholders::Kind kind, std::string_view argument) {
+        return evaluatePlaceholder(kind, argument);
+    });
 }
 
 std::string GameMain::evaluatePlaceholder(TextPlaceholders::Kind kind, std::string_view argument) const {
@@ -499,7 +498,9 @@ std::string GameMain::evaluatePlaceholder(TextPlaceholders::Kind kind, std::stri
         if (!hero) return std::string();
         return party ? party->getHeroName(hero->guId) : hero->name;
     };
-    auto heroes = [this] { return catalog ? catalog->getFilteredItemList<Rom::Hero>() : std::vector<Rom::Hero*>{}; };
+    auto heroes = [this] {
+        return catalog ? catalog->getFilteredItemList<Rom::Hero>() : std::vector<Rom::Hero*>{};
+    };
 
     switch (kind) {
     case Kind::Variable: {
@@ -528,8 +529,9 @@ std::string GameMain::evaluatePlaceholder(TextPlaceholders::Kind kind, std::stri
         if (gs && system)
             for (const auto& [index, name] : gs->strVariableNames.entries())
                 if (name == argument)
-                    return index < system->StrVariables.size() ? system->StrVariables[index].value_or(std::string())
-                                                               : std::string();
+                    return index < system->StrVariables.size()
+                               ? system->StrVariables[index].value_or(std::string())
+                               : std::string();
         return {};
     }
     case Kind::HeroByName:

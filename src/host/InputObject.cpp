@@ -31,8 +31,8 @@ void InputObject::Draw(const CommonWindow::ParamSet& paramSet, BrisalMath::Vecto
     if (inputState == InputType::NONE) return;
     if (inputState == InputType::CHARACTER && character != u' ') {
         if (paramSet.textDrawer)
-            paramSet.textDrawer->DrawString(toUtf8(character), position, BrisalGfx::ColorValue(255, 255, 255, 255),
-                                            0);
+            paramSet.textDrawer->DrawString(toUtf8(character), position,
+                                            BrisalGfx::ColorValue(255, 255, 255, 255), 0);
         return;
     }
     Graphics::DrawImage(imageId, int(position.x), int(position.y), 1);

@@ -85,7 +85,8 @@ void SpriteManager::SpriteDef::copyFrom(const SpriteDef& other) {
     nowColor = other.nowColor;
 }
 
-void SpriteManager::SpriteDef::SetAnim(int zoomX, int zoomY, float waitFrame, ColorValue color, int x, int y) {
+void SpriteManager::SpriteDef::SetAnim(int zoomX, int zoomY, float waitFrame, ColorValue color, int x,
+                                       int y) {
     startX = nowX;
     startY = nowY;
     startScaleX = nowScaleX;
@@ -123,7 +124,9 @@ void SpriteManager::SpriteDef::Update() {
     nowScaleY = (1 - t) * startScaleY + t * endScaleY;
     nowX = truncToInt(float(startX) * (1 - t) + t * float(endX) + 0.5f);
     nowY = truncToInt(float(startY) * (1 - t) + t * float(endY) + 0.5f);
-    auto channel = [t](std::uint8_t from, std::uint8_t to) { return toByte((1 - t) * float(from) + t * float(to)); };
+    auto channel = [t](std::uint8_t from, std::uint8_t to) {
+        return toByte((1 - t) * float(from) + t * float(to));
+    };
     nowColor = ColorValue(channel(startColor.r, endColor.r), channel(startColor.g, endColor.g),
                           channel(startColor.b, endColor.b), channel(startColor.a, endColor.a));
 }
@@ -162,7 +165,9 @@ void SpriteManager::TextSprite::Draw(int) {
 void SpriteManager::RectSprite::Draw(int) {
     const int w = truncToInt(nowScaleX);
     const int h = truncToInt(nowScaleY);
-    auto channel = [](std::uint8_t orig, std::uint8_t tint) { return std::uint8_t(int(orig) * int(tint) / 255); };
+    auto channel = [](std::uint8_t orig, std::uint8_t tint) {
+        return std::uint8_t(int(orig) * int(tint) / 255);
+    };
     Graphics::DrawFillRect(nowX - w / 2, nowY - h / 2, w, h, channel(origColor.r, nowColor.r),
                            channel(origColor.g, nowColor.g), channel(origColor.b, nowColor.b),
                            channel(origColor.a, nowColor.a), -100);
@@ -178,8 +183,8 @@ SpriteManager::SpriteDef* SpriteManager::get(int spIndex) const {
     return inLayer(spIndex) ? sprites[std::size_t(spIndex)].get() : nullptr;
 }
 
-SpriteManager::SpriteDef* SpriteManager::place(int spIndex, std::unique_ptr<SpriteDef> content, ColorValue color,
-                                               int zoom) {
+SpriteManager::SpriteDef* SpriteManager::place(int spIndex, std::unique_ptr<SpriteDef> content,
+                                               ColorValue color, int zoom) {
     std::unique_ptr<SpriteDef>& slot = sprites[std::size_t(spIndex)];
     // The new content was made (and its image loaded) before the old one lets go, so showing
     // the same image again keeps it loaded.
@@ -225,8 +230,8 @@ void SpriteManager::ShowPicture(int spIndex, const Common::Guid& guid, int zoom,
     place(spIndex, makePicture(guid, type, centerBase), color, zoom);
 }
 
-void SpriteManager::ShowPicture(int spIndex, const Common::Guid& guid, int zoom, ColorValue color, int type, int x,
-                                int y, bool centerBase) {
+void SpriteManager::ShowPicture(int spIndex, const Common::Guid& guid, int zoom, ColorValue color, int type,
+                                int x, int y, bool centerBase) {
     if (!inLayer(spIndex)) return;
     place(spIndex, makePicture(guid, type, centerBase), color, zoom)->SetPos(x, y);
 }
@@ -253,7 +258,8 @@ void SpriteManager::ShowText(int spIndex, const std::string& text, int zoom, Col
     std::size_t begin = 0;
     while (true) {
         const std::size_t end = text.find('\n', begin);
-        content->texts.push_back(text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
+        content->texts.push_back(
+            text.substr(begin, end == std::string::npos ? std::string::npos : end - begin));
         if (end == std::string::npos) break;
         begin = end + 1;
     }
@@ -272,8 +278,8 @@ void SpriteManager::ShowText(int spIndex, const std::string& text, int zoom, Col
     sprites[std::size_t(spIndex)]->SetPos(x, y);
 }
 
-void SpriteManager::ShowRect(int spIndex, int scaleX, int scaleY, ColorValue rectColor, ColorValue color, int x,
-                             int y) {
+void SpriteManager::ShowRect(int spIndex, int scaleX, int scaleY, ColorValue rectColor, ColorValue color,
+                             int x, int y) {
     if (!inLayer(spIndex)) return;
     auto content = std::make_unique<RectSprite>();
     content->origColor = rectColor;
@@ -394,8 +400,8 @@ void SpriteManager::load(const std::vector<SpriteState>& spriteStates) {
 
 void SpriteManager::ShowSprite(const SpriteState& state) {
     if (state.type != SpriteState::SpriteType::PICTURE || !inLayer(state.index)) return;
-    ShowPicture(state.index, state.guid, state.zoom, toColorValue(state.color), state.faceType, state.x, state.y,
-                state.centerBase);
+    ShowPicture(state.index, state.guid, state.zoom, toColorValue(state.color), state.faceType, state.x,
+                state.y, state.centerBase);
     if (state.visible)
         sprites[std::size_t(state.index)]->Show();
     else

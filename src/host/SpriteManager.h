@@ -129,9 +129,10 @@ public:
 
     // A picture or face resource (type: the expression 0..3 of a face); another GUID shows
     // nothing but holds the slot.
-    void ShowPicture(int spIndex, const Common::Guid& guid, int zoom, ColorValue color, int type, bool centerBase);
-    void ShowPicture(int spIndex, const Common::Guid& guid, int zoom, ColorValue color, int type, int x, int y,
+    void ShowPicture(int spIndex, const Common::Guid& guid, int zoom, ColorValue color, int type,
                      bool centerBase);
+    void ShowPicture(int spIndex, const Common::Guid& guid, int zoom, ColorValue color, int type, int x,
+                     int y, bool centerBase);
     // Centre-based with two zooms.
     void ShowPicture(int spIndex, const Common::Guid& guid, int zoomX, int zoomY, ColorValue color, int type,
                      int x, int y);

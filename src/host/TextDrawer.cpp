@@ -76,14 +76,14 @@ void TextDrawer::DrawString(const FontPtr& font, const std::string& text, Vector
     Graphics::DrawString(font, text, position, color, scale, zOrder);
 }
 
-void TextDrawer::DrawString(const std::string& text, Vector2 position, int width, HorizontalAlignment alignment,
-                            ColorValue color, float scale) const {
+void TextDrawer::DrawString(const std::string& text, Vector2 position, int width,
+                            HorizontalAlignment alignment, ColorValue color, float scale) const {
     const Vector2 offset = CalcTextDrawOffset(text, width, alignment, scale);
     DrawString(text, Vector2(position.x + offset.x, position.y), color, scale, 0);
 }
 
-void TextDrawer::DrawString(const std::string& text, Vector2 position, int height, VerticalAlignment alignment,
-                            ColorValue color, float scale) const {
+void TextDrawer::DrawString(const std::string& text, Vector2 position, int height,
+                            VerticalAlignment alignment, ColorValue color, float scale) const {
     const Vector2 offset = CalcTextDrawOffset(text, height, alignment, scale);
     DrawString(text, Vector2(position.x, position.y + offset.y), color, scale, 0);
 }
@@ -109,8 +109,8 @@ void TextDrawer::DrawString(const std::string& text, Vector2 position, Horizonta
 }
 
 void TextDrawer::DrawString(const FontPtr& font, const std::string& text, Vector2 position,
-                            Vector2 drawAreaSize, HorizontalAlignment h, VerticalAlignment v, ColorValue color,
-                            float scale) const {
+                            Vector2 drawAreaSize, HorizontalAlignment h, VerticalAlignment v,
+                            ColorValue color, float scale) const {
     DrawString(font, text, position + CalcTextDrawOffset(font, text, drawAreaSize, h, v, scale), color, scale,
                0);
 }

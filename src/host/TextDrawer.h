@@ -41,7 +41,8 @@ public:
     // ---- Outlined text ----
 
     void DrawString(const std::string& text, Vector2 position, ColorValue color, int zOrder) const;
-    void DrawString(const std::string& text, Vector2 position, ColorValue color, float scale, int zOrder) const;
+    void DrawString(const std::string& text, Vector2 position, ColorValue color, float scale,
+                    int zOrder) const;
     void DrawString(const FontPtr& font, const std::string& text, Vector2 position, ColorValue color,
                     int zOrder) const;
     void DrawString(const FontPtr& font, const std::string& text, Vector2 position, ColorValue color,

@@ -21,13 +21,26 @@ bool kindAt(std::string_view text, std::size_t pos, Kind& kind, std::size_t& len
     if (pos >= text.size()) return false;
     length = 1;
     switch (text[pos]) {
-    case 'v': kind = Kind::Variable; return true;
-    case 'h': kind = Kind::HeroName; return true;
-    case 's': kind = Kind::StringVariable; return true;
-    case '#': kind = Kind::VariableByName; return true;
-    case '$': kind = Kind::StringVariableByName; return true;
-    case 'H': kind = Kind::HeroByName; return true;
-    default: break;
+    case 'v':
+        kind = Kind::Variable;
+        return true;
+    case 'h':
+        kind = Kind::HeroName;
+        return true;
+    case 's':
+        kind = Kind::StringVariable;
+        return true;
+    case '#':
+        kind = Kind::VariableByName;
+        return true;
+    case '$':
+        kind = Kind::StringVariableByName;
+        return true;
+    case 'H':
+        kind = Kind::HeroByName;
+        return true;
+    default:
+        break;
     }
     if (text.substr(pos, LONG_VARIABLE.size()) == LONG_VARIABLE) {
         kind = Kind::Variable;
@@ -40,7 +53,8 @@ bool kindAt(std::string_view text, std::size_t pos, Kind& kind, std::size_t& len
 } // namespace
 
 std::string expand(std::string_view input, const Evaluator& value) {
-    const std::string text = Common::TextCodec::replaceAll(input, "\\\\", std::string_view(&LITERAL_BACKSLASH, 1));
+    const std::string text =
+        Common::TextCodec::replaceAll(input, "\\\\", std::string_view(&LITERAL_BACKSLASH, 1));
 
     std::string out;
     out.reserve(text.size());
@@ -91,7 +105,8 @@ std::int32_t parseNumber(std::string_view text) {
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), magnitude);
     if (error != std::errc() || end != text.data() + text.size()) return 0;
     const std::int64_t v = negative ? -magnitude : magnitude;
-    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return 0;
+    if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return 0;
     return std::int32_t(v);
 }
 
