@@ -15,6 +15,7 @@
 #include "host/HostEntry.h"
 #include "host/HostUtil.h"
 #include "host/Input.h"
+#include "host/SpriteManager.h"
 #include "platform/Log.h"
 #include "ui/ChoicesWindow.h"
 #include "ui/MenuController.h"
@@ -31,8 +32,9 @@ using CameraControlMode = Map::CameraControlMode;
 MapScene::MapScene(GameMain* owner)
     : menuWindow(std::make_unique<MenuController>(this)),
       messageWindow(std::make_unique<MessageWindow>(this)),
-      choicesWindow(std::make_unique<ChoicesWindow>(this)), owner(owner),
-      mapEngine(std::make_unique<MapEngine>(this)) {
+      choicesWindow(std::make_unique<ChoicesWindow>(this)), spManager(std::make_unique<SpriteManager>()),
+      owner(owner), mapEngine(std::make_unique<MapEngine>(this)) {
+    spManager->owner = this;
     Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
     battleSequenceManager = std::make_unique<BattleSequenceManager>(owner->catalog, party);
     mapDrawer = std::make_unique<MapData>();
@@ -65,6 +67,8 @@ void MapScene::Update() {
         owner->ChangeScene(scene);
         return;
     }
+
+    spManager->Update();
 }
 
 void MapScene::Draw() {
@@ -78,9 +82,12 @@ void MapScene::Draw() {
     }
     if (mapDrawer && map) {
         drawCellGrid();
+        spManager->Draw(0, SpriteManager::SYSTEM_SPRITE_INDEX);
         Graphics::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
                               ZORDER);
     }
+    // Captions and dialogue speakers stay clear of the screen colour.
+    spManager->Draw(SpriteManager::SYSTEM_SPRITE_INDEX, SpriteManager::MAX_SPRITE);
     if (!reservedMap.isEmpty()) HostEntry::capture();
 }
 
@@ -192,6 +199,7 @@ Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
         chr->Reset();
     mapCharList.clear();
     hero = nullptr;
+    spManager->Clear();
 
     if (p.createHero) {
         auto chr = std::make_unique<MapCharacter>();
@@ -226,6 +234,7 @@ Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
         }
     }
     if (p.camera) loadCameraSettings(*p.camera);
+    if (p.spriteStates) spManager->load(*p.spriteStates);
 
     isLoading = false;
     HostEntry::reserveClearFB();
@@ -339,7 +348,7 @@ void MapScene::loadCameraSettings(const Common::CameraSettings& camera) {
 }
 
 std::vector<Common::GameData::Sprite> MapScene::saveSpriteState() const {
-    return {};
+    return spManager->save();
 }
 
 } // namespace Morva::Engine

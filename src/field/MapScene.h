@@ -28,6 +28,7 @@ class MapData;
 class MapEngine;
 class MenuController;
 class MessageWindow;
+class SpriteManager;
 
 class MapScene : public std::enable_shared_from_this<MapScene> {
 public:
@@ -82,11 +83,12 @@ public:
     MapScene& operator=(const MapScene&) = delete;
 
     // One field frame: nothing while a map loads; else a reserved map change starts, or a
-    // reserved scene change is applied (not in a frame that changes the map).
+    // reserved scene change is applied (not in a frame that changes the map) and ends the
+    // frame; then the pictures take their step.
     void Update();
     // While loading, the screen colour over the viewport and the loading text; else the cell
-    // grid of the current map under the screen colour. A frame with a reserved map change is
-    // captured as the freeze frame.
+    // grid of the current map with pictures 0..999 under the screen colour, then pictures
+    // 1000..1023 over it. A frame with a reserved map change is captured as the freeze frame.
     void Draw();
     // Releases the scene before it is dropped: stops a running map change, resets the hero, the
     // map drawing and every character, and empties the character list (no hero afterwards).
@@ -138,7 +140,7 @@ public:
     Common::CameraSettings saveCameraSettings() const;
     // Restores what saveCameraSettings recorded (the mode through changeCameraMode first).
     void loadCameraSettings(const Common::CameraSettings& camera);
-    // The pictures as a save records them; there is no picture layer yet.
+    // The picture layer's slots 0..999 as a save records them.
     std::vector<Common::GameData::Sprite> saveSpriteState() const;
 
     // ---- Control locks ----
@@ -151,6 +153,8 @@ public:
     std::unique_ptr<MenuController> menuWindow;
     std::unique_ptr<MessageWindow> messageWindow;
     std::unique_ptr<ChoicesWindow> choicesWindow;
+    // The pictures of events; a map change empties it.
+    std::unique_ptr<SpriteManager> spManager;
     // Every character on the field, in creation order; the hero is one of them.
     std::vector<std::unique_ptr<MapCharacter>> mapCharList;
     // Laid over the field; starts transparent.

@@ -465,4 +465,86 @@ void GameMain::DrawLoadingText() {
     ++cnt;
 }
 
+// ---- Text placeholders ----
+
+namespace {
+
+// The number between the last "[" and the last "]" of a placeholder; 0 when there is none.
+std::int32_t bracketNumber(const std::string& placeholder) {
+    const std::size_t open = placeholder.rfind('[');
+    const std::size_t close = placeholder.rfind(']');
+    if (open == std::string::npos || close == std::string::npos || close < open) return 0;
+    return TextPlaceholders::parseNumber(std::string_view(placeholder).substr(open + 1, close - open - 1));
+}
+
+} // namespace
+
+std::string GameMain::replaceForFormat(const std::string& str) const {
+    return TextPlaceholders::expand(str, [this](TextPlaceholders::Kind kind, std::string_view argument) {
+        return evaluatePlaceholder(kind, argument);
+    });
+}
+
+std::string GameMain::evaluatePlaceholder(TextPlaceholders::Kind kind, std::string_view argument) const {
+    using Kind = TextPlaceholders::Kind;
+    using Common::GameData::SystemData;
+    const SystemData* system = data ? data->system.get() : nullptr;
+    const Common::GameData::Party* party = data ? data->party.get() : nullptr;
+    Rom::GameSettings* gs = catalog ? catalog->getGameSettings() : nullptr;
+    auto heroName = [party](const Rom::Hero* hero) {
+        if (!hero) return std::string();
+        return party ? party->getHeroName(hero->guId) : hero->name;
+    };
+    auto heroes = [this] {
+        return catalog ? catalog->getFilteredItemList<Rom::Hero>() : std::vector<Rom::Hero*>{};
+    };
+
+    switch (kind) {
+    case Kind::Variable: {
+        const std::int32_t n = TextPlaceholders::parseNumber(argument);
+        return std::to_string(system ? system->GetVariable(n) : 0);
+    }
+    case Kind::StringVariable: {
+        const std::int32_t n = TextPlaceholders::parseNumber(argument);
+        if (!system || n < 0 || n >= SystemData::MAX_STRING_VARIABLE) return {};
+        return system->StrVariables[std::size_t(n)].value_or(std::string());
+    }
+    case Kind::HeroName: {
+        const std::int32_t n = TextPlaceholders::parseNumber(argument);
+        const std::vector<Rom::Hero*> list = heroes();
+        if (n < 0 || list.empty()) return {};
+        return heroName(list[std::min(std::size_t(n), list.size() - 1)]);
+    }
+    case Kind::VariableByName: {
+        // Entries are held in index order, so the first equal one is the lowest number.
+        if (gs)
+            for (const auto& [index, name] : gs->variableNames.entries())
+                if (name == argument) return std::to_string(system ? system->GetVariable(index) : 0);
+        return "0";
+    }
+    case Kind::StringVariableByName: {
+        if (gs && system)
+            for (const auto& [index, name] : gs->strVariableNames.entries())
+                if (name == argument)
+                    return index < system->StrVariables.size()
+                               ? system->StrVariables[index].value_or(std::string())
+                               : std::string();
+        return {};
+    }
+    case Kind::HeroByName:
+        for (Rom::Hero* hero : heroes())
+            if (hero->name == argument) return heroName(hero);
+        return {};
+    }
+    return {};
+}
+
+std::string GameMain::variableEvaluator(const std::string& placeholder) const {
+    return evaluatePlaceholder(TextPlaceholders::Kind::Variable, std::to_string(bracketNumber(placeholder)));
+}
+
+std::string GameMain::heroNameEvaluator(const std::string& placeholder) const {
+    return evaluatePlaceholder(TextPlaceholders::Kind::HeroName, std::to_string(bracketNumber(placeholder)));
+}
+
 } // namespace Morva::Engine

@@ -12,6 +12,7 @@
 // run inside the call. Scenes are shared: a running scene step holds its own reference, because a
 // reset can replace the scene while its Update is on the stack. Main thread only.
 #include "host/Task.h"
+#include "host/TextPlaceholders.h"
 
 #include "data/Guid.h"
 #include "host/adapter/BrisalMath.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Morva::Common {
@@ -161,6 +163,21 @@ public:
     void loadSe(int& id, const Common::Guid& guid);
     // Queues the bobbing "Now Loading ..." text.
     void DrawLoadingText();
+
+    // ---- Text placeholders ----
+
+    // The text with its placeholders replaced from the current game state: \v[n] and
+    // \Variable[n] variable n, \s[n] string variable n, \h[n] the name of the n-th hero record,
+    // \#[name] and \$[name] the variable and string variable of that name, \H[name] the hero of
+    // that record name. A doubled backslash gives one backslash. A name or number that names
+    // nothing gives "0" for variables and an empty text otherwise.
+    std::string replaceForFormat(const std::string& str) const;
+    // The value of one placeholder of that kind and argument.
+    std::string evaluatePlaceholder(TextPlaceholders::Kind kind, std::string_view argument) const;
+    // The variable, or the hero's name, numbered between the last "[" and the last "]" of a
+    // whole placeholder text.
+    std::string variableEvaluator(const std::string& placeholder) const;
+    std::string heroNameEvaluator(const std::string& placeholder) const;
 
     // ---- Fields ----
 

@@ -5,6 +5,7 @@
 #include "ui/CommonWindow.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace Morva::Engine {
 
@@ -38,7 +39,9 @@ public:
     static inline State state = State::HIDE;
 
     // parent: the field scene that owns the menu (not owned).
-    explicit MenuController(MapScene* parent) : parent(parent) {}
+    explicit MenuController(MapScene* parent) : parent(parent) {
+        res.textDrawer = std::make_shared<TextDrawer>(1);
+    }
 
     // True while the shared state is not HIDE.
     bool isVisible() const { return state != State::HIDE; }

@@ -1,10 +1,16 @@
 #include "field/MapScene.h"
 #include "field/MapCharacter.h"
+#include "host/Graphics.h"
+#include "host/SpriteManager.h"
+#include "host/adapter/SpriteBatch.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
+#include "support/PictureWorld.h"
 #include "support/SceneWorld.h"
 
 #include <gtest/gtest.h>
+
+#include <variant>
 
 namespace Morva::Test {
 namespace {
@@ -170,6 +176,60 @@ TEST(MapScene, DroppingTheSceneStopsItsMapChange) {
     }
     EXPECT_EQ(Platform::Scheduler::main().runningCount(), 0u);
     Platform::Scheduler::main().tickFrame(1.0f / 60);
+}
+
+// The field steps its pictures each update, draws the script slots under the screen colour and
+// the system slots over it, saves the script slots, restores them with a resumed map and empties
+// them on any other map change.
+TEST(MapScene, PicturesAreSteppedDrawnAroundTheScreenColourSavedAndRestoredOnlyByAResume) {
+    PictureWorld w;
+    Common::Rom::Map* map = w.addMap("m");
+    MapScene scene(&w.game);
+    Params p = Params::defaultParams;
+    p.guid = map->guId;
+    scene.ChangeMap(p);
+    Platform::Scheduler::main().tickFrame(1.0f / 60);
+    ASSERT_FALSE(scene.isLoading);
+
+    const BrisalGfx::ColorValue white{255, 255, 255, 255};
+    Engine::SpriteManager& pictures = *scene.spManager;
+    pictures.ShowPicture(3, w.picture->guId, 100, white, 0, 100, 100, true);
+    pictures.ShowPicture(Engine::SpriteManager::TELOP_SPRITE_TEXT, w.small->guId, 100, white, 0, 20, 15,
+                         true);
+    pictures.Move(3, 100, 10, white, 200, 100);
+    GameMain::setElapsedTime(1.0f / 60);
+    scene.Update();
+    EXPECT_EQ(pictures.get(3)->nowX, 110);
+
+    scene.screenColor = {0, 0, 0, 128};
+    scene.Draw();
+    const auto& calls = BrisalGfx::SpriteBatch::drawCalls();
+    ASSERT_GE(calls.size(), 3u);
+    auto destination = [&](std::size_t fromEnd) {
+        return std::get<Platform::QuadCall>(calls[calls.size() - fromEnd]).destination;
+    };
+    EXPECT_EQ(destination(3), (Platform::RectF{10, 50, 200, 100})) << "picture 3 over the map";
+    EXPECT_EQ(destination(2), (Platform::RectF{0, 0, 960, 540})) << "the screen colour";
+    EXPECT_EQ(std::get<Platform::QuadCall>(calls[calls.size() - 2]).color.a, 128 / 255.0f);
+    EXPECT_EQ(destination(1), (Platform::RectF{0, 0, 40, 30})) << "the caption slot on top";
+
+    const std::vector<Common::GameData::Sprite> saved = scene.saveSpriteState();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].x, 200);
+
+    MapScene resumed(&w.game);
+    p.spriteStates = saved;
+    resumed.ChangeMap(p);
+    Platform::Scheduler::main().tickFrame(1.0f / 60);
+    EXPECT_EQ(resumed.spManager->GetImageGuid(3), w.picture->guId);
+    EXPECT_EQ(resumed.spManager->get(3)->nowX, 200);
+
+    const int image = static_cast<Engine::SpriteManager::PictureSprite*>(pictures.get(3))->imgId;
+    scene.ReservationChangeMap(map->guId, 0, 0);
+    scene.Update();
+    Platform::Scheduler::main().tickFrame(1.0f / 60);
+    EXPECT_FALSE(pictures.isVisible(3) || pictures.isVisible(Engine::SpriteManager::TELOP_SPRITE_TEXT));
+    EXPECT_EQ(Engine::Graphics::GetRefCount(image), 1) << "only the resumed scene holds the picture now";
 }
 
 } // namespace

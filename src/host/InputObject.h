@@ -1,0 +1,45 @@
+#pragma once
+// One key of the on-screen keyboard of the text-input window: the character it types (one
+// 16-bit text unit), its kind and its picture, and how it draws itself.
+#include "host/adapter/BrisalMath.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Morva::Engine {
+
+namespace CommonWindow {
+struct ParamSet;
+}
+
+class InputObject {
+public:
+    enum class InputType : std::int32_t {
+        NONE = 0,
+        CHARACTER = 1,
+        SPACE = 2,
+        DELETE = 3,
+        END = 4,
+        CANCEL = 5,
+        TYPE = 6
+    };
+
+    InputObject(char16_t character, InputType inputState, int imageId)
+        : character(character), inputState(inputState), imageId(imageId) {}
+
+    char16_t GetCharacter() const { return character; }
+    InputType GetInputState() const { return inputState; }
+    int GetImageId() const { return imageId; }
+    std::unique_ptr<InputObject> Clone() const { return std::make_unique<InputObject>(*this); }
+
+    // NONE draws nothing. A character key (not a space) draws its character outlined in white
+    // with the window's text drawer (nothing when the set has none), z-order 0; every other key
+    // draws its picture at the position, z-order 1 (nothing when the picture is not loaded).
+    void Draw(const CommonWindow::ParamSet& paramSet, BrisalMath::Vector2 position) const;
+
+    char16_t character;
+    InputType inputState;
+    int imageId;
+};
+
+} // namespace Morva::Engine
