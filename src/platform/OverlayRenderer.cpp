@@ -3,6 +3,7 @@
 #include "platform/GlContext.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <epoxy/gl.h>
@@ -69,8 +70,13 @@ OverlayRenderer::OverlayRenderer() : context_(GlContext::current()) {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+size_t OverlayRenderer::LayoutKeyHash::operator()(const LayoutKeyView& k) const {
+    const size_t h = std::hash<std::string_view>()(k.text);
+    return h ^ (std::hash<const void*>()(k.font) * 0x9E3779B97F4A7C15ull) ^ (size_t(unsigned(k.size)) << 7);
+}
+
 void OverlayRenderer::addQuad(const PointF corners[4], const float uv[4], const Color& color,
-                              unsigned texture, int coverage) {
+                              unsigned texture, int coverage, const std::optional<RectF>& clip) {
     // corners: top-left, top-right, bottom-right, bottom-left; uv: left, top, right, bottom
     const Vertex v[4] = {
         {corners[0].x, corners[0].y, uv[0], uv[1], color.r, color.g, color.b, color.a},
@@ -78,16 +84,19 @@ void OverlayRenderer::addQuad(const PointF corners[4], const float uv[4], const 
         {corners[2].x, corners[2].y, uv[2], uv[3], color.r, color.g, color.b, color.a},
         {corners[3].x, corners[3].y, uv[0], uv[3], color.r, color.g, color.b, color.a},
     };
-    if (batches_.empty() || batches_.back().texture != texture || batches_.back().coverage != coverage)
-        batches_.push_back({texture, coverage, static_cast<int>(vertices_.size()), 0});
+    if (batches_.empty() || batches_.back().texture != texture || batches_.back().coverage != coverage ||
+        batches_.back().clip != clip)
+        batches_.push_back({texture, coverage, clip, static_cast<int>(vertices_.size()), 0});
     for (int index : {0, 1, 2, 0, 2, 3})
         vertices_.push_back(v[index]);
     batches_.back().count += 6;
 }
 
 void OverlayRenderer::addCall(const QuadCall& call) {
+    // A texture of a device that is gone names nothing any more: its call is left out.
     const Texture* texture = call.texture ? call.texture.get() : white_.get();
-    if (!texture) return;
+    if (!texture || !texture->usable()) return;
+    if (call.clip && (call.clip->width <= 0 || call.clip->height <= 0)) return;
     const RectF& d = call.destination;
     PointF corners[4] = {{d.x, d.y}, {d.right(), d.y}, {d.right(), d.bottom()}, {d.x, d.bottom()}};
     if (call.rotation != 0) {
@@ -102,23 +111,53 @@ void OverlayRenderer::addCall(const QuadCall& call) {
         uv[1] = 1 - uv[1];
         uv[3] = 1 - uv[3];
     }
-    addQuad(corners, uv, call.color, texture->glId(), 0);
+    addQuad(corners, uv, call.color, texture->glId(), 0, call.clip);
+}
+
+const OverlayRenderer::KeptLayout& OverlayRenderer::layoutOf(const TextCall& call) {
+    const int size = FontFace::size26_6(call.pixelSize);
+    auto found = layouts_.find(LayoutKeyView{call.font.get(), call.text, size});
+    if (found == layouts_.end()) {
+        KeptLayout kept;
+        kept.font = call.font;
+        const TextLayout layout = call.font->layout(call.text, call.pixelSize);
+        kept.glyphs.reserve(layout.glyphs.size());
+        for (const ShapedGlyph& g : layout.glyphs) {
+            const GlyphAtlas::Entry& e = atlas_.glyph(*g.face, g.glyph, call.pixelSize);
+            if (e.page >= 0) kept.glyphs.push_back({g.x, g.baseline, e});
+        }
+        found = layouts_.emplace(LayoutKey{call.font.get(), call.text, size}, std::move(kept)).first;
+    }
+    found->second.lastFrame = frame_;
+    return found->second;
 }
 
 void OverlayRenderer::addCall(const TextCall& call) {
     if (!call.font || call.text.empty()) return;
-    const TextLayout layout = call.font->layout(call.text, call.pixelSize);
+    if (call.clip && (call.clip->width <= 0 || call.clip->height <= 0)) return;
     const float page = static_cast<float>(atlas_.pageSize());
-    for (const ShapedGlyph& g : layout.glyphs) {
-        const GlyphAtlas::Entry& e = atlas_.glyph(*g.face, g.glyph, call.pixelSize);
-        if (e.page < 0) continue;
+    for (const PlacedGlyph& g : layoutOf(call).glyphs) {
+        const GlyphAtlas::Entry& e = g.entry;
         // Whole pixels: the glyph's texels land on the frame's pixels one to one, unblurred.
         const float x = std::round(call.position.x + g.x) + e.left;
         const float y = std::round(call.position.y + g.baseline) - e.top;
         const PointF corners[4] = {{x, y}, {x + e.width, y}, {x + e.width, y + e.height}, {x, y + e.height}};
         const float uv[4] = {e.x / page, e.y / page, (e.x + e.width) / page, (e.y + e.height) / page};
-        addQuad(corners, uv, call.color, atlas_.pageTexture(e.page), 1);
+        addQuad(corners, uv, call.color, atlas_.pageTexture(e.page), 1, call.clip);
     }
+}
+
+void OverlayRenderer::setScissor(const std::optional<RectF>& clip, const RenderTarget& target) const {
+    if (!clip) {
+        glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    // Whole pixels of the frame, the rectangle's edges rounded to the nearest; GL counts rows
+    // from the bottom.
+    const int left = static_cast<int>(std::lround(clip->x)), right = static_cast<int>(std::lround(clip->right()));
+    const int top = static_cast<int>(std::lround(clip->y)), bottom = static_cast<int>(std::lround(clip->bottom()));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, target.height() - bottom, std::max(0, right - left), std::max(0, bottom - top));
 }
 
 void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
@@ -126,10 +165,13 @@ void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
         queue.clear();
         return;
     }
+    ++frame_;
     vertices_.clear();
     batches_.clear();
     for (const OverlayCall& call : queue.calls())
         std::visit([this](const auto& c) { addCall(c); }, call);
+    // Layouts that were drawn neither in this frame nor in the one before are let go.
+    std::erase_if(layouts_, [this](const auto& entry) { return entry.second.lastFrame + 1 < frame_; });
     if (vertices_.empty()) {
         queue.clear();
         return;
@@ -151,11 +193,17 @@ void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.get());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
+    const std::optional<RectF>* scissor = nullptr;
     for (const Batch& batch : batches_) {
+        if (!scissor || *scissor != batch.clip) {
+            setScissor(batch.clip, target);
+            scissor = &batch.clip;
+        }
         glBindTexture(GL_TEXTURE_2D, batch.texture);
         glUniform1i(coverageUniform_, batch.coverage);
         glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
     }
+    glDisable(GL_SCISSOR_TEST);
     glBindTexture(GL_TEXTURE_2D, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(static_cast<GLuint>(previousArray));
