@@ -252,6 +252,78 @@ TEST_F(HeadlessTest, GlyphAtlasStartsANewPageWhenFull) {
     EXPECT_EQ(atlas.glyph(*layout.glyphs[0].face, layout.glyphs[0].glyph, 200).page, -1);
 }
 
+TEST_F(HeadlessTest, AClipRectangleCutsQuadsAndTextAndLaterCallsAreWhole) {
+    auto font = Font::fromFamily("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    const RectF clip{150, 0, 100, 540};
+    QuadCall cut;
+    cut.destination = {100, 50, 200, 40};
+    cut.color = {1, 0, 0, 1};
+    cut.clip = clip;
+    queue.add(cut);
+    TextCall text;
+    text.font = font;
+    text.text = "MMMMMMMMMMMMMMMM";
+    text.pixelSize = 32;
+    text.position = {100, 120};
+    text.clip = clip;
+    queue.add(text);
+    queue.drawQuad(nullptr, {100, 300, 200, 40}, {0, 0, 1, 1}, {0, 1, 0, 1});
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+
+    EXPECT_PIXEL(frame, 120, 70, black);
+    EXPECT_PIXEL(frame, 151, 70, red);
+    EXPECT_PIXEL(frame, 248, 70, red);
+    EXPECT_PIXEL(frame, 252, 70, black);
+    EXPECT_GT(inkIn(frame, clip), 50);
+    EXPECT_EQ(inkIn(frame, {0, 100, 150, 80}), 0);
+    EXPECT_EQ(inkIn(frame, {250, 100, 300, 80}), 0);
+    EXPECT_PIXEL(frame, 120, 320, green);
+    EXPECT_PIXEL(frame, 280, 320, green);
+}
+
+TEST_F(HeadlessTest, ABlockOfPixelsIsWrittenIntoATextureAndCutAtItsEdge) {
+    auto texture = Texture::fromImage(Image(4, 4, red));
+    ASSERT_NE(texture, nullptr);
+    texture->setSmooth(false);
+    // 3 x 2 green at (2, 1): the third column falls outside and is left out.
+    EXPECT_TRUE(texture->update(2, 1, Image(3, 2, green)));
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    queue.drawQuad(texture, {0, 0, 40, 40});
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+    EXPECT_PIXEL(frame, 15, 15, red);   // texel (1, 1)
+    EXPECT_PIXEL(frame, 25, 15, green); // texel (2, 1)
+    EXPECT_PIXEL(frame, 35, 25, green); // texel (3, 2)
+    EXPECT_PIXEL(frame, 25, 35, red);   // texel (2, 3)
+    EXPECT_PIXEL(frame, 25, 5, red);    // texel (2, 0)
+}
+
+TEST_F(HeadlessTest, TextLayoutsAreKeptWhileTheyAreDrawn) {
+    auto font = Font::fromFamily("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    OverlayRenderer renderer;
+    const auto frameWith = [&](std::vector<std::string> texts) {
+        OverlayQueue queue;
+        for (const std::string& t : texts)
+            queue.drawText(font, t, 20, {1, 1, 1, 1}, {10, 10});
+        renderer.draw(queue, device->frame());
+    };
+    frameWith({"Menu", "Menu", "Items"});
+    EXPECT_EQ(renderer.keptLayouts(), 2u);
+    frameWith({"Menu"});
+    EXPECT_EQ(renderer.keptLayouts(), 2u) << "left out for one frame only";
+    frameWith({"Menu"});
+    EXPECT_EQ(renderer.keptLayouts(), 1u);
+    frameWith({});
+    frameWith({});
+    EXPECT_EQ(renderer.keptLayouts(), 0u);
+}
+
 } // namespace
 } // namespace Morva::Platform
 
