@@ -3,8 +3,10 @@
 // over what the target holds, each call cut to its clip rectangle when it has one. Needs the
 // GraphicsDevice.
 //
-// Text is laid out once per font, text and size and kept while it is drawn frame after frame:
-// a layout drawn in neither of two frames in a row is forgotten.
+// Calls are drawn in as few GL draws as their clip rectangles allow: each draw binds up to eight
+// textures (images and glyph pages) at once. Text is laid out once per font, text and size and
+// kept while it is drawn frame after frame: a layout drawn in neither of two frames in a row is
+// forgotten.
 #include "platform/GlyphAtlas.h"
 #include "platform/Overlay.h"
 #include "platform/RenderTarget.h"
@@ -28,25 +30,35 @@ public:
 
     // Draws every call of the queue into the target, then empties the queue.
     void draw(OverlayQueue& queue, const RenderTarget& target);
+    // The first half of draw(): lays the calls out as vertices and GL draws, nothing drawn yet;
+    // returns how many GL draws they take (0 without a graphics device).
+    int build(const OverlayQueue& queue);
     GlyphAtlas& atlas() { return atlas_; }
     // How many text layouts are kept for the next frames.
     size_t keptLayouts() const { return layouts_.size(); }
 
 private:
+    // Textures one draw binds at once.
+    static constexpr int TEXTURE_UNITS = 8;
     struct Vertex {
-        float x, y, u, v, r, g, b, a;
+        float x, y, u, v;
+        std::uint8_t r, g, b, a;
+        std::uint8_t unit;     // which of the draw's textures
+        std::uint8_t coverage; // 1: the texture is glyph coverage (GL_R8)
+        std::uint8_t unused[2];
     };
     struct Batch {
-        unsigned texture;
-        int coverage; // 1: the texture is glyph coverage (GL_R8)
+        unsigned textures[TEXTURE_UNITS];
+        int units;
         std::optional<RectF> clip;
-        int first, count;
+        int firstQuad, quads;
     };
     // One glyph of a kept layout: its pen position relative to the text's top-left, and where
     // the atlas holds it.
     struct PlacedGlyph {
         float x, baseline;
         GlyphAtlas::Entry entry;
+        float uv[4]; // its texels in the atlas page: left, top, right, bottom
     };
     struct LayoutKey {
         const Font* font;
@@ -76,16 +88,26 @@ private:
         std::uint64_t lastFrame = 0;
     };
 
-    void addQuad(const PointF corners[4], const float uv[4], const Color& color, unsigned texture,
-                 int coverage, const std::optional<RectF>& clip);
+    // The texture's unit in the current draw; starts a new draw when the clip changes or the
+    // draw's units are all taken.
+    int unitFor(unsigned texture, const std::optional<RectF>& clip);
+    // Four corners (top-left, top-right, bottom-right, bottom-left) of the current draw, with
+    // the proto's colour and texture unit.
+    void pushQuad(const PointF corners[4], const float uv[4], const Vertex& proto);
+    static Vertex proto(const Color& color, int unit, int coverage);
     void addCall(const QuadCall& call);
     void addCall(const TextCall& call);
     const KeptLayout& layoutOf(const TextCall& call);
+    // The layout found last, for the outline copies that repeat a text.
+    const KeptLayout* lastLayout_ = nullptr;
+    LayoutKeyView lastKey_{nullptr, {}, 0};
     void setScissor(const std::optional<RectF>& clip, const RenderTarget& target) const;
+    void submit(const RenderTarget& target);
 
     ShaderProgram program_;
-    int viewportUniform_ = -1, coverageUniform_ = -1, textureUniform_ = -1;
-    GlHandle vertexArray_, vertexBuffer_;
+    int viewportUniform_ = -1, texturesUniform_ = -1;
+    GlHandle vertexArray_, vertexBuffer_, indexBuffer_;
+    int indexedQuads_ = 0; // how many quads the index buffer holds
     std::shared_ptr<Texture> white_;
     GlyphAtlas atlas_;
     std::vector<Vertex> vertices_;

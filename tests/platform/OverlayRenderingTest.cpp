@@ -303,6 +303,35 @@ TEST_F(HeadlessTest, ABlockOfPixelsIsWrittenIntoATextureAndCutAtItsEdge) {
     EXPECT_PIXEL(frame, 25, 5, red);    // texel (2, 0)
 }
 
+TEST_F(HeadlessTest, CallsShareDrawsUpToEightTexturesAndEachKeepsItsOwn) {
+    std::vector<std::shared_ptr<Texture>> textures;
+    for (int i = 0; i < 9; ++i) {
+        const std::uint8_t rgba[4] = {std::uint8_t(20 * i), std::uint8_t(255 - 20 * i), std::uint8_t(100 + i), 255};
+        textures.push_back(Texture::fromPixels(1, 1, rgba));
+    }
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    // Back and forth over the first eight, then the ninth: two draws.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 8; ++i)
+            queue.drawQuad(textures[i], {float(40 * i), float(40 * round), 40, 40});
+    queue.drawQuad(textures[8], {320, 0, 40, 40});
+    EXPECT_EQ(renderer.build(queue), 2);
+    QuadCall clipped;
+    clipped.destination = {0, 100, 10, 10};
+    clipped.clip = RectF{0, 0, 960, 540};
+    queue.add(clipped);
+    EXPECT_EQ(renderer.build(queue), 3) << "a clip of its own starts a draw";
+
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+    for (int i = 0; i < 9; ++i) {
+        const Rgba8 expected{std::uint8_t(20 * i), std::uint8_t(255 - 20 * i), std::uint8_t(100 + i), 255};
+        EXPECT_PIXEL(frame, 40 * i + 20, 20, expected);
+        if (i < 8) EXPECT_PIXEL(frame, 40 * i + 20, 60, expected);
+    }
+}
+
 TEST_F(HeadlessTest, TextLayoutsAreKeptWhileTheyAreDrawn) {
     auto font = Font::fromFamily("DejaVu Sans");
     ASSERT_NE(font, nullptr);
