@@ -2,6 +2,7 @@
 
 #include "host/HostEntry.h"
 #include "platform/AudioDevice.h"
+#include "platform/Camera.h"
 #include "platform/Routine.h"
 #include "platform/SceneManager.h"
 
@@ -10,8 +11,9 @@ namespace Morva::Host {
 void loadEntryScene(BootOptions boot) {
     Platform::SceneManager& scenes = Platform::SceneManager::main();
     scenes.addToBuild("Entry", [boot = std::move(boot)](Platform::Scene& scene) {
-        for (const char* root : {"MapScene", "BattleScene", "Sound", "Template", "Main Camera"})
+        for (const char* root : {"MapScene", "BattleScene", "Sound", "Template"})
             scene.createObject(root);
+        scene.createObject("Main Camera")->addComponent<Platform::Camera>();
         scene.createObject("Entry")->addComponent<Engine::HostEntry>(boot);
     });
     scenes.loadScene("Entry");

@@ -1,7 +1,10 @@
 #include "host/Graphics.h"
 
+#include "data/BinaryReaderWrapper.h"
 #include "data/CatalogDirs.h"
+#include "data/Exceptions.h"
 #include "data/FileUtil.h"
+#include "data/TextCodec.h"
 #include "host/adapter/Font.h"
 #include "host/adapter/SpriteBatch.h"
 #include "host/adapter/Texture.h"
@@ -21,6 +24,31 @@ std::unique_ptr<GraphicsCore> Graphics::sInstance;
 namespace {
 
 constexpr int MAIN_FONT_SIZE = 24;
+// The game's own font file, looked for in the packaged files, then beside the program.
+constexpr const char* GAME_FONT_FILE = "font.ttf";
+// The system font asked for when the settings name none.
+constexpr const char* DEFAULT_SYSTEM_FONT = "メイリオ";
+// The size of the texture that stands in when the texture service gives none.
+constexpr int EMPTY_TEXTURE_SIZE = 32;
+
+std::vector<std::uint8_t> utf16le(std::string_view text) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        char32_t c = Common::TextCodec::next(text, pos);
+        auto unit = [&out](char32_t u) {
+            out.push_back(std::uint8_t(u & 0xFF));
+            out.push_back(std::uint8_t(u >> 8));
+        };
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        } else {
+            unit(c);
+        }
+    }
+    return out;
+}
 // A colour byte as a 0..1 channel; 255 gives exactly 1.
 constexpr float channel(int byte) {
     return float(byte) / 255.0f;
@@ -55,9 +83,7 @@ constexpr OutlineCopy OUTLINE[8] = {{-1, -1, 0.25f}, {-1, 0, 1},     {-1, 1, 0.2
 
 // ---- GraphicsCore ----
 
-GraphicsCore::GraphicsCore(const std::string& fontName, bool useGdi)
-    : mOwnedBatch(std::make_unique<BrisalGfx::SpriteBatch>()) {
-    mSpriteBatchMaster = mSpriteBatch = mOwnedBatch.get();
+GraphicsCore::GraphicsCore(const std::string& fontName, bool useGdi) {
     setGameFont(fontName, useGdi);
     mFont = createFont(MAIN_FONT_SIZE);
 }
@@ -71,9 +97,18 @@ void GraphicsCore::setGameFont(const std::string& fontName, bool inUseGdi) {
 }
 
 std::shared_ptr<BrisalGfx::Font> GraphicsCore::createFont(int fontSize) {
-    // Whichever face the settings name, every text is drawn with the default face: only the
-    // size differs between fonts.
-    return std::make_shared<BrisalGfx::Font>(mGameFont, fontSize, 1024, 1024);
+    // Whichever face is chosen here, every text is drawn with the default face: only the size
+    // differs between fonts.
+    if (!useSystemFont) {
+        FileUtil files;
+        if (files.exists(GAME_FONT_FILE))
+            return std::make_shared<BrisalGfx::Font>(GAME_FONT_FILE, fontSize, 1024, 1024);
+        const std::string beside = Common::BinaryReaderWrapper::getExecDir(true) + GAME_FONT_FILE;
+        if (files.exists(beside)) return std::make_shared<BrisalGfx::Font>(beside, fontSize, 1024, 1024);
+    }
+    const std::vector<std::uint8_t> name = utf16le(mGameFont.empty() ? DEFAULT_SYSTEM_FONT : mGameFont);
+    return useGdi ? BrisalGfx::Font::newSystemFontGdi(name, unsigned(fontSize), 1024, 1024)
+                  : BrisalGfx::Font::newSystemFont(name, unsigned(fontSize), 1024, 1024);
 }
 
 void GraphicsCore::refreshFont() {
@@ -88,35 +123,46 @@ void GraphicsCore::finalize() {
         if (def.tex) def.tex->Release();
 }
 
-int GraphicsCore::addEntry(const std::string& path, int gridX, int gridY, bool divide) {
-    const std::string key = cacheKey(path);
-    if (auto cached = mCacheDictionary.find(key); cached != mCacheDictionary.end()) {
-        ++mTextureDictionary[cached->second].refCount;
-        return cached->second;
+int GraphicsCore::addEntry(const std::string* path, std::shared_ptr<BrisalGfx::Texture> tex, int gridX,
+                           int gridY, bool divide) {
+    if (!tex) {
+        tex = std::make_shared<BrisalGfx::Texture>();
+        tex->create(EMPTY_TEXTURE_SIZE, EMPTY_TEXTURE_SIZE);
     }
+    tex->setWrap(BrisalGfx::WRAPTYPE::kCLAMP);
     TextureDef def;
-    def.tex = BrisalGfx::Texture::load(path);
-    def.tex->setWrap(BrisalGfx::WRAPTYPE::kCLAMP);
+    def.tex = std::move(tex);
     def.id = mTextureCount++;
     def.refCount = 1;
     if (divide) {
-        def.gridX = gridX == 0 ? 0 : def.tex->getWidth() / gridX;
-        def.gridY = gridY == 0 ? 0 : def.tex->getHeight() / gridY;
+        // A divisor of 0 gives a cell size of 0 rather than a fault.
+        def.grid = {gridX == 0 ? 0 : def.tex->getWidth() / gridX, gridY == 0 ? 0 : def.tex->getHeight() / gridY};
     } else {
-        def.gridX = gridX;
-        def.gridY = gridY;
+        def.grid = {gridX, gridY};
     }
     mTextureDictionary.emplace(def.id, def);
-    mCacheDictionary.emplace(key, def.id);
+    if (path) mCacheDictionary.emplace(cacheKey(*path), def.id);
     return def.id;
 }
 
 int GraphicsCore::LoadImage(const std::string& path, int gridX, int gridY) {
-    return addEntry(path, gridX, gridY, false);
+    if (auto cached = mCacheDictionary.find(cacheKey(path)); cached != mCacheDictionary.end()) {
+        ++mTextureDictionary[cached->second].refCount;
+        return cached->second;
+    }
+    return addEntry(&path, BrisalGfx::Texture::load(path), gridX, gridY, false);
 }
 
 int GraphicsCore::LoadImageDiv(const std::string& path, int divX, int divY) {
-    return addEntry(path, divX, divY, true);
+    if (auto cached = mCacheDictionary.find(cacheKey(path)); cached != mCacheDictionary.end()) {
+        ++mTextureDictionary[cached->second].refCount;
+        return cached->second;
+    }
+    return addEntry(&path, BrisalGfx::Texture::load(path), divX, divY, true);
+}
+
+int GraphicsCore::LoadImage(const Common::MemoryStream& stream, int gridX, int gridY) {
+    return addEntry(nullptr, BrisalGfx::Texture::load(stream), gridX, gridY, false);
 }
 
 void GraphicsCore::UnloadImage(int imageId) {
@@ -142,6 +188,8 @@ GraphicsCore* Graphics::Initialize(const std::string& fontName, bool inIsInitial
     if (!initialized || inIsInitializeForce) {
         initialized = true;
         sInstance = std::make_unique<GraphicsCore>(fontName, useGdi);
+        sInstance->mOwnedBatch = std::make_unique<BrisalGfx::SpriteBatch>();
+        sInstance->mSpriteBatchMaster = sInstance->mSpriteBatch = sInstance->mOwnedBatch.get();
         sInstance->mWidth = ScreenWidth();
         sInstance->mHeight = ScreenHeight();
         sViewportWidth = sInstance->mWidth;
@@ -151,10 +199,18 @@ GraphicsCore* Graphics::Initialize(const std::string& fontName, bool inIsInitial
 }
 
 void Graphics::Destroy() {
-    sHasResourceServer = false;
-    if (sInstance) sInstance->finalize();
+    if (svr) svr->Release();
+    svr.reset();
+    if (sInstance) {
+        sInstance->finalize();
+        if (sInstance->mSpriteBatchMaster) sInstance->mSpriteBatchMaster->Release();
+    }
     sInstance.reset();
     initialized = false;
+}
+
+void Graphics::SetGraphics(std::unique_ptr<GraphicsCore> core) {
+    sInstance = std::move(core);
 }
 
 void Graphics::SetViewport(int x, int y, int width, int height) {
@@ -172,6 +228,14 @@ BrisalGfx::SpriteBatch* Graphics::getSpriteBatch() {
     return sInstance ? sInstance->mSpriteBatch : nullptr;
 }
 
+void Graphics::replaceSpriteBatch(BrisalGfx::SpriteBatch* batch) {
+    if (sInstance && batch) sInstance->mSpriteBatch = batch;
+}
+
+void Graphics::revertSpriteBatch() {
+    if (sInstance) sInstance->mSpriteBatch = sInstance->mSpriteBatchMaster;
+}
+
 void Graphics::errorCheck(const std::string& moduleName) {
     // The platform's graphics and sound layers report their faults in the log as they happen;
     // they raise no flag that would set the marks here.
@@ -186,31 +250,52 @@ void Graphics::refreshFont() {
 void Graphics::ClearResourceServer() {
     sAddedShaderPath.clear();
     sAddedTexturePath.clear();
-    sHasResourceServer = true;
+    if (svr) svr->Release();
+    svr = std::make_unique<BrisalBase::StdResourceServer>();
 }
 
 void Graphics::AddResourceDir(const std::string& prefix) {
-    if (!sHasResourceServer) return;
+    if (!svr) return;
     const std::string full = FileUtil::GetFullPath(prefix);
     sAddedShaderPath.push_back(full + "shd");
+    svr->addShaderPath(sAddedShaderPath.back());
     sAddedTexturePath.push_back(full + "res\\character\\2D");
+    svr->addTexturePath(sAddedTexturePath.back());
+    searchTexturePath(full);
+}
+
+void Graphics::searchTexturePath(const std::string& prefix) {
     for (const std::string& dir :
-         FileUtil().getDirectories(full, "texture", Common::SearchOption::AllDirectories))
-        if (std::find(sAddedTexturePath.begin(), sAddedTexturePath.end(), dir) == sAddedTexturePath.end())
+         FileUtil().getDirectories(prefix, "texture", Common::SearchOption::AllDirectories))
+        if (std::find(sAddedTexturePath.begin(), sAddedTexturePath.end(), dir) == sAddedTexturePath.end()) {
             sAddedTexturePath.push_back(dir);
+            if (svr) svr->addTexturePath(dir);
+        }
 }
 
 void Graphics::SetCommonResourceDir(const std::string& prefix) {
-    if (!sCommonPath.empty() || !sCommonServerPath.empty()) return;
+    if (commonSvr) return;
     sCommonPath = prefix;
+    commonSvr = std::make_unique<BrisalBase::StdResourceServer>();
     sCommonServerPath = {prefix + "shd", prefix + "res\\character\\2D"};
     for (const std::string& dir :
          FileUtil().getDirectories(prefix, "texture", Common::SearchOption::AllDirectories))
         sCommonServerPath.push_back(dir);
+    for (const std::string& dir : sCommonServerPath) commonSvr->addTexturePath(dir);
 }
 
 void Graphics::AddTextureDir(const std::string& path) {
-    if (sHasResourceServer) sAddedTexturePath.push_back(path);
+    if (!svr) return;
+    sAddedTexturePath.push_back(path);
+    svr->addTexturePath(path);
+}
+
+void Graphics::setCurrentResourceDir(const std::string& path) {
+    const std::string texture = path + "/texture";
+    if (commonSvr && !sCommonPath.empty() && path.starts_with(sCommonPath))
+        commonSvr->bringToFront(texture);
+    else if (svr)
+        svr->bringToFront(texture);
 }
 
 // ---- Images ----
@@ -223,12 +308,31 @@ std::string Graphics::getAvailablePath(const std::string& fileName) {
     return fileName;
 }
 
+std::optional<Common::MemoryStream> Graphics::getFileStream(const std::string& fileName) {
+    std::vector<std::string> places{fileName, Common::CatalogDirs::sResourceDir + fileName};
+    if (Common::CatalogDirs::sCommonResourceDir) places.push_back(*Common::CatalogDirs::sCommonResourceDir + fileName);
+    FileUtil files;
+    for (const std::string& place : places) {
+        if (!files.exists(place)) continue;
+        try {
+            return files.getFileStream(place);
+        } catch (const Common::FileNotFound&) {
+            // Listed but unreadable: the next place may hold it.
+        }
+    }
+    return std::nullopt;
+}
+
 int Graphics::LoadImage(const std::string& fileName, int gridX, int gridY) {
     return sInstance ? sInstance->LoadImage(getAvailablePath(fileName), gridX, gridY) : -1;
 }
 
 int Graphics::LoadImageDiv(const std::string& fileName, int divX, int divY) {
     return sInstance ? sInstance->LoadImageDiv(getAvailablePath(fileName), divX, divY) : -1;
+}
+
+int Graphics::LoadImage(const Common::MemoryStream& stream, int gridX, int gridY) {
+    return sInstance ? sInstance->LoadImage(stream, gridX, gridY) : -1;
 }
 
 void Graphics::UnloadImage(int imageId) {
@@ -253,17 +357,29 @@ int Graphics::GetImageHeight(int imageId) {
 
 int Graphics::GetDivWidth(int imageId) {
     auto* def = entryOf(sInstance.get(), imageId);
-    return def ? def->gridX : 0;
+    return def ? def->grid.x : 0;
 }
 
 int Graphics::GetDivHeight(int imageId) {
     auto* def = entryOf(sInstance.get(), imageId);
-    return def ? def->gridY : 0;
+    return def ? def->grid.y : 0;
 }
 
 int Graphics::GetRefCount(int imageId) {
     auto* def = entryOf(sInstance.get(), imageId);
     return def ? def->refCount : 0;
+}
+
+std::optional<std::string> Graphics::getTexturePath(int imgId) {
+    auto* def = entryOf(sInstance.get(), imgId);
+    if (!def) return std::nullopt;
+    return def->tex->getLoadPath();
+}
+
+std::optional<std::vector<ColorValue>> Graphics::getTextureColorBuffer(int idx) {
+    auto* def = entryOf(sInstance.get(), idx);
+    if (!def) return std::nullopt;
+    return std::vector<ColorValue>(std::size_t(def->tex->getWidth()) * std::size_t(def->tex->getHeight()));
 }
 
 // ---- Drawing images ----
@@ -274,6 +390,14 @@ void Graphics::DrawImage(const std::shared_ptr<BrisalGfx::Texture>& texture, int
     Offset o = offsetOf(*sInstance);
     sInstance->mSpriteBatch->drawSprite(*texture, x + o.x, y + o.y, 0, 0, w, h, 0, 0, 0, 1, 1, 1, 1, 1, 1,
                                         zOrder);
+}
+
+void Graphics::DrawImageVr(const std::shared_ptr<BrisalGfx::Texture>& texture, int x, int y, int w, int h,
+                           int zOrder) {
+    if (!sInstance || !texture) return;
+    Offset o = offsetOf(*sInstance);
+    sInstance->mSpriteBatch->drawSpriteVr(*texture, x + o.x, y + o.y, w, h, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                          zOrder);
 }
 
 void Graphics::DrawImage(int imageId, int x, int y, int zOrder) {
@@ -314,14 +438,14 @@ void Graphics::DrawImage(int imageId, const Rectangle& destination, const Rectan
 void Graphics::DrawChipImage(int imageId, int x, int y, int srcChipX, int srcChipY, int zOrder) {
     auto* def = entryOf(sInstance.get(), imageId);
     if (!def) return;
-    DrawChipImage(imageId, x, y, def->gridX, def->gridY, srcChipX, srcChipY, 255, 255, 255, 255, zOrder);
+    DrawChipImage(imageId, x, y, def->grid.x, def->grid.y, srcChipX, srcChipY, 255, 255, 255, 255, zOrder);
 }
 
 void Graphics::DrawChipImage(int imageId, int x, int y, int srcChipX, int srcChipY, std::uint8_t r,
                              std::uint8_t g, std::uint8_t b, std::uint8_t a, int zOrder) {
     auto* def = entryOf(sInstance.get(), imageId);
     if (!def) return;
-    DrawChipImage(imageId, x, y, def->gridX, def->gridY, srcChipX, srcChipY, r, g, b, a, zOrder);
+    DrawChipImage(imageId, x, y, def->grid.x, def->grid.y, srcChipX, srcChipY, r, g, b, a, zOrder);
 }
 
 void Graphics::DrawChipImage(int imageId, int x, int y, int destSizeX, int destSizeY, int srcChipX,
@@ -330,7 +454,7 @@ void Graphics::DrawChipImage(int imageId, int x, int y, int destSizeX, int destS
     auto* def = entryOf(sInstance.get(), imageId);
     if (!def) return;
     const float W = float(def->tex->getWidth()), H = float(def->tex->getHeight());
-    const int gx = def->gridX, gy = def->gridY;
+    const int gx = def->grid.x, gy = def->grid.y;
     Offset o = offsetOf(*sInstance);
     sInstance->mSpriteBatch->drawSprite(*def->tex, x + destSizeX / 2 + o.x, y + destSizeY / 2 + o.y,
                                         -destSizeX / 2, -destSizeY / 2, destSizeX, destSizeY, 0,
@@ -351,7 +475,7 @@ void Graphics::DrawChipImage(int imageId, int x, int y, int destSizeX, int destS
     auto* def = entryOf(sInstance.get(), imageId);
     if (!def) return;
     const float W = float(def->tex->getWidth()), H = float(def->tex->getHeight());
-    const int gx = def->gridX, gy = def->gridY;
+    const int gx = def->grid.x, gy = def->grid.y;
     // A turned cell samples a texel inside its edges, so no neighbour bleeds in; the inset
     // uses the width for both axes.
     const float e = 1 / W;
@@ -379,6 +503,13 @@ void Graphics::DrawRect(int x, int y, int w, int h, std::uint8_t r, std::uint8_t
     DrawFillRect(x + 1, y, w - 2, 1, r, g, b, a, zOrder);
     DrawFillRect(x + w - 1, y, 1, h, r, g, b, a, zOrder);
     DrawFillRect(x + 1, y + h - 1, w - 2, 1, r, g, b, a, zOrder);
+}
+
+void Graphics::DrawLineRect(int x, int y, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                            std::uint8_t a, int zOrder) {
+    if (!sInstance) return;
+    sInstance->mSpriteBatch->drawLineRect(x, y, w, h, 0, channel(r), channel(g), channel(b), channel(a), 0,
+                                          zOrder);
 }
 
 // ---- Text ----
@@ -465,7 +596,8 @@ void Graphics::reset() {
     sViewportWidth = 960;
     sViewportHeight = 540;
     sGraphicsError = sSoundError = false;
-    sHasResourceServer = false;
+    svr.reset();
+    commonSvr.reset();
     sAddedShaderPath.clear();
     sAddedTexturePath.clear();
     sCommonPath.clear();

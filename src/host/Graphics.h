@@ -6,7 +6,10 @@
 // order is the layering order. An image id that is not in the table draws nothing, unloads
 // nothing and reads a size of 2147483647 (cell size 0). Main thread only.
 //
-// Sections: life and canvas; resource folders; images; drawing images; rectangles; text; fonts.
+// Sections: life and canvas; sprite batches; resource folders; images; drawing images;
+// rectangles; text; fonts.
+#include "data/MemoryStream.h"
+#include "host/Task.h"
 #include "host/adapter/BrisalMath.h"
 #include "host/adapter/ColorValue.h"
 
@@ -14,23 +17,31 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace BrisalGfx {
 class Font;
+class Render;
 class SpriteBatch;
 class Texture;
 } // namespace BrisalGfx
 
 namespace Morva::Engine {
 
+// An integer point: a cell size in pixels.
+struct Point {
+    int x = 0, y = 0;
+    friend bool operator==(const Point&, const Point&) = default;
+};
+
 class GraphicsCore {
 public:
     struct TextureDef {
         int id = 0;
         int refCount = 0;
-        int gridX = 0, gridY = 0; // cell size in pixels; (0, 0) for an image that is no grid
+        Point grid; // cell size in pixels; (0, 0) for an image that is no grid
         std::shared_ptr<BrisalGfx::Texture> tex;
     };
 
@@ -49,6 +60,8 @@ public:
 
     int LoadImage(const std::string& path, int gridX, int gridY);
     int LoadImageDiv(const std::string& path, int divX, int divY);
+    // The image in the stream, under a new id of its own (never shared by path).
+    int LoadImage(const Common::MemoryStream& stream, int gridX, int gridY);
     void UnloadImage(int imageId);
     const TextureDef* find(int imageId) const;
 
@@ -65,7 +78,9 @@ public:
     bool useGdi = false;
 
 private:
-    int addEntry(const std::string& path, int gridX, int gridY, bool divide);
+    friend class Graphics;
+    int addEntry(const std::string* path, std::shared_ptr<BrisalGfx::Texture> tex, int gridX, int gridY,
+                 bool divide);
     std::unique_ptr<BrisalGfx::SpriteBatch> mOwnedBatch;
 };
 
@@ -80,6 +95,8 @@ public:
     static void Destroy();
     static bool IsInitialized() { return initialized; }
     static GraphicsCore* instance() { return sInstance.get(); }
+    // Replaces the core (null: none).
+    static void SetGraphics(std::unique_ptr<GraphicsCore> core);
     static int ScreenWidth() { return 960; }
     static int ScreenHeight() { return 540; }
     static int ViewportWidth() { return sViewportWidth; }
@@ -89,13 +106,25 @@ public:
     static void RestoreViewport();
     static void BeginDraw() {}
     static void EndDraw() {}
-    // The current sprite batch; null before Initialize.
-    static BrisalGfx::SpriteBatch* getSpriteBatch();
     // Notes the platform's graphics and sound errors (there are none to note on this platform).
     static void errorCheck(const std::string& moduleName);
     static bool graphicsErrorMark() { return sGraphicsError; }
     static bool soundErrorMark() { return sSoundError; }
     static void refreshFont();
+
+    // ---- Sprite batches ----
+
+    // The current sprite batch; null before Initialize.
+    static BrisalGfx::SpriteBatch* getSpriteBatch();
+    // Later draw calls go to that batch (not owned; it must outlive its use), or back to the
+    // master batch.
+    static void replaceSpriteBatch(BrisalGfx::SpriteBatch* batch);
+    static void revertSpriteBatch();
+    // The queue is flushed by the overlay pass: these do nothing.
+    static void flushSpriteBatch(BrisalGfx::Render* render) {}
+    static void setMatrix(const BrisalMath::Matrix4& projection, const BrisalMath::Matrix4& view, int zOrder) {}
+    static void DrawTexturedRect(float x, float y, float z, BrisalMath::Vector2 halfSize, int axis,
+                                 BrisalGfx::ColorValue color) {}
 
     // ---- Resource folders ----
 
@@ -105,6 +134,11 @@ public:
     // Only the first call has an effect.
     static void SetCommonResourceDir(const std::string& prefix);
     static void AddTextureDir(const std::string& path);
+    // Adds every "texture" folder at any depth below the prefix that the texture list lacks.
+    static void searchTexturePath(const std::string& prefix);
+    // Brings the path's "texture" folder to the front of the common server (for a path in the
+    // common folder) or of the project server.
+    static void setCurrentResourceDir(const std::string& path);
     static const std::vector<std::string>& addedShaderPath() { return sAddedShaderPath; }
     static const std::vector<std::string>& addedTexturePath() { return sAddedTexturePath; }
     static const std::string& commonPath() { return sCommonPath; }
@@ -112,25 +146,40 @@ public:
 
     // ---- Images ----
 
-    // The image id of the resolved file; a second load of a path shares its id.
+    // The image id of the resolved file; a second load of a path shares its id (and keeps its
+    // cell size). A missing file still gets an id (of a 1x1 stand-in); -1 before Initialize.
     static int LoadImage(const std::string& fileName, int gridX, int gridY);
-    // The same with the cell size the image divided into divX x divY cells.
+    // The same with the cell size the image divided into divX x divY cells (a divisor of 0 gives
+    // 0, integer division truncating).
     static int LoadImageDiv(const std::string& fileName, int divX, int divY);
+    // The image file in the stream under a new id, never shared by path; -1 before Initialize.
+    static int LoadImage(const Common::MemoryStream& stream, int gridX, int gridY);
     static void UnloadImage(int imageId);
     // The name itself when packaged; else under the project's, then the common resource folder;
     // else the name unchanged.
     static std::string getAvailablePath(const std::string& fileName);
+    // The bytes of the first of those three places that holds the file; none when none does.
+    static std::optional<Common::MemoryStream> getFileStream(const std::string& fileName);
     static int GetImageWidth(int imageId);
     static int GetImageHeight(int imageId);
     static int GetDivWidth(int imageId);
     static int GetDivHeight(int imageId);
     // How many loads share the image; 0 for an id not in the table.
     static int GetRefCount(int imageId);
+    // The path the texture records (empty); none for an id not in the table.
+    static std::optional<std::string> getTexturePath(int imgId);
+    // width x height transparent black colours (the pixels are not read back); none for an id not
+    // in the table.
+    static std::optional<std::vector<BrisalGfx::ColorValue>> getTextureColorBuffer(int idx);
+    static void setTextureColorBuffer(int idx, const std::vector<BrisalGfx::ColorValue>& colors) {}
 
     // ---- Drawing images (zOrder is stored, the call order is the layering) ----
 
     static void DrawImage(const std::shared_ptr<BrisalGfx::Texture>& texture, int x, int y, int w, int h,
                           int zOrder);
+    // There is no head-mounted display: nothing is drawn.
+    static void DrawImageVr(const std::shared_ptr<BrisalGfx::Texture>& texture, int x, int y, int w, int h,
+                            int zOrder);
     static void DrawImage(int imageId, int x, int y, int zOrder);
     static void DrawImage(int imageId, int x, int y, const BrisalMath::Rectangle& source, int zOrder);
     static void DrawImage(int imageId, const BrisalMath::Rectangle& destination,
@@ -160,6 +209,9 @@ public:
     // A one-pixel frame: left, top, right and bottom strips, in that order.
     static void DrawRect(int x, int y, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                          std::uint8_t a, int zOrder);
+    // Outline rectangles are not drawn (the draw offset does not apply to them either).
+    static void DrawLineRect(int x, int y, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                             std::uint8_t a, int zOrder);
 
     // ---- Text (UTF-8; an empty text draws nothing; a font id means the main font) ----
 
@@ -204,7 +256,8 @@ private:
     static inline int sViewportHeight = 540;
     static inline bool sGraphicsError = false;
     static inline bool sSoundError = false;
-    static inline bool sHasResourceServer = false;
+    static inline std::unique_ptr<BrisalBase::StdResourceServer> commonSvr;
+    static inline std::unique_ptr<BrisalBase::StdResourceServer> svr;
     static inline std::vector<std::string> sAddedShaderPath;
     static inline std::vector<std::string> sAddedTexturePath;
     static inline std::string sCommonPath;

@@ -86,6 +86,9 @@ void HostEntry::start() {
     // The host has no diagnostic log of its own to switch off; the screen never sleeps while the
     // game runs (the window keeps the screen saver off).
     HostResolution::Start();
+    // The 2D drawing sizes its text for the screen from the first frame on.
+    if (HostDisplay* display = HostResolution::display())
+        BrisalGfx::SpriteBatch::setScreenSize(display->screenWidth(), display->screenHeight());
 
     // The language, the folders, the file access, the downloaded content and the catalog.
     Host::BootOptions boot = boot_;

@@ -10,6 +10,7 @@
 #include "platform/Texture.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -23,6 +24,7 @@ struct QuadCall {
     Color color;        // multiplies the texture's colour and alpha
     float rotation = 0; // radians, clockwise on the screen, about pivot
     PointF pivot;       // in frame pixels
+    std::optional<RectF> clip; // frame pixels; nothing of the call outside it is drawn
 };
 
 struct TextCall {
@@ -31,6 +33,7 @@ struct TextCall {
     float pixelSize = 16;
     Color color;
     PointF position; // top-left of the first line
+    std::optional<RectF> clip; // frame pixels; nothing of the call outside it is drawn
 };
 
 using OverlayCall = std::variant<QuadCall, TextCall>;

@@ -3,6 +3,7 @@
 #include "platform/GlContext.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <epoxy/gl.h>
@@ -14,27 +15,50 @@ const char* vertexShader = R"(#version 330 core
 layout(location = 0) in vec2 aPosition;
 layout(location = 1) in vec2 aTexCoord;
 layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aUnitCoverage;
 uniform vec2 uViewport;
 out vec2 vTexCoord;
 out vec4 vColor;
+flat out int vUnit;
+flat out int vCoverage;
 void main() {
     gl_Position = vec4(aPosition.x / uViewport.x * 2.0 - 1.0, 1.0 - aPosition.y / uViewport.y * 2.0, 0.0, 1.0);
     vTexCoord = aTexCoord;
     vColor = aColor;
+    vUnit = int(aUnitCoverage.x + 0.5);
+    vCoverage = int(aUnitCoverage.y + 0.5);
 }
 )";
 
+// GLSL 3.30 indexes sampler arrays only with constants: one case per texture unit.
 const char* fragmentShader = R"(#version 330 core
 in vec2 vTexCoord;
 in vec4 vColor;
-uniform sampler2D uTexture;
-uniform int uCoverage;
+flat in int vUnit;
+flat in int vCoverage;
+uniform sampler2D uTextures[8];
 out vec4 fragColor;
 void main() {
-    vec4 texel = texture(uTexture, vTexCoord);
-    fragColor = uCoverage != 0 ? vec4(vColor.rgb, vColor.a * texel.r) : texel * vColor;
+    vec4 texel;
+    switch (vUnit) {
+    case 0: texel = texture(uTextures[0], vTexCoord); break;
+    case 1: texel = texture(uTextures[1], vTexCoord); break;
+    case 2: texel = texture(uTextures[2], vTexCoord); break;
+    case 3: texel = texture(uTextures[3], vTexCoord); break;
+    case 4: texel = texture(uTextures[4], vTexCoord); break;
+    case 5: texel = texture(uTextures[5], vTexCoord); break;
+    case 6: texel = texture(uTextures[6], vTexCoord); break;
+    default: texel = texture(uTextures[7], vTexCoord); break;
+    }
+    fragColor = vCoverage != 0 ? vec4(vColor.rgb, vColor.a * texel.r) : texel * vColor;
 }
 )";
+
+// Rounds half away from zero, as std::round, without a call into the maths library; for
+// positions on a frame, well inside the range of an int.
+float roundHalfAway(float v) {
+    return float(v >= 0 ? int(v + 0.5f) : -int(0.5f - v));
+}
 
 } // namespace
 
@@ -45,8 +69,7 @@ OverlayRenderer::OverlayRenderer() : context_(GlContext::current()) {
     }
     program_ = ShaderProgram("overlay", vertexShader, fragmentShader);
     viewportUniform_ = program_.uniform("uViewport");
-    coverageUniform_ = program_.uniform("uCoverage");
-    textureUniform_ = program_.uniform("uTexture");
+    texturesUniform_ = program_.uniform("uTextures");
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_ = Texture::fromPixels(1, 1, white);
 
@@ -54,8 +77,11 @@ OverlayRenderer::OverlayRenderer() : context_(GlContext::current()) {
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
     vertexArray_ = GlHandle::make(GlObject::VertexArray);
     vertexBuffer_ = GlHandle::make(GlObject::Buffer);
+    indexBuffer_ = GlHandle::make(GlObject::Buffer);
     glBindVertexArray(vertexArray_.get());
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.get());
+    // The element buffer is part of the vertex array's state.
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_.get());
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, x)));
@@ -63,31 +89,64 @@ OverlayRenderer::OverlayRenderer() : context_(GlContext::current()) {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, unit)));
     glBindVertexArray(static_cast<GLuint>(previous));
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void OverlayRenderer::addQuad(const PointF corners[4], const float uv[4], const Color& color,
-                              unsigned texture, int coverage) {
+size_t OverlayRenderer::LayoutKeyHash::operator()(const LayoutKeyView& k) const {
+    const size_t h = std::hash<std::string_view>()(k.text);
+    return h ^ (std::hash<const void*>()(k.font) * 0x9E3779B97F4A7C15ull) ^ (size_t(unsigned(k.size)) << 7);
+}
+
+int OverlayRenderer::unitFor(unsigned texture, const std::optional<RectF>& clip) {
+    // A new draw when the clip changes or the draw's texture units are all taken.
+    if (batches_.empty() || batches_.back().clip != clip)
+        batches_.push_back({{}, 0, clip, int(vertices_.size() / 4), 0});
+    Batch* batch = &batches_.back();
+    int unit = 0;
+    while (unit < batch->units && batch->textures[unit] != texture) ++unit;
+    if (unit == batch->units) {
+        if (batch->units == TEXTURE_UNITS) {
+            batches_.push_back({{}, 0, clip, int(vertices_.size() / 4), 0});
+            batch = &batches_.back();
+            unit = 0;
+        }
+        batch->textures[unit] = texture;
+        batch->units = unit + 1;
+    }
+    return unit;
+}
+
+void OverlayRenderer::pushQuad(const PointF corners[4], const float uv[4], const Vertex& proto) {
     // corners: top-left, top-right, bottom-right, bottom-left; uv: left, top, right, bottom
-    const Vertex v[4] = {
-        {corners[0].x, corners[0].y, uv[0], uv[1], color.r, color.g, color.b, color.a},
-        {corners[1].x, corners[1].y, uv[2], uv[1], color.r, color.g, color.b, color.a},
-        {corners[2].x, corners[2].y, uv[2], uv[3], color.r, color.g, color.b, color.a},
-        {corners[3].x, corners[3].y, uv[0], uv[3], color.r, color.g, color.b, color.a},
-    };
-    if (batches_.empty() || batches_.back().texture != texture || batches_.back().coverage != coverage)
-        batches_.push_back({texture, coverage, static_cast<int>(vertices_.size()), 0});
-    for (int index : {0, 1, 2, 0, 2, 3})
-        vertices_.push_back(v[index]);
-    batches_.back().count += 6;
+    const float us[4] = {uv[0], uv[2], uv[2], uv[0]}, vs[4] = {uv[1], uv[1], uv[3], uv[3]};
+    for (int k = 0; k < 4; ++k) {
+        Vertex v = proto;
+        v.x = corners[k].x;
+        v.y = corners[k].y;
+        v.u = us[k];
+        v.v = vs[k];
+        vertices_.push_back(v);
+    }
+    ++batches_.back().quads;
+}
+
+OverlayRenderer::Vertex OverlayRenderer::proto(const Color& color, int unit, int coverage) {
+    const auto byte = [](float f) { return std::uint8_t(std::clamp(f, 0.0f, 1.0f) * 255 + 0.5f); };
+    return {0,    0, 0, 0, byte(color.r), byte(color.g), byte(color.b), byte(color.a), std::uint8_t(unit),
+            std::uint8_t(coverage), {0, 0}};
 }
 
 void OverlayRenderer::addCall(const QuadCall& call) {
+    // A texture of a device that is gone names nothing any more: its call is left out.
     const Texture* texture = call.texture ? call.texture.get() : white_.get();
-    if (!texture) return;
+    if (!texture || !texture->usable()) return;
+    if (call.clip && (call.clip->width <= 0 || call.clip->height <= 0)) return;
     const RectF& d = call.destination;
     PointF corners[4] = {{d.x, d.y}, {d.right(), d.y}, {d.right(), d.bottom()}, {d.x, d.bottom()}};
     if (call.rotation != 0) {
@@ -102,39 +161,83 @@ void OverlayRenderer::addCall(const QuadCall& call) {
         uv[1] = 1 - uv[1];
         uv[3] = 1 - uv[3];
     }
-    addQuad(corners, uv, call.color, texture->glId(), 0);
+    pushQuad(corners, uv, proto(call.color, unitFor(texture->glId(), call.clip), 0));
+}
+
+const OverlayRenderer::KeptLayout& OverlayRenderer::layoutOf(const TextCall& call) {
+    const int size = FontFace::size26_6(call.pixelSize);
+    // An outlined text is the same text nine times in a row.
+    if (lastLayout_ && lastKey_ == LayoutKeyView{call.font.get(), call.text, size}) return *lastLayout_;
+    auto found = layouts_.find(LayoutKeyView{call.font.get(), call.text, size});
+    if (found == layouts_.end()) {
+        KeptLayout kept;
+        kept.font = call.font;
+        const TextLayout layout = call.font->layout(call.text, call.pixelSize);
+        kept.glyphs.reserve(layout.glyphs.size());
+        for (const ShapedGlyph& g : layout.glyphs) {
+            const GlyphAtlas::Entry& e = atlas_.glyph(*g.face, g.glyph, call.pixelSize);
+            const float page = static_cast<float>(atlas_.pageSize());
+            if (e.page >= 0)
+                kept.glyphs.push_back({g.x, g.baseline, e,
+                                       {e.x / page, e.y / page, (e.x + e.width) / page, (e.y + e.height) / page}});
+        }
+        found = layouts_.emplace(LayoutKey{call.font.get(), call.text, size}, std::move(kept)).first;
+    }
+    found->second.lastFrame = frame_;
+    lastLayout_ = &found->second;
+    lastKey_ = LayoutKeyView(found->first);
+    return found->second;
 }
 
 void OverlayRenderer::addCall(const TextCall& call) {
     if (!call.font || call.text.empty()) return;
-    const TextLayout layout = call.font->layout(call.text, call.pixelSize);
-    const float page = static_cast<float>(atlas_.pageSize());
-    for (const ShapedGlyph& g : layout.glyphs) {
-        const GlyphAtlas::Entry& e = atlas_.glyph(*g.face, g.glyph, call.pixelSize);
-        if (e.page < 0) continue;
+    if (call.clip && (call.clip->width <= 0 || call.clip->height <= 0)) return;
+    Vertex glyphVertex = proto(call.color, 0, 1);
+    for (const PlacedGlyph& g : layoutOf(call).glyphs) {
+        const GlyphAtlas::Entry& e = g.entry;
         // Whole pixels: the glyph's texels land on the frame's pixels one to one, unblurred.
-        const float x = std::round(call.position.x + g.x) + e.left;
-        const float y = std::round(call.position.y + g.baseline) - e.top;
+        const float x = roundHalfAway(call.position.x + g.x) + float(e.left);
+        const float y = roundHalfAway(call.position.y + g.baseline) - float(e.top);
         const PointF corners[4] = {{x, y}, {x + e.width, y}, {x + e.width, y + e.height}, {x, y + e.height}};
-        const float uv[4] = {e.x / page, e.y / page, (e.x + e.width) / page, (e.y + e.height) / page};
-        addQuad(corners, uv, call.color, atlas_.pageTexture(e.page), 1);
+        glyphVertex.unit = std::uint8_t(unitFor(atlas_.pageTexture(e.page), call.clip));
+        pushQuad(corners, g.uv, glyphVertex);
     }
 }
 
-void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
-    if (!program_.valid() || !GlContext::isCurrent(context_)) {
-        queue.clear();
+void OverlayRenderer::setScissor(const std::optional<RectF>& clip, const RenderTarget& target) const {
+    if (!clip) {
+        glDisable(GL_SCISSOR_TEST);
         return;
     }
+    // Whole pixels of the frame, the rectangle's edges rounded to the nearest; GL counts rows
+    // from the bottom.
+    const int left = static_cast<int>(std::lround(clip->x)), right = static_cast<int>(std::lround(clip->right()));
+    const int top = static_cast<int>(std::lround(clip->y)), bottom = static_cast<int>(std::lround(clip->bottom()));
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(left, target.height() - bottom, std::max(0, right - left), std::max(0, bottom - top));
+}
+
+int OverlayRenderer::build(const OverlayQueue& queue) {
     vertices_.clear();
     batches_.clear();
+    if (!program_.valid() || !GlContext::isCurrent(context_)) return 0;
+    ++frame_;
+    lastLayout_ = nullptr;
     for (const OverlayCall& call : queue.calls())
         std::visit([this](const auto& c) { addCall(c); }, call);
-    if (vertices_.empty()) {
-        queue.clear();
-        return;
-    }
+    // Layouts that were drawn neither in this frame nor in the one before are let go.
+    std::erase_if(layouts_, [this](const auto& entry) { return entry.second.lastFrame + 1 < frame_; });
+    lastLayout_ = nullptr;
+    return static_cast<int>(batches_.size());
+}
 
+void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
+    if (build(queue) > 0) submit(target);
+    // Only now may the calls let go of their textures: the draws above still read them.
+    queue.clear();
+}
+
+void OverlayRenderer::submit(const RenderTarget& target) {
     target.bind();
     GLint previousArray = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
@@ -145,24 +248,45 @@ void OverlayRenderer::draw(OverlayQueue& queue, const RenderTarget& target) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     program_.use();
     glUniform2f(viewportUniform_, static_cast<float>(target.width()), static_cast<float>(target.height()));
-    glUniform1i(textureUniform_, 0);
-    glActiveTexture(GL_TEXTURE0);
+    const GLint units[TEXTURE_UNITS] = {0, 1, 2, 3, 4, 5, 6, 7};
+    glUniform1iv(texturesUniform_, TEXTURE_UNITS, units);
     glBindVertexArray(vertexArray_.get());
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_.get());
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
                  vertices_.data(), GL_STREAM_DRAW);
-    for (const Batch& batch : batches_) {
-        glBindTexture(GL_TEXTURE_2D, batch.texture);
-        glUniform1i(coverageUniform_, batch.coverage);
-        glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+    const int quads = static_cast<int>(vertices_.size() / 4);
+    if (quads > indexedQuads_) {
+        // Two triangles a quad, over its four corners; the buffer only grows.
+        indexedQuads_ = std::max(quads, 2 * indexedQuads_);
+        std::vector<GLuint> indices;
+        indices.reserve(static_cast<size_t>(indexedQuads_) * 6);
+        for (GLuint q = 0; q < GLuint(indexedQuads_); ++q)
+            for (GLuint corner : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(4 * q + corner);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                     indices.data(), GL_STATIC_DRAW);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    const std::optional<RectF>* scissor = nullptr;
+    for (const Batch& batch : batches_) {
+        if (!scissor || *scissor != batch.clip) {
+            setScissor(batch.clip, target);
+            scissor = &batch.clip;
+        }
+        for (int unit = 0; unit < batch.units; ++unit) {
+            glActiveTexture(GL_TEXTURE0 + unit);
+            glBindTexture(GL_TEXTURE_2D, batch.textures[unit]);
+        }
+        glDrawElements(GL_TRIANGLES, batch.quads * 6, GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstQuad) * 6 * sizeof(GLuint)));
+    }
+    for (int unit = TEXTURE_UNITS - 1; unit >= 0; --unit) {
+        glActiveTexture(GL_TEXTURE0 + unit);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
+    glDisable(GL_SCISSOR_TEST);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindVertexArray(static_cast<GLuint>(previousArray));
     glUseProgram(0);
     glDisable(GL_BLEND);
-    // Only now may the calls let go of their textures: the draws above still read them.
-    queue.clear();
 }
 
 } // namespace Morva::Platform

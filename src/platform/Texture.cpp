@@ -3,6 +3,7 @@
 #include "platform/GlContext.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <epoxy/gl.h>
 
 namespace Morva::Platform {
@@ -54,6 +55,29 @@ void Texture::setSmooth(bool smooth) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+bool Texture::update(int x, int y, const Image& block) {
+    if (!id_.usable()) {
+        Log::error("texture: its graphics device is gone");
+        return false;
+    }
+    // The part of the block that lands inside the texture.
+    const int left = std::max(0, x), top = std::max(0, y);
+    const int right = std::min(width_, x + block.width()), bottom = std::min(height_, y + block.height());
+    if (left >= right || top >= bottom) return true;
+    glBindTexture(GL_TEXTURE_2D, id_.get());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, block.width());
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, left - x);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, top - y);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, left, top, right - left, bottom - top, GL_RGBA, GL_UNSIGNED_BYTE,
+                    block.pixels().data());
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return true;
 }
 
 } // namespace Morva::Platform

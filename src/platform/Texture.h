@@ -30,6 +30,14 @@ public:
     void setSmooth(bool smooth);
     bool smooth() const { return smooth_; }
 
+    // Writes the block's pixels into the texture with the block's first texel at (x, y), both in
+    // the texture's row order (top-down; bottom-up for a render target's); the part of the block
+    // outside the texture is left out. False (and a logged error) when its context is gone.
+    bool update(int x, int y, const Image& block);
+
+    // True while the context the texture was made in is live, so that it may be drawn.
+    bool usable() const { return id_.usable(); }
+
     // Textures that a render target drew into hold their rows bottom-up, as GL draws them;
     // the overlay flips them so that they show upright.
     bool rowsBottomUp() const { return bottomUp_; }

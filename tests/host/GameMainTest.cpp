@@ -234,8 +234,15 @@ TEST(GameMainTest, TestPlayKeysSaveAndLoadSlotZero) {
     held = BrisalIO::Key::Count;
     run.frame();
     EXPECT_EQ(run.game()->data->party->money, 777) << "F2 loaded slot 0";
-    // The loading frame queues no drawing of its own: at most the freeze frame is painted.
-    EXPECT_LE(run.lastOverlay.size(), 1u);
+    // The loading frame queues no drawing of its own: on the screen at most the freeze frame is
+    // painted (the letterbox bars lie beside it).
+    int onScreen = 0;
+    for (const auto& call : run.lastOverlay.calls()) {
+        const auto* quad = std::get_if<Platform::QuadCall>(&call);
+        onScreen += !quad || (quad->destination.x >= 0 && quad->destination.x < 960 && quad->destination.y >= 0 &&
+                              quad->destination.y < 540);
+    }
+    EXPECT_LE(onScreen, 1);
 }
 
 } // namespace

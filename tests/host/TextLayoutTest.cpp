@@ -9,6 +9,8 @@
 #include "support/PictureWorld.h"
 #include "ui/CommonWindow.h"
 
+#include "support/QueuedDraws.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -24,16 +26,16 @@ using BrisalMath::Vector2;
 using H = TextDrawer::HorizontalAlignment;
 using V = TextDrawer::VerticalAlignment;
 using Platform::PointF;
-using Platform::TextCall;
+using Testing::QueuedText;
 
 constexpr ColorValue WHITE{255, 255, 255, 255};
 
 // The texts drawn in that colour (an outline is drawn in other colours), in queue order.
-std::vector<TextCall> textsIn(ColorValue c) {
+std::vector<QueuedText> textsIn(ColorValue c) {
     const Platform::Color want{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-    std::vector<TextCall> out;
-    for (const auto& call : SpriteBatch::drawCalls())
-        if (auto* t = std::get_if<TextCall>(&call); t && t->color == want) out.push_back(*t);
+    std::vector<QueuedText> out;
+    for (const QueuedText& t : Testing::queuedTexts())
+        if (t.color == want) out.push_back(t);
     return out;
 }
 
@@ -74,7 +76,7 @@ TEST_F(TextLayoutTest, AlignedFormsDrawAtThePlacedPosition) {
     drawer.DrawString("Hi", Vector2(100, 50), H::Right, V::Bottom, c, 1);
     // Single colour: one text, its offsets not rounded before the service places it.
     drawer.DrawStringSoloColor("Hi", Vector2(100, 50), Vector2(301, 81), H::Center, V::Center, c, 1);
-    const std::vector<TextCall> drawn = textsIn(c);
+    const std::vector<QueuedText> drawn = textsIn(c);
     ASSERT_EQ(drawn.size(), 6u);
     const PointF expected[] = {
         {float(100 + 200 - int(m.x)), 50},
@@ -171,9 +173,9 @@ TEST(InputObjectTest, CharacterKeysDrawTheirCharacterAndOtherKeysTheirPicture) {
             EXPECT_TRUE(calls.empty());
         } else if (c.text.empty()) {
             ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(std::get<Platform::QuadCall>(calls[0]).destination, (Platform::RectF{30, 40, 40, 30}));
+            EXPECT_EQ(calls[0].dest, (Platform::RectF{30, 40, 40, 30}));
         } else {
-            const std::vector<TextCall> drawn = textsIn(WHITE);
+            const std::vector<QueuedText> drawn = textsIn(WHITE);
             ASSERT_EQ(drawn.size(), 1u);
             EXPECT_EQ(drawn[0].text, c.text);
             EXPECT_EQ(drawn[0].position, (PointF{30, 40}));

@@ -252,6 +252,107 @@ TEST_F(HeadlessTest, GlyphAtlasStartsANewPageWhenFull) {
     EXPECT_EQ(atlas.glyph(*layout.glyphs[0].face, layout.glyphs[0].glyph, 200).page, -1);
 }
 
+TEST_F(HeadlessTest, AClipRectangleCutsQuadsAndTextAndLaterCallsAreWhole) {
+    auto font = Font::fromFamily("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    const RectF clip{150, 0, 100, 540};
+    QuadCall cut;
+    cut.destination = {100, 50, 200, 40};
+    cut.color = {1, 0, 0, 1};
+    cut.clip = clip;
+    queue.add(cut);
+    TextCall text;
+    text.font = font;
+    text.text = "MMMMMMMMMMMMMMMM";
+    text.pixelSize = 32;
+    text.position = {100, 120};
+    text.clip = clip;
+    queue.add(text);
+    queue.drawQuad(nullptr, {100, 300, 200, 40}, {0, 0, 1, 1}, {0, 1, 0, 1});
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+
+    EXPECT_PIXEL(frame, 120, 70, black);
+    EXPECT_PIXEL(frame, 151, 70, red);
+    EXPECT_PIXEL(frame, 248, 70, red);
+    EXPECT_PIXEL(frame, 252, 70, black);
+    EXPECT_GT(inkIn(frame, clip), 50);
+    EXPECT_EQ(inkIn(frame, {0, 100, 150, 80}), 0);
+    EXPECT_EQ(inkIn(frame, {250, 100, 300, 80}), 0);
+    EXPECT_PIXEL(frame, 120, 320, green);
+    EXPECT_PIXEL(frame, 280, 320, green);
+}
+
+TEST_F(HeadlessTest, ABlockOfPixelsIsWrittenIntoATextureAndCutAtItsEdge) {
+    auto texture = Texture::fromImage(Image(4, 4, red));
+    ASSERT_NE(texture, nullptr);
+    texture->setSmooth(false);
+    // 3 x 2 green at (2, 1): the third column falls outside and is left out.
+    EXPECT_TRUE(texture->update(2, 1, Image(3, 2, green)));
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    queue.drawQuad(texture, {0, 0, 40, 40});
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+    EXPECT_PIXEL(frame, 15, 15, red);   // texel (1, 1)
+    EXPECT_PIXEL(frame, 25, 15, green); // texel (2, 1)
+    EXPECT_PIXEL(frame, 35, 25, green); // texel (3, 2)
+    EXPECT_PIXEL(frame, 25, 35, red);   // texel (2, 3)
+    EXPECT_PIXEL(frame, 25, 5, red);    // texel (2, 0)
+}
+
+TEST_F(HeadlessTest, CallsShareDrawsUpToEightTexturesAndEachKeepsItsOwn) {
+    std::vector<std::shared_ptr<Texture>> textures;
+    for (int i = 0; i < 9; ++i) {
+        const std::uint8_t rgba[4] = {std::uint8_t(20 * i), std::uint8_t(255 - 20 * i), std::uint8_t(100 + i), 255};
+        textures.push_back(Texture::fromPixels(1, 1, rgba));
+    }
+    OverlayRenderer renderer;
+    OverlayQueue queue;
+    // Back and forth over the first eight, then the ninth: two draws.
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < 8; ++i)
+            queue.drawQuad(textures[i], {float(40 * i), float(40 * round), 40, 40});
+    queue.drawQuad(textures[8], {320, 0, 40, 40});
+    EXPECT_EQ(renderer.build(queue), 2);
+    QuadCall clipped;
+    clipped.destination = {0, 100, 10, 10};
+    clipped.clip = RectF{0, 0, 960, 540};
+    queue.add(clipped);
+    EXPECT_EQ(renderer.build(queue), 3) << "a clip of its own starts a draw";
+
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+    for (int i = 0; i < 9; ++i) {
+        const Rgba8 expected{std::uint8_t(20 * i), std::uint8_t(255 - 20 * i), std::uint8_t(100 + i), 255};
+        EXPECT_PIXEL(frame, 40 * i + 20, 20, expected);
+        if (i < 8) EXPECT_PIXEL(frame, 40 * i + 20, 60, expected);
+    }
+}
+
+TEST_F(HeadlessTest, TextLayoutsAreKeptWhileTheyAreDrawn) {
+    auto font = Font::fromFamily("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    OverlayRenderer renderer;
+    const auto frameWith = [&](std::vector<std::string> texts) {
+        OverlayQueue queue;
+        for (const std::string& t : texts)
+            queue.drawText(font, t, 20, {1, 1, 1, 1}, {10, 10});
+        renderer.draw(queue, device->frame());
+    };
+    frameWith({"Menu", "Menu", "Items"});
+    EXPECT_EQ(renderer.keptLayouts(), 2u);
+    frameWith({"Menu"});
+    EXPECT_EQ(renderer.keptLayouts(), 2u) << "left out for one frame only";
+    frameWith({"Menu"});
+    EXPECT_EQ(renderer.keptLayouts(), 1u);
+    frameWith({});
+    frameWith({});
+    EXPECT_EQ(renderer.keptLayouts(), 0u);
+}
+
 } // namespace
 } // namespace Morva::Platform
 

@@ -2,6 +2,8 @@
 
 #include "data/Exceptions.h"
 #include "data/FileUtil.h"
+#include "data/MemoryStream.h"
+#include "host/Graphics.h"
 #include "platform/AssetStore.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/Image.h"
@@ -69,37 +71,87 @@ Texture::~Texture() {
     Release();
 }
 
-std::shared_ptr<Texture> Texture::load(const std::string& path) {
-    auto tex = std::make_shared<Texture>();
-    auto& table = sTextureRefDic();
+namespace {
 
-    // The language's own copy of an image goes before the common one.
+// 0xRRGGBBAA from a pixel and back.
+std::uint32_t pack(Morva::Platform::Rgba8 p) {
+    return std::uint32_t(p.r) << 24 | std::uint32_t(p.g) << 16 | std::uint32_t(p.b) << 8 | p.a;
+}
+Morva::Platform::Rgba8 unpack(std::uint32_t v) {
+    return {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)};
+}
+
+// The image behind a path, with the key its texture is shared under: the language's own copy
+// first, then the packaged file itself.
+struct Found {
+    std::string key;
+    std::optional<Image> image; // none when the key is already shared
+};
+std::optional<Found> findImage(const std::string& path, bool decodeShared) {
+    auto& table = sTextureRefDic();
     std::vector<std::pair<std::string, bool>> candidates; // key, whether it is a store name
     if (FileUtil::language)
         candidates.emplace_back(*FileUtil::language + "/" + FileUtil::pathConvertToHostResource(path, false),
                                 true);
     candidates.emplace_back(FileUtil::toLower(FileUtil::removeRelativePathElement(path)), false);
-
     for (const auto& [key, isStoreName] : candidates) {
-        auto found = table.find(key);
-        if (found == table.end()) {
-            auto image = isStoreName ? decodeAsset(key) : decodeFile(path);
-            if (!image) continue;
-            found = table.emplace(key, Shared{upload(*image), image->width(), image->height(), 0}).first;
-        }
-        tex->mObj = found->second.obj;
-        tex->mWidth = found->second.width;
-        tex->mHeight = found->second.height;
-        tex->mRefUniqId = key;
+        if (!decodeShared && table.count(key)) return Found{key, std::nullopt};
+        auto image = isStoreName ? decodeAsset(key) : decodeFile(path);
+        if (image) return Found{key, std::move(image)};
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::shared_ptr<Texture> Texture::load(const std::string& path) {
+    auto tex = std::make_shared<Texture>();
+    if (std::optional<Found> found = findImage(path, false)) {
+        auto& table = sTextureRefDic();
+        auto entry = table.find(found->key);
+        if (entry == table.end())
+            entry = table
+                        .emplace(found->key, Shared{upload(*found->image), found->image->width(),
+                                                    found->image->height(), 0})
+                        .first;
+        tex->mObj = entry->second.obj;
+        tex->mWidth = entry->second.width;
+        tex->mHeight = entry->second.height;
+        tex->mRefUniqId = found->key;
         tex->mIsAsset = true;
         tex->Ref();
         return tex;
     }
-
     Morva::Platform::Log::info("Texture data " + FileUtil::pathConvertToHostResource(path, true) +
                                " is not found.");
     tex->create(1, 1);
     return tex;
+}
+
+std::shared_ptr<Texture> Texture::load(const Morva::Common::MemoryStream& stream) {
+    auto tex = std::make_shared<Texture>();
+    std::optional<Image> image = Image::decode(stream.bytes());
+    if (!image || image->empty()) {
+        tex->create(1, 1);
+        return tex;
+    }
+    // A texture of its own, never shared with a packaged one.
+    tex->mObj = upload(*image);
+    tex->mWidth = image->width();
+    tex->mHeight = image->height();
+    tex->mIsAsset = false;
+    tex->mRefUniqId = newRuntimeKey();
+    tex->Ref();
+    return tex;
+}
+
+std::shared_ptr<Texture> Texture::loadFromResourceServer(const std::string& name) {
+    FileUtil files;
+    for (const std::string& folder : Morva::Engine::Graphics::addedTexturePath()) {
+        const std::string path = folder + "/" + name;
+        if (files.exists(path)) return load(path);
+    }
+    return nullptr;
 }
 
 void Texture::Ref() {
@@ -117,6 +169,7 @@ bool Texture::Unref() {
     if (--it->second.count > 0) return false;
     table.erase(it);
     mObj.reset();
+    mPixels.reset();
     mRefUniqId.clear();
     return true;
 }
@@ -125,16 +178,66 @@ void Texture::Release() {
     Unref();
     mRefUniqId.clear();
     mObj.reset();
+    mPixels.reset();
 }
 
 void Texture::create(int width, int height) {
     Unref();
     mWidth = std::max(1, width);
     mHeight = std::max(1, height);
-    mObj = upload(Image(mWidth, mHeight));
+    mPixels.emplace(mWidth, mHeight);
+    mObj = upload(*mPixels);
     mIsAsset = false;
     mRefUniqId = newRuntimeKey();
     Ref();
+}
+
+void Texture::setMagFilter(TEXTUREFILTER) {
+    if (mObj) mObj->setSmooth(false);
+}
+
+void Texture::getColor(const std::string& path, std::span<std::uint32_t> colors) {
+    // The pixels are read from the file itself: a shared host texture holds none in memory.
+    std::optional<Found> found = findImage(path, true);
+    if (!found) {
+        Morva::Platform::Log::info("Texture data " + FileUtil::pathConvertToHostResource(path, true) +
+                                   " is not found.");
+        // The stand-in's one pixel is not set.
+        return;
+    }
+    const Image& image = *found->image;
+    const std::size_t count = std::min(colors.size(), std::size_t(image.width()) * image.height());
+    for (std::size_t i = 0; i < count; ++i) {
+        const int row = int(i / image.width()), column = int(i % image.width());
+        colors[i] = pack(image.pixel(column, image.height() - 1 - row));
+    }
+}
+
+void Texture::storeSubPixel2D(int x, int y, int w, int h, std::span<const std::uint32_t> pix, TEXTUREFFORMAT,
+                              int sx, int sy, int swidth) {
+    if (!mObj && !mPixels) return;
+    if (w <= 0 || h <= 0) return;
+    // Every source pixel of the block must lie in pix.
+    const long long first = (long long)sy * swidth + sx;
+    const long long last = (long long)(sy + h - 1) * swidth + sx + w - 1;
+    if (sx < 0 || sy < 0 || swidth < sx + w || first < 0 || last >= (long long)pix.size()) {
+        Morva::Platform::Log::error("texture: a block of " + std::to_string(w) + "x" + std::to_string(h) +
+                                    " pixels reaches beyond the pixels given");
+        return;
+    }
+    // The block top-down, as images are stored: its row j lands on the texture's row y + j from
+    // the bottom.
+    Image block(w, h);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const std::uint32_t v = pix[std::size_t((sy + j) * swidth + sx + i)];
+            block.setPixel(i, h - 1 - j, (v & 0xFF) == 0 ? Morva::Platform::Rgba8{} : unpack(v));
+        }
+    const int top = mHeight - (y + h);
+    if (mPixels)
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i) mPixels->setPixel(x + i, top + j, block.pixel(i, j));
+    if (mObj) mObj->update(x, top, block);
 }
 
 int Texture::refCount(const std::string& key) {
