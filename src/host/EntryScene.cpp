@@ -24,7 +24,8 @@ void updateFrame(float elapsed) {
 }
 
 void overlayFrame(Platform::OverlayQueue& queue, int outputWidth, int outputHeight) {
-    if (Engine::HostEntry* entry = Engine::HostEntry::self()) entry->overlayPass(queue, outputWidth, outputHeight);
+    if (Engine::HostEntry* entry = Engine::HostEntry::self())
+        entry->overlayPass(queue, outputWidth, outputHeight);
 }
 
 void endFrame() {
