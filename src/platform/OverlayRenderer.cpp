@@ -206,13 +206,18 @@ void OverlayRenderer::addCall(const TextCall& call) {
     if (!call.font || call.text.empty()) return;
     if (call.clip && (call.clip->width <= 0 || call.clip->height <= 0)) return;
     Vertex glyphVertex = proto(call.color, 0, 1);
+    // Within one call the clip stays, so a page keeps the unit it was given.
+    int page = -1;
     for (const PlacedGlyph& g : layoutOf(call).glyphs) {
         const GlyphAtlas::Entry& e = g.entry;
         // Whole pixels: the glyph's texels land on the frame's pixels one to one, unblurred.
         const float x = roundHalfAway(call.position.x + g.x) + float(e.left);
         const float y = roundHalfAway(call.position.y + g.baseline) - float(e.top);
         const PointF corners[4] = {{x, y}, {x + e.width, y}, {x + e.width, y + e.height}, {x, y + e.height}};
-        glyphVertex.unit = std::uint8_t(unitFor(atlas_.pageTexture(e.page), call.clip));
+        if (e.page != page) {
+            glyphVertex.unit = std::uint8_t(unitFor(atlas_.pageTexture(e.page), call.clip));
+            page = e.page;
+        }
         pushQuad(corners, g.uv, glyphVertex);
     }
 }

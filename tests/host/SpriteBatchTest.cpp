@@ -8,9 +8,9 @@
 #include "host/adapter/Texture.h"
 
 #include "data/Exceptions.h"
-#include "support/QueuedCalls.h"
 #include "platform/Camera.h"
 #include "platform/SceneManager.h"
+#include "support/QueuedCalls.h"
 
 #include <gtest/gtest.h>
 
