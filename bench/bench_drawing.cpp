@@ -66,8 +66,9 @@ struct DrawingBench {
         chips = Graphics::LoadImageDiv("res/chips.png", 8, 8);
         // What a full menu shows: names, counts and prices, some in Japanese.
         for (int i = 0; i < TEXTS; ++i)
-            texts.push_back(i % 3 == 0 ? "ポーション ×" + std::to_string(i % 99)
-                                       : "Item " + std::to_string(i) + "  " + std::to_string(i * 37 % 1000) + " G");
+            texts.push_back(i % 3 == 0
+                                ? "ポーション ×" + std::to_string(i % 99)
+                                : "Item " + std::to_string(i) + "  " + std::to_string(i * 37 % 1000) + " G");
     }
     ~DrawingBench() {
         renderer.reset();
@@ -82,10 +83,18 @@ struct DrawingBench {
         for (int i = 0; i < SPRITES; ++i) {
             const int x = (i * 37) % 960, y = (i * 53) % 540;
             switch (i % 4) {
-            case 0: Graphics::DrawImage(picture, x, y, 0); break;
-            case 1: Graphics::DrawChipImage(chips, x, y, i % 8, (i / 8) % 8, 0); break;
-            case 2: Graphics::DrawChipImage(chips, x, y, 48, 48, i % 8, 0, 255, 255, 255, 200, float(i % 360), 0); break;
-            default: Graphics::DrawFillRect(x, y, 40, 20, 0, 0, 0, 128, 0); break;
+            case 0:
+                Graphics::DrawImage(picture, x, y, 0);
+                break;
+            case 1:
+                Graphics::DrawChipImage(chips, x, y, i % 8, (i / 8) % 8, 0);
+                break;
+            case 2:
+                Graphics::DrawChipImage(chips, x, y, 48, 48, i % 8, 0, 255, 255, 255, 200, float(i % 360), 0);
+                break;
+            default:
+                Graphics::DrawFillRect(x, y, 40, 20, 0, 0, 0, 128, 0);
+                break;
             }
         }
         for (int i = 0; i < TEXTS; ++i) {

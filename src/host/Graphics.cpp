@@ -136,7 +136,8 @@ int GraphicsCore::addEntry(const std::string* path, std::shared_ptr<BrisalGfx::T
     def.refCount = 1;
     if (divide) {
         // A divisor of 0 gives a cell size of 0 rather than a fault.
-        def.grid = {gridX == 0 ? 0 : def.tex->getWidth() / gridX, gridY == 0 ? 0 : def.tex->getHeight() / gridY};
+        def.grid = {gridX == 0 ? 0 : def.tex->getWidth() / gridX,
+                    gridY == 0 ? 0 : def.tex->getHeight() / gridY};
     } else {
         def.grid = {gridX, gridY};
     }
@@ -281,7 +282,8 @@ void Graphics::SetCommonResourceDir(const std::string& prefix) {
     for (const std::string& dir :
          FileUtil().getDirectories(prefix, "texture", Common::SearchOption::AllDirectories))
         sCommonServerPath.push_back(dir);
-    for (const std::string& dir : sCommonServerPath) commonSvr->addTexturePath(dir);
+    for (const std::string& dir : sCommonServerPath)
+        commonSvr->addTexturePath(dir);
 }
 
 void Graphics::AddTextureDir(const std::string& path) {
@@ -310,7 +312,8 @@ std::string Graphics::getAvailablePath(const std::string& fileName) {
 
 std::optional<Common::MemoryStream> Graphics::getFileStream(const std::string& fileName) {
     std::vector<std::string> places{fileName, Common::CatalogDirs::sResourceDir + fileName};
-    if (Common::CatalogDirs::sCommonResourceDir) places.push_back(*Common::CatalogDirs::sCommonResourceDir + fileName);
+    if (Common::CatalogDirs::sCommonResourceDir)
+        places.push_back(*Common::CatalogDirs::sCommonResourceDir + fileName);
     FileUtil files;
     for (const std::string& place : places) {
         if (!files.exists(place)) continue;

@@ -122,7 +122,8 @@ public:
     static void revertSpriteBatch();
     // The queue is flushed by the overlay pass: these do nothing.
     static void flushSpriteBatch(BrisalGfx::Render* render) {}
-    static void setMatrix(const BrisalMath::Matrix4& projection, const BrisalMath::Matrix4& view, int zOrder) {}
+    static void setMatrix(const BrisalMath::Matrix4& projection, const BrisalMath::Matrix4& view,
+                          int zOrder) {}
     static void DrawTexturedRect(float x, float y, float z, BrisalMath::Vector2 halfSize, int axis,
                                  BrisalGfx::ColorValue color) {}
 

@@ -1,7 +1,7 @@
 #pragma once
-// A camera's settings on a scene object: the part of the screen it draws into, its field of view,
-// its orthographic size and the colour it clears to. Nothing draws with it yet; components that fit a camera to
-// the screen set it.
+// A camera's settings on a scene object: the part of the screen it draws into, its field of
+// view, its orthographic size and the colour it clears to. Nothing draws with it yet; the
+// components that fit a camera to the screen and the render targets set it.
 #include "platform/DrawTypes.h"
 #include "platform/SceneObject.h"
 

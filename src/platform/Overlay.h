@@ -21,9 +21,9 @@ struct QuadCall {
     std::shared_ptr<Texture> texture; // null: a plain rectangle of the colour
     RectF destination;
     RectF source{0, 0, 1, 1};
-    Color color;        // multiplies the texture's colour and alpha
-    float rotation = 0; // radians, clockwise on the screen, about pivot
-    PointF pivot;       // in frame pixels
+    Color color;               // multiplies the texture's colour and alpha
+    float rotation = 0;        // radians, clockwise on the screen, about pivot
+    PointF pivot;              // in frame pixels
     std::optional<RectF> clip; // frame pixels; nothing of the call outside it is drawn
 };
 
@@ -32,7 +32,7 @@ struct TextCall {
     std::string text; // UTF-8; '\n' starts a new line
     float pixelSize = 16;
     Color color;
-    PointF position; // top-left of the first line
+    PointF position;           // top-left of the first line
     std::optional<RectF> clip; // frame pixels; nothing of the call outside it is drawn
 };
 

@@ -109,7 +109,8 @@ int OverlayRenderer::unitFor(unsigned texture, const std::optional<RectF>& clip)
         batches_.push_back({{}, 0, clip, int(vertices_.size() / 4), 0});
     Batch* batch = &batches_.back();
     int unit = 0;
-    while (unit < batch->units && batch->textures[unit] != texture) ++unit;
+    while (unit < batch->units && batch->textures[unit] != texture)
+        ++unit;
     if (unit == batch->units) {
         if (batch->units == TEXTURE_UNITS) {
             batches_.push_back({{}, 0, clip, int(vertices_.size() / 4), 0});
@@ -138,8 +139,17 @@ void OverlayRenderer::pushQuad(const PointF corners[4], const float uv[4], const
 
 OverlayRenderer::Vertex OverlayRenderer::proto(const Color& color, int unit, int coverage) {
     const auto byte = [](float f) { return std::uint8_t(std::clamp(f, 0.0f, 1.0f) * 255 + 0.5f); };
-    return {0,    0, 0, 0, byte(color.r), byte(color.g), byte(color.b), byte(color.a), std::uint8_t(unit),
-            std::uint8_t(coverage), {0, 0}};
+    return {0,
+            0,
+            0,
+            0,
+            byte(color.r),
+            byte(color.g),
+            byte(color.b),
+            byte(color.a),
+            std::uint8_t(unit),
+            std::uint8_t(coverage),
+            {0, 0}};
 }
 
 void OverlayRenderer::addCall(const QuadCall& call) {
@@ -178,8 +188,11 @@ const OverlayRenderer::KeptLayout& OverlayRenderer::layoutOf(const TextCall& cal
             const GlyphAtlas::Entry& e = atlas_.glyph(*g.face, g.glyph, call.pixelSize);
             const float page = static_cast<float>(atlas_.pageSize());
             if (e.page >= 0)
-                kept.glyphs.push_back({g.x, g.baseline, e,
-                                       {e.x / page, e.y / page, (e.x + e.width) / page, (e.y + e.height) / page}});
+                kept.glyphs.push_back(
+                    {g.x,
+                     g.baseline,
+                     e,
+                     {e.x / page, e.y / page, (e.x + e.width) / page, (e.y + e.height) / page}});
         }
         found = layouts_.emplace(LayoutKey{call.font.get(), call.text, size}, std::move(kept)).first;
     }
@@ -193,13 +206,18 @@ void OverlayRenderer::addCall(const TextCall& call) {
     if (!call.font || call.text.empty()) return;
     if (call.clip && (call.clip->width <= 0 || call.clip->height <= 0)) return;
     Vertex glyphVertex = proto(call.color, 0, 1);
+    // Within one call the clip stays, so a page keeps the unit it was given.
+    int page = -1;
     for (const PlacedGlyph& g : layoutOf(call).glyphs) {
         const GlyphAtlas::Entry& e = g.entry;
         // Whole pixels: the glyph's texels land on the frame's pixels one to one, unblurred.
         const float x = roundHalfAway(call.position.x + g.x) + float(e.left);
         const float y = roundHalfAway(call.position.y + g.baseline) - float(e.top);
         const PointF corners[4] = {{x, y}, {x + e.width, y}, {x + e.width, y + e.height}, {x, y + e.height}};
-        glyphVertex.unit = std::uint8_t(unitFor(atlas_.pageTexture(e.page), call.clip));
+        if (e.page != page) {
+            glyphVertex.unit = std::uint8_t(unitFor(atlas_.pageTexture(e.page), call.clip));
+            page = e.page;
+        }
         pushQuad(corners, g.uv, glyphVertex);
     }
 }
@@ -211,8 +229,10 @@ void OverlayRenderer::setScissor(const std::optional<RectF>& clip, const RenderT
     }
     // Whole pixels of the frame, the rectangle's edges rounded to the nearest; GL counts rows
     // from the bottom.
-    const int left = static_cast<int>(std::lround(clip->x)), right = static_cast<int>(std::lround(clip->right()));
-    const int top = static_cast<int>(std::lround(clip->y)), bottom = static_cast<int>(std::lround(clip->bottom()));
+    const int left = static_cast<int>(std::lround(clip->x)),
+              right = static_cast<int>(std::lround(clip->right()));
+    const int top = static_cast<int>(std::lround(clip->y)),
+              bottom = static_cast<int>(std::lround(clip->bottom()));
     glEnable(GL_SCISSOR_TEST);
     glScissor(left, target.height() - bottom, std::max(0, right - left), std::max(0, bottom - top));
 }
@@ -261,7 +281,8 @@ void OverlayRenderer::submit(const RenderTarget& target) {
         std::vector<GLuint> indices;
         indices.reserve(static_cast<size_t>(indexedQuads_) * 6);
         for (GLuint q = 0; q < GLuint(indexedQuads_); ++q)
-            for (GLuint corner : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(4 * q + corner);
+            for (GLuint corner : {0u, 1u, 2u, 0u, 2u, 3u})
+                indices.push_back(4 * q + corner);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
                      indices.data(), GL_STATIC_DRAW);
     }
@@ -275,8 +296,9 @@ void OverlayRenderer::submit(const RenderTarget& target) {
             glActiveTexture(GL_TEXTURE0 + unit);
             glBindTexture(GL_TEXTURE_2D, batch.textures[unit]);
         }
-        glDrawElements(GL_TRIANGLES, batch.quads * 6, GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstQuad) * 6 * sizeof(GLuint)));
+        glDrawElements(
+            GL_TRIANGLES, batch.quads * 6, GL_UNSIGNED_INT,
+            reinterpret_cast<void*>(static_cast<std::uintptr_t>(batch.firstQuad) * 6 * sizeof(GLuint)));
     }
     for (int unit = TEXTURE_UNITS - 1; unit >= 0; --unit) {
         glActiveTexture(GL_TEXTURE0 + unit);

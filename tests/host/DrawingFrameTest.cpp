@@ -40,9 +40,10 @@ Image picture() {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             const bool frame = x < 2 || y < 2 || x > 61 || y > 61;
-            image.setPixel(x, y,
-                           frame ? Rgba8{255, 255, 255, 255}
-                                 : Rgba8{std::uint8_t(x * 4), std::uint8_t(y * 4), std::uint8_t(255 - x * 2), 255});
+            image.setPixel(
+                x, y,
+                frame ? Rgba8{255, 255, 255, 255}
+                      : Rgba8{std::uint8_t(x * 4), std::uint8_t(y * 4), std::uint8_t(255 - x * 2), 255});
         }
     return image;
 }
@@ -50,8 +51,9 @@ Image picture() {
 // A sheet of 4 x 2 cells of 16 x 16 pixels, each of its own colour with a dark dot in its
 // top-left corner, so that a flipped or shifted cell shows.
 Image chipSheet() {
-    const Rgba8 colours[8] = {{230, 60, 60, 255},  {60, 200, 60, 255},  {60, 90, 230, 255},  {230, 210, 50, 255},
-                              {200, 60, 200, 255}, {50, 200, 210, 255}, {240, 140, 40, 255}, {150, 150, 150, 255}};
+    const Rgba8 colours[8] = {{230, 60, 60, 255},  {60, 200, 60, 255},  {60, 90, 230, 255},
+                              {230, 210, 50, 255}, {200, 60, 200, 255}, {50, 200, 210, 255},
+                              {240, 140, 40, 255}, {150, 150, 150, 255}};
     Image image(64, 32);
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 64; ++x) {
@@ -108,7 +110,8 @@ TEST_F(DrawingFrameTest, ATitleLikeSceneMatchesItsCommittedImage) {
     Graphics::DrawRect(40, 380, 880, 120, 255, 255, 255, 255, 0);
     // The whole image, a stretched part of it, and a tinted copy.
     Graphics::DrawImage(picture, 60, 40, 0);
-    Graphics::DrawImage(picture, BrisalMath::Rectangle(150, 40, 128, 64), BrisalMath::Rectangle(16, 16, 32, 16), 0);
+    Graphics::DrawImage(picture, BrisalMath::Rectangle(150, 40, 128, 64),
+                        BrisalMath::Rectangle(16, 16, 32, 16), 0);
     Graphics::DrawImage(picture, 300, 40, ColorValue{255, 128, 128, 200}, 0);
     // Cells of the sheet: plain, tinted and scaled, turned, and two cells wide.
     Graphics::DrawChipImage(chips, 420, 40, 1, 0, 0);
@@ -117,7 +120,8 @@ TEST_F(DrawingFrameTest, ATitleLikeSceneMatchesItsCommittedImage) {
     Graphics::DrawChipImage(chips, 600, 40, 64, 32, 0, 1, 255, 255, 255, 255, 0.0f, 0, 2, 1);
     // Outlined Japanese and Latin text, bright and dark, through the main font and a sized one.
     Graphics::DrawString(0, "こんにちは、世界。冒険を始めよう", {60, 400}, ColorValue{255, 255, 255, 255}, 0);
-    Graphics::DrawString(Graphics::createFont(32), "ゲームを始める", {60, 440}, ColorValue{255, 230, 120, 255}, 0);
+    Graphics::DrawString(Graphics::createFont(32), "ゲームを始める", {60, 440},
+                         ColorValue{255, 230, 120, 255}, 0);
     Graphics::DrawString(0, "Morva 2D", {700, 450}, ColorValue{0, 0, 0, 255}, 0);
     Graphics::DrawStringSoloColor(0, "Now Loading ...", {760, 150}, ColorValue{200, 220, 255, 255}, 0);
     // Hook for the event picture layer: once it draws through this service, show one picture
@@ -147,7 +151,8 @@ TEST_F(DrawingFrameTest, ATitleLikeSceneMatchesItsCommittedImage) {
         }
     const std::string actual = std::string(MORVA_TEST_BINARY_DIR) + "/drawing_scene_actual.png";
     if (off > 0) frame.savePng(actual);
-    EXPECT_LE(off, 200) << "pixels off by more than 24 (largest difference " << maxDiff << "); see " << actual;
+    EXPECT_LE(off, 200) << "pixels off by more than 24 (largest difference " << maxDiff << "); see "
+                        << actual;
 }
 
 TEST_F(DrawingFrameTest, ContentBeyondTheBarsIsCutOnAVeryWideScreen) {

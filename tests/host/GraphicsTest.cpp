@@ -206,8 +206,8 @@ TEST_F(GraphicsTest, OutlinedTextDrawsEightShadedCopiesBeforeTheText) {
     };
     const float half = 128 / 255.0f;
     const Case cases[] = {
-        {{255, 255, 255, 255}, 0, 1},                   // bright text: a black outline
-        {{0, 0, 0, 255}, 1, 1},                         // black text: a light one
+        {{255, 255, 255, 255}, 0, 1},                      // bright text: a black outline
+        {{0, 0, 0, 255}, 1, 1},                            // black text: a light one
         {{0, 0, 0, 128}, half * half, half * half * half}, // the outline fades faster than the text
         {{200, 0, 0, 128}, 0, half * half * half},
     };
@@ -215,8 +215,8 @@ TEST_F(GraphicsTest, OutlinedTextDrawsEightShadedCopiesBeforeTheText) {
     const struct {
         int dx, dy;
         float weight;
-    } copies[8] = {{-1, -1, 0.25f}, {-1, 0, 1}, {-1, 1, 0.25f}, {0, -1, 1},
-                   {0, 1, 1},       {1, -1, 0.25f}, {1, 0, 1}, {1, 1, 0.25f}};
+    } copies[8] = {{-1, -1, 0.25f}, {-1, 0, 1},     {-1, 1, 0.25f}, {0, -1, 1},
+                   {0, 1, 1},       {1, -1, 0.25f}, {1, 0, 1},      {1, 1, 0.25f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.color.r) + "," + std::to_string(c.color.a));
         SpriteBatch::reset();

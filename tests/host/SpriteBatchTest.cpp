@@ -1,15 +1,16 @@
 // The 2D draw-call queue and its flush into the overlay, and the render targets that place the
 // main camera.
+#include "host/adapter/SpriteBatch.h"
 #include "host/RunState.h"
 #include "host/adapter/Drawable.h"
 #include "host/adapter/Font.h"
 #include "host/adapter/Render.h"
-#include "host/adapter/SpriteBatch.h"
 #include "host/adapter/Texture.h"
 
 #include "data/Exceptions.h"
 #include "platform/Camera.h"
 #include "platform/SceneManager.h"
+#include "support/QueuedCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +129,11 @@ TEST_F(SpriteBatchTest, SpritesKeepTheirOrderAndAFlippedSourceAndTextKeepsItsQue
     EXPECT_EQ(queued[2].col, (BrisalGfx::Color{})) << "a text's colour is in its style";
     EXPECT_EQ(queued[2].style.textColor, (BrisalGfx::Color{1, 0, 0, 1}));
     EXPECT_EQ(queued[2].dest, (RectF{0, 0, 1000, 1000}));
+    // Seen as the overlay's calls without a flush: canvas units, sources top-down.
+    const auto seen = Morva::Test::queuedCalls();
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(quad(seen[0]).source, (RectF{0.25f, 0.125f, 0.5f, 0.375f}));
+    EXPECT_EQ(text(seen[2]).color, (Platform::Color{1, 0, 0, 1}));
 
     // The output grows before the flush: the text keeps the size it was queued with, while its
     // position follows the new mapping.

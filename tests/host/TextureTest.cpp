@@ -1,7 +1,7 @@
 // Textures shared by a reference count, the language's own images, and the packed pixels the
 // terrain builder reads and writes.
-#include "host/RunState.h"
 #include "host/adapter/Texture.h"
+#include "host/RunState.h"
 
 #include "../data/PackagedFolder.h"
 #include "data/CatalogDirs.h"

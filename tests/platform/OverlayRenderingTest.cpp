@@ -306,7 +306,8 @@ TEST_F(HeadlessTest, ABlockOfPixelsIsWrittenIntoATextureAndCutAtItsEdge) {
 TEST_F(HeadlessTest, CallsShareDrawsUpToEightTexturesAndEachKeepsItsOwn) {
     std::vector<std::shared_ptr<Texture>> textures;
     for (int i = 0; i < 9; ++i) {
-        const std::uint8_t rgba[4] = {std::uint8_t(20 * i), std::uint8_t(255 - 20 * i), std::uint8_t(100 + i), 255};
+        const std::uint8_t rgba[4] = {std::uint8_t(20 * i), std::uint8_t(255 - 20 * i), std::uint8_t(100 + i),
+                                      255};
         textures.push_back(Texture::fromPixels(1, 1, rgba));
     }
     OverlayRenderer renderer;

@@ -79,7 +79,8 @@ void Render::setViewMatrix(const BrisalMath::Matrix4& proj, const BrisalMath::Ma
     const Morva::Platform::Vec3 e = HostUtil::ExtractRotation(world).eulerAngles();
     camera->setLocalRotation(Quat::euler(-e.x, -e.y, e.z));
     // The callers build the projection from the camera's angle; the host camera gets twice it.
-    if (Camera* c = camera->getComponent<Camera>()) c->setFieldOfView(4 * std::atan(1 / proj.m11()) * 180 / PI);
+    if (Camera* c = camera->getComponent<Camera>())
+        c->setFieldOfView(4 * std::atan(1 / proj.m11()) * 180 / PI);
 }
 
 void Render::getViewMatrix(BrisalMath::Matrix4& pm, BrisalMath::Matrix4& vm) const {

@@ -236,7 +236,8 @@ void Texture::storeSubPixel2D(int x, int y, int w, int h, std::span<const std::u
     const int top = mHeight - (y + h);
     if (mPixels)
         for (int j = 0; j < h; ++j)
-            for (int i = 0; i < w; ++i) mPixels->setPixel(x + i, top + j, block.pixel(i, j));
+            for (int i = 0; i < w; ++i)
+                mPixels->setPixel(x + i, top + j, block.pixel(i, j));
     if (mObj) mObj->update(x, top, block);
 }
 

@@ -74,8 +74,8 @@ public:
     // a packed image swidth pixels wide, from its column sx, row sy on. A pixel of alpha 0 is
     // stored as (0, 0, 0, 0). Nothing happens (logged) when the block reaches beyond pix, and
     // without a texture; what falls outside the texture is left out.
-    void storeSubPixel2D(int x, int y, int w, int h, std::span<const std::uint32_t> pix, TEXTUREFFORMAT format,
-                         int sx, int sy, int swidth);
+    void storeSubPixel2D(int x, int y, int w, int h, std::span<const std::uint32_t> pix,
+                         TEXTUREFFORMAT format, int sx, int sy, int swidth);
     // The pixels a run-time texture keeps (top-down rows); null for a packaged image.
     const Morva::Platform::Image* pixels() const { return mPixels ? &*mPixels : nullptr; }
 
