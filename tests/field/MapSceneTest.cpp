@@ -8,7 +8,7 @@
 #include "support/PictureWorld.h"
 #include "support/SceneWorld.h"
 
-#include "support/QueuedDraws.h"
+#include "support/QueuedCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -205,12 +205,14 @@ TEST(MapScene, PicturesAreSteppedDrawnAroundTheScreenColourSavedAndRestoredOnlyB
 
     scene.screenColor = {0, 0, 0, 128};
     scene.Draw();
-    const auto calls = Testing::queuedQuads();
+    const auto calls = Morva::Test::queuedCalls();
     ASSERT_GE(calls.size(), 3u);
-    auto destination = [&](std::size_t fromEnd) { return calls[calls.size() - fromEnd].destination; };
+    auto destination = [&](std::size_t fromEnd) {
+        return std::get<Platform::QuadCall>(calls[calls.size() - fromEnd]).destination;
+    };
     EXPECT_EQ(destination(3), (Platform::RectF{10, 50, 200, 100})) << "picture 3 over the map";
     EXPECT_EQ(destination(2), (Platform::RectF{0, 0, 960, 540})) << "the screen colour";
-    EXPECT_EQ(calls[calls.size() - 2].color.a, 128 / 255.0f);
+    EXPECT_EQ(std::get<Platform::QuadCall>(calls[calls.size() - 2]).color.a, 128 / 255.0f);
     EXPECT_EQ(destination(1), (Platform::RectF{0, 0, 40, 30})) << "the caption slot on top";
 
     const std::vector<Common::GameData::Sprite> saved = scene.saveSpriteState();

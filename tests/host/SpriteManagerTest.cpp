@@ -12,7 +12,7 @@
 #include "host/adapter/SpriteBatch.h"
 #include "support/PictureWorld.h"
 
-#include "support/QueuedDraws.h"
+#include "support/QueuedCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -27,33 +27,35 @@ using BrisalGfx::ColorValue;
 using BrisalGfx::SpriteBatch;
 using Platform::QuadCall;
 using Platform::RectF;
-using Testing::QueuedQuad;
-using Testing::QueuedText;
+using Platform::TextCall;
 using SpriteState = Common::GameData::Sprite;
 using Align = TextDrawer::HorizontalAlignment;
 
 constexpr ColorValue WHITE{255, 255, 255, 255};
 
-std::vector<QueuedQuad> quads() {
-    return Testing::queuedQuads();
+std::vector<QuadCall> quads() {
+    std::vector<QuadCall> out;
+    for (const auto& call : Morva::Test::queuedCalls())
+        if (auto* q = std::get_if<QuadCall>(&call)) out.push_back(*q);
+    return out;
 }
 
 // The texts drawn in that colour (an outline is drawn in other colours), in queue order.
-std::vector<QueuedText> textsIn(ColorValue c) {
+std::vector<TextCall> textsIn(ColorValue c) {
     const Platform::Color want{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-    std::vector<QueuedText> out;
-    for (const QueuedText& t : Testing::queuedTexts())
-        if (t.color == want) out.push_back(t);
+    std::vector<TextCall> out;
+    for (const auto& call : Morva::Test::queuedCalls())
+        if (auto* t = std::get_if<TextCall>(&call); t && t->color == want) out.push_back(*t);
     return out;
 }
 
 // The area a quad covers, whichever way it is mirrored.
-RectF covered(const QueuedQuad& q) {
+RectF covered(const QuadCall& q) {
     const float x0 = std::min(q.destination.x, q.destination.x + q.destination.width);
     const float y0 = std::min(q.destination.y, q.destination.y + q.destination.height);
     return {x0, y0, std::abs(q.destination.width), std::abs(q.destination.height)};
 }
-bool mirroredX(const QueuedQuad& q) {
+bool mirroredX(const QuadCall& q) {
     return (q.destination.width < 0) != (q.source.width < 0);
 }
 
@@ -100,7 +102,7 @@ TEST_F(SpriteManagerTest, PicturesAreScaledAboutTheirCentreAndTinted) {
         SCOPED_TRACE(c.name);
         c.show(sp(), pic);
         sp().Draw(0, SpriteManager::MAX_SPRITE);
-        const std::vector<QueuedQuad> drawn = quads();
+        const std::vector<QuadCall> drawn = quads();
         ASSERT_EQ(drawn.size(), 1u);
         EXPECT_EQ(covered(drawn[0]), c.area);
         EXPECT_EQ(mirroredX(drawn[0]), c.mirrored);
@@ -235,7 +237,7 @@ TEST_F(SpriteManagerTest, TextLinesAreMeasuredOneByOneAndPlacedByTheirAlignment)
     EXPECT_EQ(height, int(a.y) + int(bb.y));
 
     sp().Draw(0, 1000);
-    std::vector<QueuedText> lines = textsIn(tint);
+    std::vector<TextCall> lines = textsIn(tint);
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].text, "A");
     EXPECT_EQ(lines[0].position, (Platform::PointF{float(300 - int(a.x) / 2), float(100 - height / 2)}));
@@ -271,7 +273,7 @@ TEST_F(SpriteManagerTest, DrawsVisibleSlotsOfTheRangeInAscendingOrder) {
     sp().ShowPicture(SpriteManager::DIALOGUE_SPRITE_A, w.small->guId, 100, WHITE, 0, 0, 0, false);
     sp().Hide(3);
     sp().Draw(0, SpriteManager::SYSTEM_SPRITE_INDEX);
-    std::vector<QueuedQuad> drawn = quads();
+    std::vector<QuadCall> drawn = quads();
     ASSERT_EQ(drawn.size(), 2u);
     EXPECT_EQ(drawn[0].destination.x, 20);
     EXPECT_EQ(drawn[1].destination.x, 70);

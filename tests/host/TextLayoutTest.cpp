@@ -9,7 +9,7 @@
 #include "support/PictureWorld.h"
 #include "ui/CommonWindow.h"
 
-#include "support/QueuedDraws.h"
+#include "support/QueuedCalls.h"
 
 #include <gtest/gtest.h>
 
@@ -26,16 +26,16 @@ using BrisalMath::Vector2;
 using H = TextDrawer::HorizontalAlignment;
 using V = TextDrawer::VerticalAlignment;
 using Platform::PointF;
-using Testing::QueuedText;
+using Platform::TextCall;
 
 constexpr ColorValue WHITE{255, 255, 255, 255};
 
 // The texts drawn in that colour (an outline is drawn in other colours), in queue order.
-std::vector<QueuedText> textsIn(ColorValue c) {
+std::vector<TextCall> textsIn(ColorValue c) {
     const Platform::Color want{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-    std::vector<QueuedText> out;
-    for (const QueuedText& t : Testing::queuedTexts())
-        if (t.color == want) out.push_back(t);
+    std::vector<TextCall> out;
+    for (const auto& call : Morva::Test::queuedCalls())
+        if (auto* t = std::get_if<TextCall>(&call); t && t->color == want) out.push_back(*t);
     return out;
 }
 
@@ -76,7 +76,7 @@ TEST_F(TextLayoutTest, AlignedFormsDrawAtThePlacedPosition) {
     drawer.DrawString("Hi", Vector2(100, 50), H::Right, V::Bottom, c, 1);
     // Single colour: one text, its offsets not rounded before the service places it.
     drawer.DrawStringSoloColor("Hi", Vector2(100, 50), Vector2(301, 81), H::Center, V::Center, c, 1);
-    const std::vector<QueuedText> drawn = textsIn(c);
+    const std::vector<TextCall> drawn = textsIn(c);
     ASSERT_EQ(drawn.size(), 6u);
     const PointF expected[] = {
         {float(100 + 200 - int(m.x)), 50},
@@ -168,14 +168,14 @@ TEST(InputObjectTest, CharacterKeysDrawTheirCharacterAndOtherKeysTheirPicture) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         c.key.Clone()->Draw(set, Vector2(30, 40));
-        const auto& calls = SpriteBatch::drawCalls();
+        const auto calls = Morva::Test::queuedCalls();
         if (!c.drawsAnything) {
             EXPECT_TRUE(calls.empty());
         } else if (c.text.empty()) {
             ASSERT_EQ(calls.size(), 1u);
-            EXPECT_EQ(calls[0].dest, (Platform::RectF{30, 40, 40, 30}));
+            EXPECT_EQ(std::get<Platform::QuadCall>(calls[0]).destination, (Platform::RectF{30, 40, 40, 30}));
         } else {
-            const std::vector<QueuedText> drawn = textsIn(WHITE);
+            const std::vector<TextCall> drawn = textsIn(WHITE);
             ASSERT_EQ(drawn.size(), 1u);
             EXPECT_EQ(drawn[0].text, c.text);
             EXPECT_EQ(drawn[0].position, (PointF{30, 40}));
