@@ -8,6 +8,10 @@
 
 #include "../data/PackagedFolder.h"
 #include "data/CatalogDirs.h"
+#include "data/resource/Sprite.h"
+#include "field/MapScene.h"
+#include "host/SpriteManager.h"
+#include "support/SceneWorld.h"
 #include "data/FileUtil.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/Image.h"
@@ -124,9 +128,15 @@ TEST_F(DrawingFrameTest, ATitleLikeSceneMatchesItsCommittedImage) {
                          ColorValue{255, 230, 120, 255}, 0);
     Graphics::DrawString(0, "Morva 2D", {700, 450}, ColorValue{0, 0, 0, 255}, 0);
     Graphics::DrawStringSoloColor(0, "Now Loading ...", {760, 150}, ColorValue{200, 220, 255, 255}, 0);
-    // Hook for the event picture layer: once it draws through this service, show one picture
-    // here (res/picture.png, for instance, zoomed at (780, 220), in the empty right half) and
-    // write the committed image anew with MORVA_UPDATE_GOLDEN=1.
+    // An event picture, zoomed to 150 %, centred in the empty right half.
+    Morva::Test::SceneWorld world;
+    auto record = std::make_unique<Common::Resource::Sprite>();
+    record->setPath(".\\res\\picture.png");
+    const Common::Guid pictureGuid = record->guId;
+    world.catalog.addItem(std::move(record), Common::Catalog::ALWAYS);
+    MapScene field(&world.game);
+    field.spManager->ShowPicture(0, pictureGuid, 150, ColorValue{255, 255, 255, 255}, 0, 780, 260, true);
+    field.spManager->Draw(0, SpriteManager::SYSTEM_SPRITE_INDEX);
 
     const Image frame = paint(device->frame());
     ASSERT_EQ(frame.width(), 960);
