@@ -30,13 +30,8 @@ using Platform::TextCall;
 
 constexpr ColorValue WHITE{255, 255, 255, 255};
 
-// The texts drawn in that colour (an outline is drawn in other colours), in queue order.
 std::vector<TextCall> textsIn(ColorValue c) {
-    const Platform::Color want{c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
-    std::vector<TextCall> out;
-    for (const auto& call : Morva::Test::queuedCalls())
-        if (auto* t = std::get_if<TextCall>(&call); t && t->color == want) out.push_back(*t);
-    return out;
+    return Morva::Test::queuedTextsIn(c);
 }
 
 class TextLayoutTest : public ::testing::Test {
