@@ -118,8 +118,8 @@ public:
     static bool checkIncideCircle(int centerX, int centerY, int radius, int x, int y);
     void calculateAxix(BrisalMath::Vector2 center, BrisalMath::Vector2 touch);
 
-    // The sector of a touch at (dx, dy) from the centre (canvas pixels, y downwards), the dead
-    // zone and the far limit included; what getTouchButton decides once the stick is pressed.
+    // The sector of a touch at (dx, dy) from the centre (canvas pixels, y downwards), outside
+    // the dead zone: what getTouchButton decides once the stick is pressed.
     static Button sectorOf(float dx, float dy, bool fourWay);
 
     bool IsFourWay = false;

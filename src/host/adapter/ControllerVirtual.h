@@ -47,9 +47,10 @@ public:
     std::vector<ButtonGadget*> getShowGadget(ShowGadget set, std::vector<ButtonGadget*>& disabled,
                                              std::vector<ButtonGadget*>& hidden);
     std::vector<ButtonGadget*> getCameraGadget();
-    ButtonGadget* getButton(Button index) { return mButtonList.at(static_cast<size_t>(index)).get(); }
-    StickGadget* getStick(Stick index) { return mStickList.at(static_cast<size_t>(index)).get(); }
-    SliderGadget* getSlider(Slider index) { return mSliderList.at(static_cast<size_t>(index)).get(); }
+    // The gadget at that index; null before initialize or for an index outside its list.
+    ButtonGadget* getButton(Button index) { return at(mButtonList, static_cast<size_t>(index)); }
+    StickGadget* getStick(Stick index) { return at(mStickList, static_cast<size_t>(index)); }
+    SliderGadget* getSlider(Slider index) { return at(mSliderList, static_cast<size_t>(index)); }
     BrisalMath::Vector2 getAxis();
     // True while the key is active, with the value 1 (or -1 for a slider's minus side); false
     // and 0 for any other name.
@@ -68,6 +69,11 @@ public:
     bool mapFixCameraMode = true;
 
 private:
+    template <class T> static T* at(const std::vector<std::unique_ptr<T>>& list, size_t index) {
+        return index < list.size() ? list[index].get() : nullptr;
+    }
+    std::vector<ButtonGadget*> allGadgets();
+
     std::vector<std::unique_ptr<ButtonGadget>> mButtonList;
     std::vector<std::unique_ptr<StickGadget>> mStickList;
     std::vector<std::unique_ptr<SliderGadget>> mSliderList;
