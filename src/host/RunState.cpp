@@ -17,6 +17,7 @@
 #include "host/adapter/Sound.h"
 #include "host/adapter/SpriteBatch.h"
 #include "host/adapter/Texture.h"
+#include "host/adapter/Touch.h"
 #include "platform/GraphicsRunState.h"
 #include "publisher/RunState.h"
 #include "ui/RunState.h"
@@ -41,6 +42,7 @@ void resetRunState() {
     Engine::Touch::reset();
     Engine::Input::reset();
     BrisalIO::Controller::reset();
+    BrisalIO::Touch::reset();
     Engine::Graphics::reset();
     BrisalGfx::SpriteBatch::reset();
     BrisalGfx::Render::reset();
