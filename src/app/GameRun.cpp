@@ -96,6 +96,7 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
 
     // Touch points come from the platform's fingers and mouse; game controllers only in a window.
     BrisalIO::Touch::setPointReader(&BrisalIO::Controller::readPlatformPoint);
+    Platform::InputDevices::setFrameSize(device.width(), device.height());
     if (!device.headless()) Platform::InputDevices::start();
 
     int status = 0;

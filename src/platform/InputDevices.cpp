@@ -26,12 +26,21 @@ void openPad(int deviceIndex) {
         SDL_GameControllerClose(pad); // already open: drop the second reference
 }
 
-// A window position as a fraction of the window's size.
-void windowFraction(Uint32 windowId, int x, int y, float& fx, float& fy) {
+// A window position as a fraction of the frame the window shows, fitted with its aspect ratio and
+// centred (the whole window without a frame size).
+void windowFraction(Uint32 windowId, float x, float y, int frameW, int frameH, float& fx, float& fy) {
     int w = 0, h = 0;
     if (SDL_Window* window = SDL_GetWindowFromID(windowId)) SDL_GetWindowSize(window, &w, &h);
-    fx = w > 0 ? float(x) / float(w) : 0.0f;
-    fy = h > 0 ? float(y) / float(h) : 0.0f;
+    float left = 0, top = 0, shownW = float(w), shownH = float(h);
+    if (frameW > 0 && frameH > 0 && w > 0 && h > 0) {
+        const float scale = std::min(float(w) / float(frameW), float(h) / float(frameH));
+        shownW = float(frameW) * scale;
+        shownH = float(frameH) * scale;
+        left = (float(w) - shownW) / 2;
+        top = (float(h) - shownH) / 2;
+    }
+    fx = shownW > 0 ? std::clamp((x - left) / shownW, 0.0f, 1.0f) : 0.0f;
+    fy = shownH > 0 ? std::clamp((y - top) / shownH, 0.0f, 1.0f) : 0.0f;
 }
 
 InputEvent make(InputEvent::Device device, InputEvent::State state, std::string name = {}) {
@@ -64,11 +73,13 @@ std::vector<InputEvent> InputDevices::fromSdl(const SDL_Event& event) {
         if (which == SDL_TOUCH_MOUSEID) break;
         InputEvent e = make(D::Mouse, S::Move, "left");
         if (event.type == SDL_MOUSEMOTION) {
-            windowFraction(event.motion.windowID, event.motion.x, event.motion.y, e.x, e.y);
+            windowFraction(event.motion.windowID, float(event.motion.x), float(event.motion.y), sFrameWidth,
+                           sFrameHeight, e.x, e.y);
         } else {
             if (event.button.button != SDL_BUTTON_LEFT) break;
             e.state = event.type == SDL_MOUSEBUTTONDOWN ? S::Down : S::Up;
-            windowFraction(event.button.windowID, event.button.x, event.button.y, e.x, e.y);
+            windowFraction(event.button.windowID, float(event.button.x), float(event.button.y), sFrameWidth,
+                           sFrameHeight, e.x, e.y);
         }
         out.push_back(e);
         break;
@@ -82,6 +93,13 @@ std::vector<InputEvent> InputDevices::fromSdl(const SDL_Event& event) {
         e.finger = event.tfinger.fingerId;
         e.x = std::clamp(event.tfinger.x, 0.0f, 1.0f);
         e.y = std::clamp(event.tfinger.y, 0.0f, 1.0f);
+        // Finger positions are fractions of the window.
+        int w = 0, h = 0;
+        if (SDL_Window* window = SDL_GetWindowFromID(event.tfinger.windowID))
+            SDL_GetWindowSize(window, &w, &h);
+        if (w > 0 && h > 0)
+            windowFraction(event.tfinger.windowID, e.x * float(w), e.y * float(h), sFrameWidth, sFrameHeight,
+                           e.x, e.y);
         out.push_back(e);
         break;
     }
@@ -226,6 +244,7 @@ void InputDevices::reset() {
     sMouseHeld = false;
     sMouseX = sMouseY = 0;
     sFingers.clear();
+    sFrameWidth = sFrameHeight = 0;
 }
 
 } // namespace Morva::Platform

@@ -5,7 +5,8 @@
 // All of it is built from input events, never read from the devices directly: a live SDL event
 // becomes zero or more InputEvents (fromSdl), and applying them (apply) changes the state. A
 // recorded run applies its events instead of the live ones, so it sees exactly the same input.
-// Positions are fractions of the screen (0..1, origin at the top left). Pad axes run from -1 to 1
+// Positions are fractions of the screen (0..1, origin at the top left): of the game's frame where
+// a window shows it letterboxed. Pad axes run from -1 to 1
 // in SDL's sense (y points down). Several game controllers act as one. Process-wide, main thread.
 #include <SDL.h>
 
@@ -44,6 +45,12 @@ public:
     // Starts SDL's game-controller support and opens the controllers already plugged in; false
     // (logged) when SDL cannot. reset stops it again.
     static bool start();
+    // The size of the frame a window shows fitted with its aspect ratio (0 x 0: the whole
+    // window is the screen); live mouse and finger positions are taken relative to it.
+    static void setFrameSize(int width, int height) {
+        sFrameWidth = width;
+        sFrameHeight = height;
+    }
     // Changes the device state by one event; an event naming nothing we know is ignored.
     static void apply(const InputEvent& event);
 
@@ -72,6 +79,7 @@ private:
     static inline std::vector<bool> sButtons = std::vector<bool>(SDL_CONTROLLER_BUTTON_MAX, false);
     static inline std::vector<float> sAxes = std::vector<float>(SDL_CONTROLLER_AXIS_MAX, 0.0f);
     static inline bool sStarted = false;
+    static inline int sFrameWidth = 0, sFrameHeight = 0;
     static inline bool sMouseHeld = false;
     static inline float sMouseX = 0, sMouseY = 0;
     static inline std::vector<Finger> sFingers;

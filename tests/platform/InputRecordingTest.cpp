@@ -1,6 +1,7 @@
 // Input devices from synthetic SDL events and a virtual game controller, and the recorded-input
 // text format.
 #include "platform/InputRecording.h"
+#include "RenderTestSupport.h"
 #include "platform/InputDevices.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +110,43 @@ TEST_F(InputDevicesTest, AVirtualGameControllerIsOpenedOnArrivalAndReleasedOnDep
     EXPECT_EQ(InputDevices::padCount(), 0);
     EXPECT_FALSE(InputDevices::padButtonHeld(SDL_CONTROLLER_BUTTON_B));
     EXPECT_EQ(InputDevices::padAxis(SDL_CONTROLLER_AXIS_LEFTY), 0.0f);
+}
+
+using WindowInputTest = Testing::HeadlessTest;
+
+TEST_F(WindowInputTest, MouseAndFingerPositionsAreFractionsOfTheFrameTheWindowShows) {
+    // A 1280 x 540 window shows the 960 x 540 frame between two 160-pixel bars.
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    ASSERT_NE(window, nullptr);
+    SDL_SetWindowSize(window, 1280, 540);
+    InputDevices::setFrameSize(960, 540);
+    struct Case {
+        int x;
+        float fraction;
+    };
+    for (const Case& c :
+         std::vector<Case>{{100, 0.0f}, {160, 0.0f}, {640, 0.5f}, {1120, 1.0f}, {1200, 1.0f}}) {
+        SDL_Event click{};
+        click.type = SDL_MOUSEBUTTONDOWN;
+        click.button.button = SDL_BUTTON_LEFT;
+        click.button.windowID = SDL_GetWindowID(window);
+        click.button.x = c.x;
+        click.button.y = 135;
+        auto events = InputDevices::fromSdl(click);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_FLOAT_EQ(events[0].x, c.fraction) << c.x;
+        EXPECT_FLOAT_EQ(events[0].y, 0.25f);
+
+        SDL_Event touch{};
+        touch.type = SDL_FINGERDOWN;
+        touch.tfinger.windowID = click.button.windowID;
+        touch.tfinger.x = float(c.x) / 1280;
+        touch.tfinger.y = 0.25f;
+        events = InputDevices::fromSdl(touch);
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_NEAR(events[0].x, c.fraction, 1e-6) << c.x;
+    }
+    InputDevices::reset();
 }
 
 TEST(InputRecordingTest, EveryEventKindSurvivesFormatAndParse) {
