@@ -128,8 +128,8 @@ std::vector<InputEvent> InputDevices::fromSdl(const SDL_Event& event) {
         if (it == pads.end()) break;
         SDL_GameControllerClose(pad);
         pads.erase(it);
-        if (!pads.empty()) break;
-        // The last pad went: nothing of it may stay held.
+        // Nothing the pad held may stay held; the pads still plugged in send their state again
+        // with their next change.
         for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
             if (sButtons[b])
                 out.push_back(

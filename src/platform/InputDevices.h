@@ -39,8 +39,8 @@ public:
     };
 
     // The input events one SDL event makes (none for events that are not input). A game
-    // controller's arrival opens it; its departure closes it and, when it was the last one,
-    // releases every pad button and axis it held. The events are not applied.
+    // controller's arrival opens it; its departure closes it and releases every pad button and
+    // axis held. The events are not applied.
     static std::vector<InputEvent> fromSdl(const SDL_Event& event);
     // Starts SDL's game-controller support and opens the controllers already plugged in; false
     // (logged) when SDL cannot. reset stops it again.
