@@ -1,6 +1,7 @@
 #include "host/adapter/ButtonGadget.h"
 
 #include "field/MapScene.h"
+#include "host/Entry.h"
 #include "host/GameMain.h"
 #include "host/adapter/ControllerVirtual.h"
 #include "ui/ChoicesWindow.h"
@@ -43,7 +44,7 @@ bool tracking(const Touch::PointPtr& point) {
 } // namespace
 
 float ButtonGadget::frameTime() {
-    return Morva::Engine::GameMain::getElapsedTime();
+    return Brisal::Entry::getFrameTime();
 }
 
 // ---- ButtonGadget ----
