@@ -210,10 +210,11 @@ bool addIcons(DemoPack& pack, DemoDatabase& db) {
 }
 
 // The on-screen controller's atlases, at the resource root where the drawing service finds them
-// by name: 128-pixel cells (768 x 128) and 64-pixel cells (768 x 64).
+// by name ("VRCtrlParts.png"; store names are lower case): 128-pixel cells (768 x 128) and
+// 64-pixel cells (768 x 64).
 bool addControllerParts(DemoPack& pack) {
-    return addImage(pack, "VRCtrlParts.png", Source::GAME, controllerParts(128)) &&
-           addImage(pack, "VRCtrlPartsB.png", Source::GAME, controllerPartsB(64));
+    return addImage(pack, "vrctrlparts.png", Source::GAME, controllerParts(128)) &&
+           addImage(pack, "vrctrlpartsb.png", Source::GAME, controllerPartsB(64));
 }
 
 bool addChips(DemoPack& pack, DemoDatabase& db) {
@@ -493,9 +494,9 @@ void addEffect(DemoDatabase& db) {
 } // namespace
 
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
-    return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) && addChips(pack, db) &&
-           addControllerParts(pack) &&
-           addBattleGraphics(pack, db) && addSounds(pack, db);
+    return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) &&
+           addChips(pack, db) && addControllerParts(pack) && addBattleGraphics(pack, db) &&
+           addSounds(pack, db);
 }
 
 void buildRecords(DemoDatabase& db) {

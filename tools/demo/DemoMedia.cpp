@@ -238,8 +238,9 @@ struct Canvas {
                 auto mix = [&](std::uint8_t s, std::uint8_t t) {
                     return static_cast<std::uint8_t>(std::lround((s * sa + t * da * (1 - sa)) / oa));
                 };
-                img.setPixel(x, y, {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b),
-                                    static_cast<std::uint8_t>(std::lround(oa * 255))});
+                img.setPixel(x, y,
+                             {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b),
+                              static_cast<std::uint8_t>(std::lround(oa * 255))});
             }
     }
 };
@@ -330,13 +331,13 @@ Image controllerPartsB(int cellB) {
     Image img(cellB * 12, cellB);
     const float s = cellB / 64.0f, m = cellB / 2.0f;
 
-    Canvas track{img, 0, 0, cellB * 4, cellB}; // a rounded track with minus and plus ends
-    const float tw = cellB * 2.0f;
+    Canvas track{img, 0, 0, cellB * 4, cellB}; // a rounded track with an arrow head at each end
+    const float tw = cellB * 2.0f, right = 2 * tw;
     track.paint(roundBox(tw, m, tw - 4 * s, 14 * s, 14 * s), kBody);
-    track.paint(segment(16 * s, m, 30 * s, m, 5 * s), kSymbol);
-    const float right = 2 * tw;
-    track.paint(segment(right - 30 * s, m, right - 16 * s, m, 5 * s), kSymbol);
-    track.paint(segment(right - 23 * s, m - 7 * s, right - 23 * s, m + 7 * s, 5 * s), kSymbol);
+    track.paint(segment(26 * s, m - 7 * s, 18 * s, m, 4 * s), kSymbol);
+    track.paint(segment(18 * s, m, 26 * s, m + 7 * s, 4 * s), kSymbol);
+    track.paint(segment(right - 26 * s, m - 7 * s, right - 18 * s, m, 4 * s), kSymbol);
+    track.paint(segment(right - 18 * s, m, right - 26 * s, m + 7 * s, 4 * s), kSymbol);
 
     Canvas knob{img, cellB * 4, 0, cellB * 2, cellB}; // the slider's knob: a pill
     knob.paint(roundBox(cellB, m, 22 * s, 24 * s, 12 * s), kBody);
@@ -352,9 +353,9 @@ Image controllerPartsB(int cellB) {
     Canvas reset{img, cellB * 8, 0, cellB * 2, cellB}; // camera reset: a key with a turning arrow
     reset.paint(roundBox(cellB, m, 58 * s, 26 * s, 12 * s), kBody);
     // Three quarters of a ring, open at the top right, with its arrow head at the right end.
-    reset.paint([=, arc = ring(cellB, m, 13 * s, 5 * s)](float x, float y) {
-        return std::max(arc(x, y), std::min(x - cellB, m - y));
-    }, kSymbol);
+    reset.paint([=, arc = ring(cellB, m, 13 * s, 5 * s)](
+                    float x, float y) { return std::max(arc(x, y), std::min(x - cellB, m - y)); },
+                kSymbol);
     reset.paint(segment(cellB + 13 * s, m, cellB + 7 * s, m - 7 * s, 4 * s), kSymbol);
     reset.paint(segment(cellB + 13 * s, m, cellB + 19 * s, m - 7 * s, 4 * s), kSymbol);
 
