@@ -14,6 +14,7 @@
 #include "host/adapter/Controller.h"
 #include "host/adapter/Font.h"
 #include "host/adapter/Render.h"
+#include "host/adapter/ResourceManager.h"
 #include "host/adapter/Sound.h"
 #include "host/adapter/SpriteBatch.h"
 #include "host/adapter/Texture.h"
@@ -43,6 +44,7 @@ void resetRunState() {
     Engine::Input::reset();
     BrisalIO::Controller::reset();
     BrisalIO::Touch::reset();
+    ResourceManager::Image::reset();
     Engine::Graphics::reset();
     BrisalGfx::SpriteBatch::reset();
     BrisalGfx::Render::reset();

@@ -1,6 +1,7 @@
 #include "host/adapter/ButtonGadget.h"
 
 #include "field/MapScene.h"
+#include "host/Entry.h"
 #include "host/GameMain.h"
 #include "host/adapter/ControllerVirtual.h"
 #include "ui/ChoicesWindow.h"
@@ -43,7 +44,7 @@ bool tracking(const Touch::PointPtr& point) {
 } // namespace
 
 float ButtonGadget::frameTime() {
-    return Morva::Engine::GameMain::getElapsedTime();
+    return Brisal::Entry::getFrameTime();
 }
 
 // ---- ButtonGadget ----
@@ -108,7 +109,9 @@ void ButtonGadget::update() {
     if (mState != State::ShowMove && mState != State::DisableMove && mState != State::HideMove) return;
     mMoveElapsedTime += frameTime();
     if (mMoveElapsedTime > mMoveEndTime) {
-        mState = mState == State::ShowMove ? State::Show : mState == State::DisableMove ? State::Disable : State::Hide;
+        mState = mState == State::ShowMove      ? State::Show
+                 : mState == State::DisableMove ? State::Disable
+                                                : State::Hide;
         mAnimNow.Pos = mMoveDst.Pos;
         mAnimNow.Color = mMoveDst.Color ? std::optional<Vector4>(*mMoveDst.Color * 255.0f) : std::nullopt;
         return;
@@ -182,7 +185,8 @@ StickGadget::Button StickGadget::sectorOf(float dx, float dy, bool fourWay) {
 }
 
 StickGadget::Button StickGadget::getTouchButton() {
-    const bool usable = isTouch() && (isShow() || (mState == State::Disable && !eventWindowVisible(mController)));
+    const bool usable =
+        isTouch() && (isShow() || (mState == State::Disable && !eventWindowVisible(mController)));
     if (!usable || !mTouchPoint) {
         axis = Vector2();
         return Button::None;
@@ -228,15 +232,36 @@ void StickGadget::update() {
     }
     const float q = dashing ? 28.284271f : 14.142136f;
     switch (getTouchButton()) {
-    case Button::RIGHT: mPosCenter.x += s; break;
-    case Button::UP: mPosCenter.y -= s; break;
-    case Button::LEFT: mPosCenter.x -= s; break;
-    case Button::DOWN: mPosCenter.y += s; break;
-    case Button::RIGHT_UP: mPosCenter.x += q; mPosCenter.y -= q; break;
-    case Button::LEFT_UP: mPosCenter.x -= q; mPosCenter.y -= q; break;
-    case Button::LEFT_DOWN: mPosCenter.x -= q; mPosCenter.y += q; break;
-    case Button::RIGHT_DOWN: mPosCenter.x += q; mPosCenter.y += q; break;
-    case Button::None: break;
+    case Button::RIGHT:
+        mPosCenter.x += s;
+        break;
+    case Button::UP:
+        mPosCenter.y -= s;
+        break;
+    case Button::LEFT:
+        mPosCenter.x -= s;
+        break;
+    case Button::DOWN:
+        mPosCenter.y += s;
+        break;
+    case Button::RIGHT_UP:
+        mPosCenter.x += q;
+        mPosCenter.y -= q;
+        break;
+    case Button::LEFT_UP:
+        mPosCenter.x -= q;
+        mPosCenter.y -= q;
+        break;
+    case Button::LEFT_DOWN:
+        mPosCenter.x -= q;
+        mPosCenter.y += q;
+        break;
+    case Button::RIGHT_DOWN:
+        mPosCenter.x += q;
+        mPosCenter.y += q;
+        break;
+    case Button::None:
+        break;
     }
 }
 

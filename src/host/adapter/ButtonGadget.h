@@ -17,7 +17,15 @@ class ControllerVirtual;
 
 class ButtonGadget {
 public:
-    enum class State { None = 0, ShowMove = 1, Show = 2, DisableMove = 3, Disable = 4, HideMove = 5, Hide = 6 };
+    enum class State {
+        None = 0,
+        ShowMove = 1,
+        Show = 2,
+        DisableMove = 3,
+        Disable = 4,
+        HideMove = 5,
+        Hide = 6
+    };
 
     // A pose: x, y on the canvas (top-left of the image), z the layer; the colour's components
     // run 0 to 1 (a factor of 255), none meaning the gadget's base colour.
@@ -100,7 +108,17 @@ protected:
 
 class StickGadget : public ButtonGadget {
 public:
-    enum class Button { None = 0, RIGHT = 1, RIGHT_UP = 2, UP = 3, LEFT_UP = 4, LEFT = 5, LEFT_DOWN = 6, DOWN = 7, RIGHT_DOWN = 8 };
+    enum class Button {
+        None = 0,
+        RIGHT = 1,
+        RIGHT_UP = 2,
+        UP = 3,
+        LEFT_UP = 4,
+        LEFT = 5,
+        LEFT_DOWN = 6,
+        DOWN = 7,
+        RIGHT_DOWN = 8
+    };
 
     explicit StickGadget(ControllerVirtual* owner) : ButtonGadget(owner) {}
 

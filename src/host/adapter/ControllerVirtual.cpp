@@ -29,7 +29,8 @@ void place(ButtonGadget& gadget, Vector2 shown, Vector2 hiddenOffset, std::optio
 }
 
 void removeFrom(std::vector<ButtonGadget*>& list, const std::vector<ButtonGadget*>& gone) {
-    std::erase_if(list, [&](ButtonGadget* g) { return std::find(gone.begin(), gone.end(), g) != gone.end(); });
+    std::erase_if(list,
+                  [&](ButtonGadget* g) { return std::find(gone.begin(), gone.end(), g) != gone.end(); });
 }
 
 bool contains(const std::vector<ButtonGadget*>& list, const ButtonGadget* gadget) {
@@ -40,9 +41,12 @@ bool contains(const std::vector<ButtonGadget*>& list, const ButtonGadget* gadget
 
 std::vector<ButtonGadget*> ControllerVirtual::allGadgets() {
     std::vector<ButtonGadget*> all;
-    for (auto& g : mButtonList) all.push_back(g.get());
-    for (auto& g : mStickList) all.push_back(g.get());
-    for (auto& g : mSliderList) all.push_back(g.get());
+    for (auto& g : mButtonList)
+        all.push_back(g.get());
+    for (auto& g : mStickList)
+        all.push_back(g.get());
+    for (auto& g : mSliderList)
+        all.push_back(g.get());
     return all;
 }
 
@@ -50,9 +54,11 @@ void ControllerVirtual::initialize() {
     mButtonList.clear();
     mStickList.clear();
     mSliderList.clear();
-    for (int i = 0; i < static_cast<int>(Button::MAX); ++i) mButtonList.push_back(std::make_unique<ButtonGadget>(this));
+    for (int i = 0; i < static_cast<int>(Button::MAX); ++i)
+        mButtonList.push_back(std::make_unique<ButtonGadget>(this));
     mStickList.push_back(std::make_unique<StickGadget>(this));
-    for (int i = 0; i < static_cast<int>(Slider::MAX); ++i) mSliderList.push_back(std::make_unique<SliderGadget>(this));
+    for (int i = 0; i < static_cast<int>(Slider::MAX); ++i)
+        mSliderList.push_back(std::make_unique<SliderGadget>(this));
 
     const Vector2 S(960, 540);
     const Vector2 U = S / 8, V = S / 4;
@@ -121,21 +127,25 @@ void ControllerVirtual::initialize() {
     horizontal.setParts(Parts::SLIDER);
     horizontal.setPartsCenter(Parts::SLIDER_CENTER);
     const float b = check.GetAnimShow().Pos.y + Image::getSize(Parts::CHECK).y;
-    place(horizontal, {6.25f * U.x - sliderSize.x, b - 20 - sliderSize.y}, {0, V.y}, std::nullopt, std::nullopt);
+    place(horizontal, {6.25f * U.x - sliderSize.x, b - 20 - sliderSize.y}, {0, V.y}, std::nullopt,
+          std::nullopt);
     horizontal.setHitMargin({sliderSize.y / 2, sliderSize.y / 2});
 
-    for (ButtonGadget* gadget : allGadgets()) gadget->mAnimNow = gadget->GetAnimShow();
+    for (ButtonGadget* gadget : allGadgets())
+        gadget->mAnimNow = gadget->GetAnimShow();
     hide(0);
 }
 
 void ControllerVirtual::update() {
     mTouch.update();
     updateMode();
-    for (ButtonGadget* gadget : allGadgets()) gadget->update();
+    for (ButtonGadget* gadget : allGadgets())
+        gadget->update();
 }
 
 void ControllerVirtual::draw() {
-    for (ButtonGadget* gadget : allGadgets()) gadget->draw();
+    for (ButtonGadget* gadget : allGadgets())
+        gadget->draw();
 }
 
 std::vector<ButtonGadget*> ControllerVirtual::getCameraGadget() {
@@ -152,7 +162,8 @@ std::vector<ButtonGadget*> ControllerVirtual::getShowGadget(ShowGadget set) {
     return getShowGadget(set, disabled, hidden);
 }
 
-std::vector<ButtonGadget*> ControllerVirtual::getShowGadget(ShowGadget set, std::vector<ButtonGadget*>& disabled,
+std::vector<ButtonGadget*> ControllerVirtual::getShowGadget(ShowGadget set,
+                                                            std::vector<ButtonGadget*>& disabled,
                                                             std::vector<ButtonGadget*>& hidden) {
     disabled.clear();
     hidden.clear();
@@ -199,8 +210,9 @@ std::vector<ButtonGadget*> ControllerVirtual::getShowGadget(ShowGadget set, std:
         }
     }
     if (mapFixCamera)
-        removeFrom(shown, {getButton(Button::RESET), getButton(Button::ZOOM_PLUS), getButton(Button::ZOOM_MINUS),
-                           getSlider(Slider::CAMERA_VERTICAL), getSlider(Slider::CAMERA_HORIZONTAL)});
+        removeFrom(shown,
+                   {getButton(Button::RESET), getButton(Button::ZOOM_PLUS), getButton(Button::ZOOM_MINUS),
+                    getSlider(Slider::CAMERA_VERTICAL), getSlider(Slider::CAMERA_HORIZONTAL)});
     if (mapFixCameraMode) removeFrom(shown, {getButton(Button::FPS)});
     for (ButtonGadget* g : all)
         if (!contains(shown, g) && !contains(disabled, g)) hidden.push_back(g);
@@ -267,7 +279,21 @@ Vector2 ControllerVirtual::getAxis() {
 bool ControllerVirtual::getValue(const std::string& keyName, int& value) {
     value = 0;
     if (!mEnable || mButtonList.empty()) return false;
-    enum class Source { Up, Down, Left, Right, Decide, Cancel, Dash, Fps, Reset, ZoomIn, ZoomOut, Vertical, Horizontal };
+    enum class Source {
+        Up,
+        Down,
+        Left,
+        Right,
+        Decide,
+        Cancel,
+        Dash,
+        Fps,
+        Reset,
+        ZoomIn,
+        ZoomOut,
+        Vertical,
+        Horizontal
+    };
     static const std::unordered_map<std::string, Source> kNames = {
         {"UP_0", Source::Up},
         {"DOWN_0", Source::Down},
@@ -301,21 +327,45 @@ bool ControllerVirtual::getValue(const std::string& keyName, int& value) {
 
     bool active = false;
     switch (it->second) {
-    case Source::Up: active = direction(Dir::UP, Dir::RIGHT_UP, Dir::LEFT_UP); break;
-    case Source::Down: active = direction(Dir::DOWN, Dir::LEFT_DOWN, Dir::RIGHT_DOWN); break;
-    case Source::Left: active = direction(Dir::LEFT, Dir::LEFT_DOWN, Dir::LEFT_UP); break;
-    case Source::Right: active = direction(Dir::RIGHT, Dir::RIGHT_DOWN, Dir::RIGHT_UP); break;
-    case Source::Decide: active = pressed(Button::CHECK); break;
+    case Source::Up:
+        active = direction(Dir::UP, Dir::RIGHT_UP, Dir::LEFT_UP);
+        break;
+    case Source::Down:
+        active = direction(Dir::DOWN, Dir::LEFT_DOWN, Dir::RIGHT_DOWN);
+        break;
+    case Source::Left:
+        active = direction(Dir::LEFT, Dir::LEFT_DOWN, Dir::LEFT_UP);
+        break;
+    case Source::Right:
+        active = direction(Dir::RIGHT, Dir::RIGHT_DOWN, Dir::RIGHT_UP);
+        break;
+    case Source::Decide:
+        active = pressed(Button::CHECK);
+        break;
     case Source::Cancel:
         active = pressed(Button::MENU) || (mShowGadget == ShowGadget::Battle && pressed(Button::DASH));
         break;
-    case Source::Dash: active = pressed(Button::DASH); break;
-    case Source::Fps: active = pressed(Button::FPS); break;
-    case Source::Reset: active = pressed(Button::RESET); break;
-    case Source::ZoomIn: active = pressed(Button::ZOOM_PLUS); break;
-    case Source::ZoomOut: active = pressed(Button::ZOOM_MINUS); break;
-    case Source::Vertical: value = slider(Slider::CAMERA_VERTICAL); return value != 0;
-    case Source::Horizontal: value = slider(Slider::CAMERA_HORIZONTAL); return value != 0;
+    case Source::Dash:
+        active = pressed(Button::DASH);
+        break;
+    case Source::Fps:
+        active = pressed(Button::FPS);
+        break;
+    case Source::Reset:
+        active = pressed(Button::RESET);
+        break;
+    case Source::ZoomIn:
+        active = pressed(Button::ZOOM_PLUS);
+        break;
+    case Source::ZoomOut:
+        active = pressed(Button::ZOOM_MINUS);
+        break;
+    case Source::Vertical:
+        value = slider(Slider::CAMERA_VERTICAL);
+        return value != 0;
+    case Source::Horizontal:
+        value = slider(Slider::CAMERA_HORIZONTAL);
+        return value != 0;
     }
     value = active ? 1 : 0;
     return active;

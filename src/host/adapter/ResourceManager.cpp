@@ -24,16 +24,16 @@ constexpr Vector4 kDefaultColor{255, 255, 255, 102};
 // Indexed by part; entry 0 stands for None.
 const Row kRows[] = {
     {Image::File::None, 0, 1, {1, 1}},
-    {Image::File::VRCtrlParts, 0, 1, {1, 1}},       // STICK
-    {Image::File::VRCtrlParts, 4, 1, {1, 1}},       // STICK_CENTER
-    {Image::File::VRCtrlParts, 1, 1, {1, 1}},       // CHECK
-    {Image::File::VRCtrlParts, 2, 1, {1, 1}},       // MENU
-    {Image::File::VRCtrlParts, 3, 1, {1, 1}},       // CAMERA
-    {Image::File::VRCtrlParts, 5, 1, {1, 1}},       // DASH
-    {Image::File::VRCtrlPartsB, 0, 4, {0.6f, 0.75f}}, // SLIDER
-    {Image::File::VRCtrlPartsB, 4, 2, {0.75f, 0.75f}}, // SLIDER_CENTER
-    {Image::File::VRCtrlPartsB, 6, 2, {0.75f, 0.75f}}, // FPS
-    {Image::File::VRCtrlPartsB, 8, 2, {0.75f, 0.75f}}, // RESET
+    {Image::File::VRCtrlParts, 0, 1, {1, 1}},           // STICK
+    {Image::File::VRCtrlParts, 4, 1, {1, 1}},           // STICK_CENTER
+    {Image::File::VRCtrlParts, 1, 1, {1, 1}},           // CHECK
+    {Image::File::VRCtrlParts, 2, 1, {1, 1}},           // MENU
+    {Image::File::VRCtrlParts, 3, 1, {1, 1}},           // CAMERA
+    {Image::File::VRCtrlParts, 5, 1, {1, 1}},           // DASH
+    {Image::File::VRCtrlPartsB, 0, 4, {0.6f, 0.75f}},   // SLIDER
+    {Image::File::VRCtrlPartsB, 4, 2, {0.75f, 0.75f}},  // SLIDER_CENTER
+    {Image::File::VRCtrlPartsB, 6, 2, {0.75f, 0.75f}},  // FPS
+    {Image::File::VRCtrlPartsB, 8, 2, {0.75f, 0.75f}},  // RESET
     {Image::File::VRCtrlPartsB, 11, 1, {0.75f, 0.75f}}, // PLUS
     {Image::File::VRCtrlPartsB, 10, 1, {0.75f, 0.75f}}, // MINUS
 };
@@ -117,9 +117,10 @@ void Image::draw(Parts part, Vector3 position, float angle, const std::optional<
     const Vector2 cell = chip.data->Size();
     Morva::Engine::Graphics::DrawChipImage(
         chip.data->Id(), static_cast<int>(position.x), static_cast<int>(position.y),
-        static_cast<int>(cell.x * chip.cells.x * chip.scale.x), static_cast<int>(cell.y * chip.cells.y * chip.scale.y),
-        static_cast<int>(chip.cellPos.x), static_cast<int>(chip.cellPos.y), lowByte(c.x * c.w / 255),
-        lowByte(c.y * c.w / 255), lowByte(c.z * c.w / 255), lowByte(c.w), static_cast<float>(static_cast<int>(angle)),
+        static_cast<int>(cell.x * chip.cells.x * chip.scale.x),
+        static_cast<int>(cell.y * chip.cells.y * chip.scale.y), static_cast<int>(chip.cellPos.x),
+        static_cast<int>(chip.cellPos.y), lowByte(c.x * c.w / 255), lowByte(c.y * c.w / 255),
+        lowByte(c.z * c.w / 255), lowByte(c.w), static_cast<float>(static_cast<int>(angle)),
         static_cast<int>(position.z), static_cast<int>(chip.cells.x), static_cast<int>(chip.cells.y));
 }
 

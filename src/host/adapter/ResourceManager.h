@@ -50,7 +50,7 @@ public:
 
     // One row of the part table.
     struct Chip {
-        Data* data = nullptr; // none for a part without an atlas
+        Data* data = nullptr;        // none for a part without an atlas
         BrisalMath::Vector2 cellPos; // (first cell, 0)
         BrisalMath::Vector2 cells;   // (cells across, 1)
         BrisalMath::Vector2 scale;

@@ -24,7 +24,8 @@ void Touch::update() {
     }
 
     if (read.empty()) {
-        for (auto& point : mPointList) point->State = Point::StateEnum::Up;
+        for (auto& point : mPointList)
+            point->State = Point::StateEnum::Up;
         mPointList.clear();
     } else {
         std::vector<PointPtr> next;
@@ -34,18 +35,21 @@ void Touch::update() {
             if (known != mPointDic.end()) {
                 known->second->Pos = point->Pos;
                 next.push_back(known->second);
-                mPointList.erase(std::remove(mPointList.begin(), mPointList.end(), known->second), mPointList.end());
+                mPointList.erase(std::remove(mPointList.begin(), mPointList.end(), known->second),
+                                 mPointList.end());
             } else {
                 fresh.push_back(point);
             }
         }
         next.insert(next.end(), fresh.begin(), fresh.end());
-        for (auto& gone : mPointList) gone->State = Point::StateEnum::Up;
+        for (auto& gone : mPointList)
+            gone->State = Point::StateEnum::Up;
         mPointList = std::move(next);
     }
 
     mPointDic.clear();
-    for (auto& point : mPointList) mPointDic[point->Id] = point;
+    for (auto& point : mPointList)
+        mPointDic[point->Id] = point;
     for (auto& point : mPointList) {
         if (point->State == Point::StateEnum::None)
             point->State = Point::StateEnum::Down;
