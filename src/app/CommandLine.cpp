@@ -23,12 +23,15 @@ bool isTestPlayArgument(std::string_view arg) {
 } // namespace
 
 const char* usage() {
-    return "usage: morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [TEST-PLAY...]\n"
+    return "usage: morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [--input FILE]\n"
+           "             [--record FILE] [TEST-PLAY...]\n"
            "  GAME             a game folder or zip\n"
            "  --headless       render off-screen (also chosen when there is no display)\n"
            "  --frames N       stop after N frames (headless runs step 1/60 s per frame)\n"
            "  --screenshot PNG save the last frame as a PNG file\n"
            "  --seed S         seed the random generator, so that a run repeats\n"
+           "  --input FILE     replay the input recorded in FILE instead of live input\n"
+           "  --record FILE    write the run's input to FILE (the format --input reads)\n"
            "  /SkipLogo        start at the title, in test-play mode (F1 saves, F2 loads slot 0)\n"
            "  /SkipTitle       start a new game on the start map\n"
            "  \"/BattleTest MAP,PARTY[,MONSTERS][,POS:...][,BG:...]\"  set up a test battle\n";
@@ -73,6 +76,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.seed = seed;
+        } else if (arg == "--input" || arg == "--record") {
+            const std::string* v = value(arg.c_str());
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = arg + " needs a file name";
+                return std::nullopt;
+            }
+            (arg == "--input" ? options.input : options.record) = *v;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option \"" + arg + "\"";
             return std::nullopt;

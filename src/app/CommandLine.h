@@ -1,7 +1,7 @@
 #pragma once
 // The options of the morva executable:
-//   morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [/SkipLogo] [/SkipTitle]
-//         ["/BattleTest ..."]
+//   morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [--input FILE]
+//         [--record FILE] [/SkipLogo] [/SkipTitle] ["/BattleTest ..."]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +15,8 @@ struct CommandLine {
     std::uint64_t frames = 0;          // stop after this many frames; 0: run until the window closes
     std::string screenshot;            // save the last frame here as PNG
     std::optional<std::uint64_t> seed; // seeds the random generator, so that a run repeats
+    std::string input;                 // replay this input recording instead of live input
+    std::string record;                // write the run's input events here
     // The game-building tool's test-play arguments ("/SkipLogo", "/SkipTitle", "/BattleTest ..."),
     // in order; the game applies them when it starts.
     std::vector<std::string> testPlay;

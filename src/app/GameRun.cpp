@@ -5,9 +5,12 @@
 #include "host/HostEntry.h"
 #include "host/HostResolution.h"
 #include "host/RunState.h"
+#include "host/adapter/Controller.h"
+#include "host/adapter/Touch.h"
 #include "platform/AppLifecycle.h"
 #include "platform/AudioDevice.h"
 #include "platform/FrameLoop.h"
+#include "platform/InputDevices.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
@@ -56,7 +59,21 @@ std::filesystem::path storeFileFor(const std::string& gamePath) {
            (name + "-" + hash.str().substr(0, 12)) / "prefs.db";
 }
 
-int runGame(const CommandLine& options, const std::string& gamePath, Platform::GraphicsDevice& device) {
+std::optional<RunInput> prepareRunInput(const CommandLine& options, std::string& error) {
+    RunInput input;
+    if (!options.input.empty()) {
+        input.replay = Platform::InputRecording::load(options.input, error);
+        if (!input.replay) return std::nullopt;
+    }
+    if (!options.record.empty()) {
+        input.recorder = std::make_unique<Platform::InputRecorder>();
+        if (!input.recorder->open(options.record, error)) return std::nullopt;
+    }
+    return input;
+}
+
+int runGame(const CommandLine& options, const std::string& gamePath, Platform::GraphicsDevice& device,
+            RunInput input) {
     Platform::KeyValueStore store;
     {
         const std::filesystem::path file = storeFileFor(gamePath);
@@ -77,11 +94,31 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
 
     Host::loadEntryScene({gamePath, std::nullopt});
 
+    // Touch points come from the platform's fingers and mouse; game controllers only in a window.
+    BrisalIO::Touch::setPointReader(&BrisalIO::Controller::readPlatformPoint);
+    Platform::InputDevices::setFrameSize(device.width(), device.height());
+    if (!device.headless()) Platform::InputDevices::start();
+
     int status = 0;
     {
         Platform::FrameLoop loop(device);
+        std::optional<Platform::InputReplay> replay;
+        if (input.replay) replay.emplace(std::move(*input.replay));
+        // An event belongs to the frame whose update sees it first.
+        auto applyInput = [&](Platform::InputEvent event) {
+            event.frame = loop.frameCount();
+            if (input.recorder) input.recorder->add(event);
+            Platform::InputDevices::apply(event);
+        };
         Platform::FrameHooks hooks;
+        hooks.event = [&](const SDL_Event& event) {
+            for (Platform::InputEvent& e : Platform::InputDevices::fromSdl(event))
+                if (!replay) applyInput(std::move(e));
+        };
         hooks.update = [&](float elapsed) {
+            if (replay)
+                for (Platform::InputEvent& e : replay->take(loop.frameCount()))
+                    applyInput(std::move(e));
             Host::updateFrame(elapsed);
             if (HostEntry* entry = HostEntry::self(); entry && entry->bootFailed()) {
                 status = 1;

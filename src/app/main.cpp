@@ -54,6 +54,13 @@ int main(int argc, char** argv) {
     // Without a seed the generator is seeded from the clock.
     if (options->seed) Platform::Random::setDefaultSeed(*options->seed);
 
+    // A recording that cannot be replayed as written stops the run before it starts.
+    std::optional<App::RunInput> input = App::prepareRunInput(*options, error);
+    if (!input) {
+        std::fprintf(stderr, "morva: %s\n", error.c_str());
+        return 2;
+    }
+
     // Without a game named, the demo plays when the build made one.
     const std::string gamePath = options->game.empty() ? builtDemo() : options->game;
 
@@ -62,7 +69,8 @@ int main(int argc, char** argv) {
     std::unique_ptr<Platform::GraphicsDevice> device = Platform::GraphicsDevice::create(graphics);
     if (!device) return 1;
 
-    int status = gamePath.empty() ? showStartScreen(*options, *device) : App::runGame(*options, gamePath, *device);
+    int status = gamePath.empty() ? showStartScreen(*options, *device)
+                                  : App::runGame(*options, gamePath, *device, std::move(*input));
     device.reset();
     Platform::AssetStore::unmount();
     return status;

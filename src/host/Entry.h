@@ -26,6 +26,8 @@ public:
 
     // The entry object reports each frame's time here.
     static void setFrameTime(float seconds) { sFrameTime = seconds; }
+    // The host's time since the previous frame in seconds.
+    static float getFrameTime() { return sFrameTime; }
 
 private:
     static inline float sFrameTime = 0;

@@ -23,6 +23,7 @@
 #include "host/Input.h"
 #include "host/TestPlayArguments.h"
 #include "host/adapter/Controller.h"
+#include "host/adapter/ResourceManager.h"
 #include "host/adapter/Font.h"
 #include "host/adapter/Render.h"
 #include "platform/Log.h"
@@ -115,6 +116,7 @@ void GameMain::initialize() {
     Rom::GameSettings* settings = catalog ? catalog->getGameSettings() : nullptr;
     Graphics::Initialize(settings ? settings->gameFont : std::string(), false,
                          settings && settings->gameFontUseOldMethod);
+    ResourceManager::Image::initialize();
     Audio::Initialize();
     if (settings)
         Audio::setMasterVolume(settings->defaultBgmVolume / 100.0f, settings->defaultSeVolume / 100.0f);

@@ -14,9 +14,11 @@
 #include "host/adapter/Controller.h"
 #include "host/adapter/Font.h"
 #include "host/adapter/Render.h"
+#include "host/adapter/ResourceManager.h"
 #include "host/adapter/Sound.h"
 #include "host/adapter/SpriteBatch.h"
 #include "host/adapter/Texture.h"
+#include "host/adapter/Touch.h"
 #include "platform/GraphicsRunState.h"
 #include "publisher/RunState.h"
 #include "ui/RunState.h"
@@ -41,6 +43,8 @@ void resetRunState() {
     Engine::Touch::reset();
     Engine::Input::reset();
     BrisalIO::Controller::reset();
+    BrisalIO::Touch::reset();
+    ResourceManager::Image::reset();
     Engine::Graphics::reset();
     BrisalGfx::SpriteBatch::reset();
     BrisalGfx::Render::reset();

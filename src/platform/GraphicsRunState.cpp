@@ -1,6 +1,7 @@
 #include "platform/GraphicsRunState.h"
 
 #include "platform/Font.h"
+#include "platform/InputDevices.h"
 #include "platform/RunState.h"
 
 namespace Morva::Platform {
@@ -8,6 +9,7 @@ namespace Morva::Platform {
 void resetGraphicsRunState() {
     resetRunState();
     Font::resetCaches();
+    InputDevices::reset();
 }
 
 } // namespace Morva::Platform

@@ -162,3 +162,51 @@ TEST(MorvaCommandLineTest, BadArgumentsExitWithUsageAndAMissingGameFails) {
 
 } // namespace
 } // namespace Morva::App
+
+namespace Morva::App {
+namespace {
+
+TEST_F(MorvaExecutableTest, ARecordedInputReplaysToTheSamePixels) {
+    const std::string env = "XDG_DATA_HOME=\"" + dir_.string() + "\" ";
+    const auto input = dir_ / "input.txt";
+    {
+        // Decide on the title starts a new game.
+        std::ofstream out(input);
+        out << "# decide on the title, once it takes input\n300 key Return down\n304 key Return up\n";
+    }
+    const auto recorded = dir_ / "recorded.txt";
+    const std::string args = "--headless --frames 400 --seed 5 --input \"" + input.string() + "\"";
+    auto first = screenshot(args + " --record \"" + recorded.string() + "\"", env);
+    auto again = screenshot(args, env);
+    auto without = screenshot("--headless --frames 400 --seed 5", env);
+    ASSERT_TRUE(first && again && without);
+    EXPECT_EQ(first->pixels(), again->pixels()) << "one recording and one seed give the same frame";
+    EXPECT_NE(first->pixels(), without->pixels()) << "the replayed keys reached the game";
+
+    // The run wrote the events it applied in the format it reads.
+    std::ifstream in(recorded);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("300 key Return down\n304 key Return up\n"), std::string::npos) << text;
+}
+
+TEST_F(MorvaExecutableTest, AMalformedRecordingStopsTheRunBeforeItStarts) {
+    const auto input = dir_ / "bad.txt";
+    {
+        std::ofstream out(input);
+        out << "1 key Return down\n2 key Return sideways\n";
+    }
+    const auto log = dir_ / "err.txt";
+    const std::string command = "\"" + std::string(MORVA_EXECUTABLE) + "\" --headless --frames 1 --input \"" +
+                                input.string() + "\" 2>\"" + log.string() + "\"";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream in(log);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("line 2: "), std::string::npos) << text;
+    EXPECT_EQ(runMorva("--headless --frames 1 --input /nonexistent/input.txt"), 2);
+    EXPECT_EQ(runMorva("--input"), 2);
+}
+
+} // namespace
+} // namespace Morva::App

@@ -209,6 +209,14 @@ bool addIcons(DemoPack& pack, DemoDatabase& db) {
     return addImage(pack, "res/icon/icons.png", Source::SYSTEM, iconSheet(8, 4));
 }
 
+// The on-screen controller's atlases, at the resource root where the drawing service finds them
+// by name ("VRCtrlParts.png"; store names are lower case): 128-pixel cells (768 x 128) and
+// 64-pixel cells (768 x 64).
+bool addControllerParts(DemoPack& pack) {
+    return addImage(pack, "vrctrlparts.png", Source::GAME, controllerParts(128)) &&
+           addImage(pack, "vrctrlpartsb.png", Source::GAME, controllerPartsB(64));
+}
+
 bool addChips(DemoPack& pack, DemoDatabase& db) {
     int id = Ids::CHIP_FIRST;
     for (const ChipRow& row : kChips) {
@@ -486,8 +494,9 @@ void addEffect(DemoDatabase& db) {
 } // namespace
 
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
-    return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) && addChips(pack, db) &&
-           addBattleGraphics(pack, db) && addSounds(pack, db);
+    return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) &&
+           addChips(pack, db) && addControllerParts(pack) && addBattleGraphics(pack, db) &&
+           addSounds(pack, db);
 }
 
 void buildRecords(DemoDatabase& db) {

@@ -220,6 +220,156 @@ Image monsterPicture(int size, Rgba8 body, int horns) {
     return img;
 }
 
+namespace {
+
+// Shapes as signed distances (negative inside), painted with a one-pixel soft edge.
+struct Canvas {
+    Image& img;
+    int x0, y0, w, h; // the cell painted into
+
+    template <class Sdf> void paint(Sdf sdf, Rgba8 c) {
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) {
+                const float cover = std::clamp(0.5f - sdf(x + 0.5f - x0, y + 0.5f - y0), 0.0f, 1.0f);
+                if (cover <= 0) continue;
+                const Rgba8 d = img.pixel(x, y);
+                const float sa = c.a / 255.0f * cover, da = d.a / 255.0f;
+                const float oa = sa + da * (1 - sa);
+                auto mix = [&](std::uint8_t s, std::uint8_t t) {
+                    return static_cast<std::uint8_t>(std::lround((s * sa + t * da * (1 - sa)) / oa));
+                };
+                img.setPixel(x, y,
+                             {mix(c.r, d.r), mix(c.g, d.g), mix(c.b, d.b),
+                              static_cast<std::uint8_t>(std::lround(oa * 255))});
+            }
+    }
+};
+
+auto circle(float cx, float cy, float r) {
+    return [=](float x, float y) { return std::hypot(x - cx, y - cy) - r; };
+}
+auto ring(float cx, float cy, float r, float width) {
+    return [=](float x, float y) { return std::abs(std::hypot(x - cx, y - cy) - r) - width / 2; };
+}
+auto segment(float ax, float ay, float bx, float by, float width) {
+    return [=](float x, float y) {
+        const float px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+        const float t = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+        return std::hypot(px - dx * t, py - dy * t) - width / 2;
+    };
+}
+auto roundBox(float cx, float cy, float hw, float hh, float r) {
+    return [=](float x, float y) {
+        const float qx = std::abs(x - cx) - hw + r, qy = std::abs(y - cy) - hh + r;
+        return std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f)) + std::min(std::max(qx, qy), 0.0f) - r;
+    };
+}
+
+constexpr Rgba8 kBody{255, 255, 255, 255};
+constexpr Rgba8 kSymbol{30, 34, 48, 255};
+
+// A button face: a white disc with a dark rim.
+void buttonDisc(Canvas& c, float cx, float cy, float r) {
+    c.paint(circle(cx, cy, r), kBody);
+    c.paint(ring(cx, cy, r - 2, 3), kSymbol);
+}
+
+} // namespace
+
+Image controllerParts(int cell) {
+    Image img(cell * 6, cell);
+    const float s = cell / 128.0f, m = cell / 2.0f;
+    auto at = [&](int index) { return Canvas{img, index * cell, 0, cell, cell}; };
+
+    Canvas stick = at(0); // a ring with an arrow head at each of the four sides
+    stick.paint(circle(m, m, 58 * s), {255, 255, 255, 90});
+    stick.paint(ring(m, m, 56 * s, 6 * s), kBody);
+    for (int k = 0; k < 4; ++k) {
+        const float ux = k == 0 ? 1.0f : k == 2 ? -1.0f : 0.0f, uy = k == 1 ? -1.0f : k == 3 ? 1.0f : 0.0f;
+        const float tipX = m + ux * 46 * s, tipY = m + uy * 46 * s;
+        const float baseX = m + ux * 36 * s, baseY = m + uy * 36 * s;
+        stick.paint(segment(tipX, tipY, baseX - uy * 8 * s, baseY + ux * 8 * s, 4 * s), kBody);
+        stick.paint(segment(tipX, tipY, baseX + uy * 8 * s, baseY - ux * 8 * s, 4 * s), kBody);
+    }
+
+    Canvas check = at(1); // decide: a disc with a tick
+    buttonDisc(check, m, m, 46 * s);
+    check.paint(segment(m - 22 * s, m + 2 * s, m - 6 * s, m + 18 * s, 9 * s), kSymbol);
+    check.paint(segment(m - 6 * s, m + 18 * s, m + 24 * s, m - 18 * s, 9 * s), kSymbol);
+
+    // The menu and camera buttons sit with their centre on a screen corner: their symbols are
+    // in the quarter that shows.
+    Canvas menu = at(2);
+    buttonDisc(menu, m, m, 60 * s);
+    for (int i = 0; i < 3; ++i) {
+        const float y = m + (14 + i * 12) * s;
+        menu.paint(segment(m - 42 * s, y, m - 16 * s, y, 6 * s), kSymbol);
+    }
+
+    Canvas camera = at(3);
+    buttonDisc(camera, m, m, 60 * s);
+    camera.paint(roundBox(m + 30 * s, m + 30 * s, 18 * s, 12 * s, 3 * s), kSymbol);
+    camera.paint(roundBox(m + 26 * s, m + 16 * s, 6 * s, 4 * s, 1 * s), kSymbol);
+    camera.paint(circle(m + 30 * s, m + 30 * s, 8 * s), kBody);
+    camera.paint(circle(m + 30 * s, m + 30 * s, 4 * s), kSymbol);
+
+    Canvas knob = at(4); // the stick's knob
+    knob.paint(circle(m, m, 28 * s), kBody);
+    knob.paint(ring(m, m, 20 * s, 3 * s), {170, 176, 190, 255});
+
+    Canvas dash = at(5); // dash: a disc with a double chevron
+    buttonDisc(dash, m, m, 34 * s);
+    for (int i = 0; i < 2; ++i) {
+        const float x = m - 12 * s + i * 14 * s;
+        dash.paint(segment(x, m - 12 * s, x + 10 * s, m, 6 * s), kSymbol);
+        dash.paint(segment(x + 10 * s, m, x, m + 12 * s, 6 * s), kSymbol);
+    }
+    return img;
+}
+
+Image controllerPartsB(int cellB) {
+    Image img(cellB * 12, cellB);
+    const float s = cellB / 64.0f, m = cellB / 2.0f;
+
+    Canvas track{img, 0, 0, cellB * 4, cellB}; // a rounded track with an arrow head at each end
+    const float tw = cellB * 2.0f, right = 2 * tw;
+    track.paint(roundBox(tw, m, tw - 4 * s, 14 * s, 14 * s), kBody);
+    track.paint(segment(26 * s, m - 7 * s, 18 * s, m, 4 * s), kSymbol);
+    track.paint(segment(18 * s, m, 26 * s, m + 7 * s, 4 * s), kSymbol);
+    track.paint(segment(right - 26 * s, m - 7 * s, right - 18 * s, m, 4 * s), kSymbol);
+    track.paint(segment(right - 18 * s, m, right - 26 * s, m + 7 * s, 4 * s), kSymbol);
+
+    Canvas knob{img, cellB * 4, 0, cellB * 2, cellB}; // the slider's knob: a pill
+    knob.paint(roundBox(cellB, m, 22 * s, 24 * s, 12 * s), kBody);
+    for (int i = -1; i <= 1; ++i)
+        knob.paint(segment(cellB + i * 8 * s, m - 10 * s, cellB + i * 8 * s, m + 10 * s, 3 * s), kSymbol);
+
+    Canvas mode{img, cellB * 6, 0, cellB * 2, cellB}; // camera mode: a wide key with an eye
+    mode.paint(roundBox(cellB, m, 58 * s, 26 * s, 12 * s), kBody);
+    mode.paint([=](float x, float y) { return std::hypot((x - cellB) / 1.8f, y - m) - 11 * s; }, kSymbol);
+    mode.paint(circle(cellB, m, 7 * s), kBody);
+    mode.paint(circle(cellB, m, 4 * s), kSymbol);
+
+    Canvas reset{img, cellB * 8, 0, cellB * 2, cellB}; // camera reset: a key with a turning arrow
+    reset.paint(roundBox(cellB, m, 58 * s, 26 * s, 12 * s), kBody);
+    // Three quarters of a ring, open at the top right, with its arrow head at the right end.
+    reset.paint([=, arc = ring(cellB, m, 13 * s, 5 * s)](
+                    float x, float y) { return std::max(arc(x, y), std::min(x - cellB, m - y)); },
+                kSymbol);
+    reset.paint(segment(cellB + 13 * s, m, cellB + 7 * s, m - 7 * s, 4 * s), kSymbol);
+    reset.paint(segment(cellB + 13 * s, m, cellB + 19 * s, m - 7 * s, 4 * s), kSymbol);
+
+    Canvas minus{img, cellB * 10, 0, cellB, cellB};
+    buttonDisc(minus, m, m, 28 * s);
+    minus.paint(segment(m - 12 * s, m, m + 12 * s, m, 6 * s), kSymbol);
+
+    Canvas plus{img, cellB * 11, 0, cellB, cellB};
+    buttonDisc(plus, m, m, 28 * s);
+    plus.paint(segment(m - 12 * s, m, m + 12 * s, m, 6 * s), kSymbol);
+    plus.paint(segment(m, m - 12 * s, m, m + 12 * s, 6 * s), kSymbol);
+    return img;
+}
+
 Image effectSheet(int cells, int size, Rgba8 colour) {
     Image img(cells * size, size);
     for (int i = 0; i < cells; ++i) {

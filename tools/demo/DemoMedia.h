@@ -35,6 +35,14 @@ Image terrainChip(Rgba8 colour, int pattern);
 Image monsterPicture(int size, Rgba8 body, int horns);
 // An effect sheet of `cells` frames of a growing burst, each cell `size` square, in one row.
 Image effectSheet(int cells, int size, Rgba8 colour);
+// The on-screen controller's two atlases, white shapes with dark symbols on a transparent
+// ground (the game tints them translucent). "VRCtrlParts.png": 6 x 1 cells of `cell` pixels:
+// stick ring, decide button, menu button (its centre sits on the screen's top-right corner),
+// camera button (centre on the top-left corner), stick knob, dash button. "VRCtrlPartsB.png":
+// 12 x 1 cells of `cellB` pixels: the slider track (cells 0-3), the slider knob (4-5), the
+// camera-mode button (6-7), the camera-reset button (8-9), zoom out (10), zoom in (11).
+Image controllerParts(int cell);
+Image controllerPartsB(int cellB);
 
 // ---- Sounds ----
 

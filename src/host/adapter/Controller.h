@@ -1,16 +1,24 @@
 #pragma once
 // The input adapter: answers questions by logical key name ("UP_0", "DECIDE_0", "PAD_X" ...)
-// from the keyboard. The keyboard is read through a key source, sampled once per frame by the
-// key-state layer's controller (update): the program's source is the SDL keyboard state, tests
-// give their own. The key states are process-wide, so every controller sees the same frame.
+// from, in this order, the on-screen controller, the keyboard, the game pad's named buttons and
+// axes, and the mouse. Each controller owns an on-screen controller (and through it the touch
+// tracker); only the key-state layer's controller updates and draws it, tracks the kind of input
+// used last and chooses the gadget set that fits the game's state.
 //
-// The on-screen controller, the game pad and touch are not connected yet: their key names
-// answer 0 (axes 0), and no touch point exists. Main thread only.
+// The keyboard is read through a key source, sampled once per frame by that controller's update:
+// the program's source is the platform's input devices (fed by SDL events or a recording), tests
+// may give their own. The key states are process-wide, so every controller sees the same frame.
+// The pad's named buttons "A", "B", "X", "Y", "CameraPositonReset", "CameraZoomIn",
+// "CameraZoomOut" are the pad's A, B, X, Y, right-stick press, right and left shoulder; its axes
+// "Horizontal" and "Vertical" are the left stick (or the d-pad), "Horizontal2" and "Vertical2"
+// the right stick, each vertical axis positive upwards. Main thread only.
 #include "host/adapter/BrisalMath.h"
+#include "host/adapter/Touch.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace Morva::Engine {
@@ -18,6 +26,8 @@ class GameMain;
 }
 
 namespace BrisalIO {
+
+class ControllerVirtual;
 
 // The keyboard keys the key names are bound to.
 enum class Key : std::uint8_t {
@@ -58,17 +68,30 @@ public:
     // The device argument of addInput.
     static constexpr int KEYBOARD_DEVICE = 0;
 
-    Controller() = default;
+    // The gadget-set show and hide time, in seconds.
+    static constexpr float SHOW_TIME = 0.4f;
 
-    void setGameMain(Morva::Engine::GameMain* gameMain) { mGameMain = gameMain; }
-    void initialize() {}
-    // The per-frame step: samples the key source, then notes the kind of input used last.
+    // Makes the on-screen controller.
+    Controller();
+    ~Controller();
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    // Stores the game main object here and in the on-screen controller.
+    void setGameMain(Morva::Engine::GameMain* gameMain);
+    // Builds the on-screen controller's gadgets (the part images must be loaded).
+    void initialize();
+    // The per-frame step: samples the key source, updates the on-screen controller and its touch
+    // points, notes the kind of input used last and shows the gadget set of the game's state.
     void update();
-    void draw() {}
+    // Draws the on-screen controller.
+    void draw();
 
-    // 1 while the key name's key is held, else 0; unknown names give 0.
+    // 1 while the key name's key is active, else 0; the signed names (axes and sliders) give 1
+    // or -1; unknown names give 0.
     int getValue(const std::string& keyName) const;
-    // "PAD_X", "PAD_Y": the analogue value (0 without a pad); any other name gives -2.
+    // "PAD_X", "PAD_Y": the pad's axis when its magnitude is larger than the on-screen stick's,
+    // else the stick's; any other name gives -2.
     float getAxis(const std::string& keyName) const;
     // True when "F1" or "F2" was released in this frame; any other name: false.
     bool isUp(const std::string& keyName) const;
@@ -77,10 +100,19 @@ public:
     void addInput(const std::string& name, int keyCode, int device = KEYBOARD_DEVICE, int option = 0) {}
     void Release() {}
 
-    bool isTouchPressed(int id = 0) const { return false; }
-    bool isTouchDown(int id = 0) const { return false; }
-    // The canvas position of the index-th touch; (0, 0) when there is none.
-    BrisalMath::Vector2 getTouchPos(int index) const { return {}; }
+    // True while any touch point exists.
+    bool isTouchPressed(int id = 0) const;
+    // True in the first update of a touch sequence.
+    bool isTouchDown(int id = 0) const;
+    // The canvas position of the index-th touch, read afresh; (0, 0) when there is none.
+    BrisalMath::Vector2 getTouchPos(int index) const;
+
+    ControllerVirtual& virtualController() { return *mControllerVirtual; }
+
+    // The platform's index-th touch point (or the mouse, as index 0, while no finger is down and
+    // its left button is held): id and canvas position through the letterbox of the 2D drawing,
+    // state None; null past the last one. The touch tracker's point reader in the program.
+    static Touch::PointPtr readPlatformPoint(int index);
 
     // The key source: whether a key is held now. An empty function restores the program's source:
     // a key is held while the SDL keyboard state or the key events fed below say so.
@@ -106,12 +138,15 @@ public:
     static inline int elapsedFramesDuringEvent = 0;
 
 private:
+    // Shows the gadget set that fits the game's state, or hides them all.
+    void chooseGadgets();
+
     Morva::Engine::GameMain* mGameMain = nullptr;
+    std::unique_ptr<ControllerVirtual> mControllerVirtual;
 
     static constexpr size_t KEY_COUNT = static_cast<size_t>(Key::Count);
     static inline std::array<bool, KEY_COUNT> sHeld{};
     static inline std::array<bool, KEY_COUNT> sHeldBefore{};
-    static inline std::array<bool, KEY_COUNT> sFedHeld{};
     static inline KeySource sKeySource;
 };
 
