@@ -366,6 +366,57 @@ TEST_F(ControllerVirtualTest, OnlyATouchThatStartsOnAButtonPressesIt) {
     EXPECT_FALSE(pad.getValue("DECIDE_0", value));
     EXPECT_FALSE(pad.getValue("NO_SUCH_KEY", value));
     EXPECT_EQ(value, 0);
+
+    // The dash button also cancels, but only in the battle set.
+    for (Set set : {Set::Walk, Set::Battle}) {
+        pad.show(set, 0);
+        frame(0.01f);
+        gFingers = {{3, {900, 300}}};
+        frame(0);
+        EXPECT_TRUE(pad.getValue("DASH_0", value));
+        EXPECT_EQ(pad.getValue("CANCEL_0", value), set == Set::Battle);
+        gFingers.clear();
+        frame(0);
+    }
+}
+
+TEST_F(ControllerVirtualTest, SlidersAnswerSignedValuesByTheSideOfTheirCentre) {
+    pad.mapFixCamera = pad.mapFixCameraMode = false;
+    pad.show(Set::Walk, 0);
+    frame(0.01f);
+    gFingers = {{9, {10, 10}}}; // the camera button: the camera gadgets come in
+    frame(0);
+    gFingers.clear();
+    frame(0.01f);
+    ASSERT_TRUE(pad.getSlider(ControllerVirtual::Slider::CAMERA_HORIZONTAL)->isShow());
+
+    struct Case {
+        const char* key;
+        Vector2 start, to;
+        int expected;
+    };
+    // Lying slider: centre (630, 490); upright: centre (20, 221.25).
+    const Case cases[] = {
+        {"PAD_CAMERA_HORIZONTAL_ROT_CLOCKWISE", {630, 490}, {700, 490}, 1},
+        {"PAD_CAMERA_HORIZONTAL_ROT_COUNTER_CLOCKWISE", {630, 490}, {560, 480}, -1},
+        {"PAD_CAMERA_HORIZONTAL_ROT_CLOCKWISE", {630, 490}, {635, 490}, 0}, // dead zone
+        {"PAD_CAMERA_HORIZONTAL_ROT_CLOCKWISE", {630, 490}, {650, 530}, 0}, // more down than aside
+        {"PAD_CAMERA_VERTICAL_ROT_UP", {20, 221}, {20, 150}, 1},
+        {"PAD_CAMERA_VERTICAL_ROT_DOWN", {20, 221}, {25, 300}, -1},
+        {"PAD_CAMERA_VERTICAL_ROT_UP", {300, 221}, {20, 150}, 0}, // started off the slider
+    };
+    int id = 10;
+    for (const Case& c : cases) {
+        gFingers = {{++id, c.start}};
+        frame(0);
+        gFingers = {{id, c.to}};
+        frame(0);
+        int value = 7;
+        EXPECT_EQ(pad.getValue(c.key, value), c.expected != 0) << c.key << " to " << c.to.x << ", " << c.to.y;
+        EXPECT_EQ(value, c.expected) << c.key << " to " << c.to.x << ", " << c.to.y;
+        gFingers.clear();
+        frame(0);
+    }
 }
 
 TEST_F(ControllerVirtualTest, TouchPointsKeepTheirIdentityWhileTheirFingerStaysDown) {
