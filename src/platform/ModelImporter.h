@@ -45,7 +45,9 @@ public:
     // Null (and a logged error naming `name`) when the bytes are not a model assimp reads.
     // `formatHint` is the file's extension ("fbx").
     static std::shared_ptr<ModelAsset> import(std::span<const std::uint8_t> bytes, std::string_view formatHint,
-                                              const std::string& name, const Options& options = {});
+                                              const std::string& name, const Options& options);
+    static std::shared_ptr<ModelAsset> import(std::span<const std::uint8_t> bytes, std::string_view formatHint,
+                                              const std::string& name);
 
     std::string name;
     std::vector<Node> nodes; // parents before children; node 0 is the root
@@ -54,7 +56,7 @@ public:
 
     // A new hierarchy under `parent` (top level of the active scene for null): the root object is
     // named `objectName`, its descendants after the nodes. Meshes, materials and clips are shared
-    // with the asset. An object with a clip-bearing model gets an Animator (disabled, no clip).
+    // with the asset; no Animator is added (whoever plays clips adds one).
     SceneObject* instantiate(SceneObject* parent, const std::string& objectName) const;
 };
 

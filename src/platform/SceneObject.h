@@ -140,6 +140,8 @@ public:
     }
     std::vector<Component*> components() const;
     void removeComponent(Component* component);
+    // Attaches a component made by Component::clone.
+    void attachCopy(std::unique_ptr<Component> component);
 
 private:
     friend class Scene;
