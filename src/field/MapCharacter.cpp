@@ -43,7 +43,7 @@ std::vector<std::string> MapCharacter::loadSeparatedMotions(const std::string& p
     Common::FileUtil files;
     const std::string folder = files.getDirName(Common::FileUtil::GetFullPath(path)) + "/motion";
     if (!mdl || !files.dirExists(folder)) return names;
-    for (const std::string& file : files.getFiles(folder)) names.push_back(loadMotion(file, mdl, list));
+    for (const std::string& file : files.getFiles(folder + "/")) names.push_back(loadMotion(file, mdl, list));
     return names;
 }
 

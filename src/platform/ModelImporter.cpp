@@ -88,14 +88,18 @@ std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> byt
         aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_LimitBoneWeights |
             aiProcess_GenSmoothNormals | aiProcess_FlipUVs | aiProcess_SortByPType,
         std::string(formatHint).c_str());
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+    // A file without meshes (a motion: a skeleton and its clip) reads as incomplete, and is fine.
+    if (!scene || !scene->mRootNode) {
         Log::error("models: " + name + " cannot be read: " + importer.GetErrorString());
         return nullptr;
     }
     auto asset = std::make_shared<ModelAsset>();
     asset->name = name;
     std::map<std::string, int> byName;
-    readNodes(scene->mRootNode, -1, *asset, byName);
+    // A file whose top node only wraps one model node (an FBX "RootNode") has that node as root.
+    const aiNode* top = scene->mRootNode;
+    if (top->mNumChildren == 1 && top->mNumMeshes == 0 && top->mTransformation.IsIdentity()) top = top->mChildren[0];
+    readNodes(top, -1, *asset, byName);
 
     std::vector<std::shared_ptr<Material>> materials;
     for (unsigned i = 0; i < scene->mNumMaterials; ++i) materials.push_back(readMaterial(scene->mMaterials[i], options));

@@ -46,6 +46,27 @@ Morva::Platform::Material* materialOf(MeshRenderer& r) {
 
 const std::string CONTROLLER_NAME = "Motion Controller";
 
+// The descendants whose own flag is on (and whose parents' are), in hierarchy order. The template
+// itself stays inactive, so its descendants are counted by their own flags.
+std::vector<SceneObject*> activeDescendants(SceneObject* root) {
+    std::vector<SceneObject*> out;
+    if (!root) return out;
+    std::vector<SceneObject*> stack;
+    auto push = [&](SceneObject* o) {
+        auto children = o->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if ((*it)->activeSelf()) stack.push_back(*it);
+    };
+    push(root);
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        out.push_back(o);
+        push(o);
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- ModelData ----
@@ -100,7 +121,7 @@ namespace {
 
 MeshRenderer* meshAt(SceneObject* root, int idx) {
     if (!root || idx < 0) return nullptr;
-    auto below = root->descendants(false);
+    auto below = activeDescendants(root);
     if (static_cast<size_t>(idx) < below.size()) return below[static_cast<size_t>(idx)]->getComponent<MeshRenderer>();
     return idx == 0 ? root->getComponent<MeshRenderer>() : nullptr;
 }
@@ -119,7 +140,7 @@ std::vector<MeshRenderer*> ModelData::getMesh(const std::string& mtlname) const 
     std::vector<MeshRenderer*> out;
     SceneObject* o = object();
     if (!o) return out;
-    auto below = o->descendants(false);
+    auto below = activeDescendants(o);
     if (below.empty()) {
         if (auto* r = o->getComponent<MeshRenderer>()) out.push_back(r);
         return out;
@@ -136,7 +157,7 @@ bool ModelData::getMaterialIndexStrict(std::string mtlname, int strictLevel, int
     count = startIndex;
     if (mtlname.size() > 3) mtlname.resize(mtlname.size() - 4);
     SceneObject* o = object();
-    std::vector<SceneObject*> below = o ? o->descendants(false) : std::vector<SceneObject*>{};
+    std::vector<SceneObject*> below = activeDescendants(o);
     const int n = static_cast<int>(below.size());
     auto materialName = [&](int i) -> const std::string* {
         auto* r = below[static_cast<size_t>(i)]->getComponent<MeshRenderer>();
