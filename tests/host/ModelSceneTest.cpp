@@ -4,6 +4,7 @@
 #include "GameHarness.h"
 
 #include "field/MapCharacter.h"
+#include "host/EntryScene.h"
 #include "field/ModifiedModel.h"
 #include "host/Graphics.h"
 #include "host/adapter/Light.h"
@@ -251,6 +252,10 @@ TEST_F(ModelSceneTest, TheWalkingHeroBesideATreeMatchesItsCommittedImage) {
 
     game->frames(15);
     const Platform::Image frame = game->device()->readFrame();
+    // The freeze frame of a scene change is the main camera's picture, drawn again on its own.
+    const auto freeze = captureMainCamera(960, 540);
+    ASSERT_NE(freeze, nullptr);
+    EXPECT_EQ(freeze->width(), 960);
     if (std::getenv("MORVA_UPDATE_GOLDEN")) {
         ASSERT_TRUE(frame.savePng(kGolden));
         GTEST_SKIP() << "wrote " << kGolden;

@@ -32,6 +32,8 @@ Morva::Platform::Light* Light::live() {
 
 void Light::initLight() {
     refind();
+    // Found again whenever the scene bridge loads a map scene or switches between map and battle.
+    if (sRefindId == 0) sRefindId = HostUtil::addRefind([] { refind(); });
     // Our host has only the flat ambient colour; nothing else to switch.
 }
 
@@ -66,6 +68,7 @@ void Light::reset() {
     lightObject = nullptr;
     lightComponent = nullptr;
     sLife.reset();
+    sRefindId = 0;
 }
 
 } // namespace BrisalGfx

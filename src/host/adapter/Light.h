@@ -40,6 +40,7 @@ private:
     // The light while its object lives.
     static Morva::Platform::Light* live();
     static inline std::weak_ptr<const bool> sLife;
+    static inline int sRefindId = 0;
 };
 
 } // namespace BrisalGfx
