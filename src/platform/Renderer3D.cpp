@@ -344,6 +344,8 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
 
     // Meshes whose streams do not line up are not drawn.
     auto valid = [](Mesh& m) {
+        if (m.checked_ == m.version_) return m.valid_;
+        m.checked_ = m.version_;
         size_t n = m.positions.size();
         bool ok = (m.normals.empty() || m.normals.size() == n) && (m.uvs.empty() || m.uvs.size() == n) &&
                   (m.colors.empty() || m.colors.size() == n) && (m.boneWeights.empty() || m.boneWeights.size() == n);
@@ -352,6 +354,7 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
             Log::error("3d: mesh \"" + m.name + "\" has streams or indices that do not match its positions");
             m.invalidLogged_ = true;
         }
+        m.valid_ = ok;
         return ok;
     };
 

@@ -185,15 +185,16 @@ ModelInstance::ModelInstance(std::shared_ptr<ModelData> model) {
     template_ = std::move(model);
     if (!template_->object()) {
         instance = HostUtil::createObject(HostUtil::ParentType::TEMPLATE, template_->path);
-        life_ = instance->lifeToken();
+        if (instance) life_ = instance->lifeToken();
         template_->refcount += 1;
         return;
     }
     if (Morva::Engine::HostEntry::IsImportMapScene()) instance = HostUtil::findPlacedModelObject(template_->path);
     if (!instance) instance = template_->instantiate(HostUtil::ParentType::OBJECT);
+    template_->refcount += 1;
+    if (!instance) return;
     life_ = instance->lifeToken();
     instance->setActive(true);
-    template_->refcount += 1;
     for (int idx = 0;; ++idx) {
         MeshRenderer* r = template_->getMesh(idx);
         if (!r) break;
