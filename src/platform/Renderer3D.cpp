@@ -200,11 +200,45 @@ void Renderer3D::drawMesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> 
 
 namespace {
 
+// Float products for the per-frame walk: the host's own math works in doubles for exactness, which
+// a frame of thousands of objects cannot afford and does not need.
+Mat4 mul(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            const size_t i = static_cast<size_t>(4 * c + row);
+            r.m[i] = a.m[static_cast<size_t>(row)] * b.m[static_cast<size_t>(4 * c)] +
+                     a.m[static_cast<size_t>(4 + row)] * b.m[static_cast<size_t>(4 * c + 1)] +
+                     a.m[static_cast<size_t>(8 + row)] * b.m[static_cast<size_t>(4 * c + 2)] +
+                     a.m[static_cast<size_t>(12 + row)] * b.m[static_cast<size_t>(4 * c + 3)];
+        }
+    return r;
+}
+
+// Translation * rotation * scale of an object's local place (its rotation is kept normalised).
+Mat4 localOf(const SceneObject& o) {
+    const Quat q = o.localRotation();
+    const Vec3 t = o.localPosition(), s = o.localScale();
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z, xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z,
+                wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    Mat4 m;
+    m.m = {(1 - 2 * (yy + zz)) * s.x, 2 * (xy + wz) * s.x,       2 * (xz - wy) * s.x,       0,
+           2 * (xy - wz) * s.y,       (1 - 2 * (xx + zz)) * s.y, 2 * (yz + wx) * s.y,       0,
+           2 * (xz + wy) * s.z,       2 * (yz - wx) * s.z,       (1 - 2 * (xx + yy)) * s.z, 0,
+           t.x,                       t.y,                       t.z,                       1};
+    return m;
+}
+
+Vec3 pointOf(const Mat4& m, Vec3 p) {
+    return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12], m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
+            m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
+}
+
 void walk(SceneObject* o, const Mat4& parentWorld, std::vector<std::pair<const SceneObject*, Mat4>>& worlds,
           std::vector<std::pair<MeshRenderer*, size_t>>& renderers, std::vector<std::pair<Light*, size_t>>& lights,
           std::vector<std::pair<Camera*, size_t>>* cameras) {
     if (!o->activeSelf() || o->isDestroyed()) return;
-    Mat4 world = parentWorld * o->localMatrix();
+    Mat4 world = mul(parentWorld, localOf(*o));
     size_t index = worlds.size();
     worlds.emplace_back(o, world);
     for (Component* c : o->components()) {
@@ -296,7 +330,7 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
             if (onlySubMesh >= 0 && static_cast<size_t>(onlySubMesh) != i) continue;
             const Material* m = materials.empty() ? nullptr : materials[std::min(i, materials.size() - 1)];
             if (!m) continue;
-            Vec3 centre = world.transformPoint((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
+            Vec3 centre = pointOf(world, (mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
             im.draws.push_back({mesh, m, world, static_cast<int>(i), skin, m->effectiveRenderQueue(),
                                 (centre - eye).length(), variantOf(*m, skin >= 0)});
         }
@@ -316,7 +350,7 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
                 auto it = im.worldIndex.find(s->bones[b]);
                 // A bone that is not drawn (inactive, gone) holds the renderer's own place.
                 const Mat4& bw = it != im.worldIndex.end() ? im.worlds[it->second].second : world;
-                bones.push_back(bw * r->mesh->bindPoses[b]);
+                bones.push_back(mul(bw, r->mesh->bindPoses[b]));
             }
             im.skins.push_back(std::move(bones));
             skin = static_cast<int>(im.skins.size() - 1);
