@@ -9,11 +9,11 @@
 #include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/GraphicsDevice.h"
+#include "platform/GraphicsRunState.h"
 #include "platform/Light.h"
 #include "platform/Log.h"
 #include "platform/ModelImporter.h"
 #include "platform/Renderer3D.h"
-#include "platform/GraphicsRunState.h"
 #include "platform/SceneManager.h"
 
 #include <benchmark/benchmark.h>
@@ -67,7 +67,8 @@ struct World {
         for (int i = 0; i < HEROES; ++i) {
             SceneObject* h = hero->instantiate(nullptr, "hero");
             h->setLocalScale({100, 100, 100}); // the file's 0.01 undone, as placed copies are
-            h->setLocalPosition({static_cast<float>(i % 20) * 1.5f - 15, 0, static_cast<float>(i / 20) * 1.5f});
+            h->setLocalPosition(
+                {static_cast<float>(i % 20) * 1.5f - 15, 0, static_cast<float>(i / 20) * 1.5f});
             auto* a = h->addComponent<Animator>();
             a->play(clip);
             a->update(static_cast<float>(i) * 0.01f); // out of step with each other
@@ -75,7 +76,8 @@ struct World {
         for (int i = 0; i < TREES; ++i) {
             SceneObject* t = tree->instantiate(nullptr, "tree");
             t->setLocalScale({100, 100, 100});
-            t->setLocalPosition({static_cast<float>(i % 50) * 3 - 75, 0, static_cast<float>(i / 50) * 3 + 16});
+            t->setLocalPosition(
+                {static_cast<float>(i % 50) * 3 - 75, 0, static_cast<float>(i / 50) * 3 + 16});
         }
         ready = true;
     }
@@ -100,7 +102,8 @@ void BM_OurCodePerFrame(benchmark::State& state) {
         state.SkipWithError("no device or no demo models");
         return;
     }
-    for (auto _ : state) frame(false);
+    for (auto _ : state)
+        frame(false);
     state.counters["draws"] = Renderer3D::main().lastStats().drawCalls;
     state.counters["skinned"] = Renderer3D::main().lastStats().skinnedDraws;
 }

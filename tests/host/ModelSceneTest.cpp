@@ -3,14 +3,14 @@
 // with its committed image (MORVA_UPDATE_GOLDEN=1 writes it anew).
 #include "GameHarness.h"
 
+#include "data/GameSettings.h"
 #include "field/MapCharacter.h"
-#include "host/EntryScene.h"
 #include "field/ModifiedModel.h"
+#include "host/EntryScene.h"
 #include "host/Graphics.h"
 #include "host/adapter/Light.h"
 #include "host/adapter/Model.h"
 #include "host/adapter/Render.h"
-#include "data/GameSettings.h"
 #include "platform/Camera.h"
 #include "platform/Image.h"
 #include "platform/Light.h"
@@ -164,7 +164,8 @@ TEST_F(ModelSceneTest, PlayingAMotionMovesTheSkeletonAndAskingAgainKeepsItRunnin
     EXPECT_FLOAT_EQ(animator->time(), t);
 
     Graphics::UnloadModel(hero);
-    for (auto& m : motions) Graphics::UnloadModel(m);
+    for (auto& m : motions)
+        Graphics::UnloadModel(m);
     EXPECT_TRUE(Graphics::mModelDictionary.empty());
 }
 
@@ -235,7 +236,8 @@ TEST_F(ModelSceneTest, TheWalkingHeroBesideATreeMatchesItsCommittedImage) {
     ground->markChanged();
     auto groundMaterial = std::make_shared<Platform::Material>("map");
     groundMaterial->color = {0.45f, 0.55f, 0.35f, 1};
-    Platform::SceneObject* groundObject = Common::HostUtil::createObject(Common::HostUtil::ParentType::OBJECT, "ground");
+    Platform::SceneObject* groundObject =
+        Common::HostUtil::createObject(Common::HostUtil::ParentType::OBJECT, "ground");
     auto* renderer = groundObject->addComponent<Platform::MeshRenderer>();
     renderer->mesh = ground;
     renderer->setSharedMaterial(0, groundMaterial);
@@ -243,7 +245,10 @@ TEST_F(ModelSceneTest, TheWalkingHeroBesideATreeMatchesItsCommittedImage) {
     auto hero = Graphics::LoadModel(kHero);
     std::vector<std::shared_ptr<Engine::ModifiedModelInstance>> motions;
     MapCharacter::loadSeparatedMotions(kHero, hero.get(), motions);
-    hero->inst->setL2W(placement(0.3f, 0, 0));
+    // Walking across the view, turned a little towards the camera.
+    Matrix4 across = placement(0.3f, 0, 0);
+    across.m = {0.34f, 0, 0.94f, 0, 0, 1, 0, 0, -0.94f, 0, 0.34f, 0, 0.3f, 0, 0, 1};
+    hero->inst->setL2W(across);
     hero->inst->playMotion("walk", 0);
     auto tree = Graphics::LoadModel(kTree);
     tree->inst->setL2W(placement(-1.8f, 0, 2.5f));

@@ -43,7 +43,8 @@ TEST_F(ModelImportTest, TheHeroComesWithItsSkeletonMirroredMeshesAndClipTimesInS
         EXPECT_EQ(part.mesh->indices.size() % 3, 0u);
     }
     std::set<std::string> materials;
-    for (const auto& part : hero->parts) materials.insert(part.materials.front()->name);
+    for (const auto& part : hero->parts)
+        materials.insert(part.materials.front()->name);
     EXPECT_EQ(materials, (std::set<std::string>{"cloth", "skin"}));
 
     SceneObject* o = hero->instantiate(nullptr, "copy");

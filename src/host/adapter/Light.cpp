@@ -37,7 +37,8 @@ void Light::initLight() {
     // Our host has only the flat ambient colour; nothing else to switch.
 }
 
-std::unique_ptr<Light> Light::createDirection(const Color&, int, const BrisalMath::Matrix4&, int, int, int, int) {
+std::unique_ptr<Light> Light::createDirection(const Color&, int, const BrisalMath::Matrix4&, int, int, int,
+                                              int) {
     initLight();
     return std::make_unique<Light>();
 }
