@@ -1,8 +1,8 @@
 #pragma once
 // The scene "Entry" that the program starts: the root objects the scene bridge looks up by name
-// ("MapScene", "BattleScene", "Sound", "Template", "Main Camera", which carries the main camera), the sun "Directional Light"
-// and the object "Entry" with the entry object. Also the host's frame order around it, shared
-// by the program and the tests.
+// ("MapScene", "BattleScene", "Sound", "Template", "Main Camera", which carries the main camera),
+// the sun "Directional Light" and the object "Entry" with the entry object. Also the host's frame
+// order around it, shared by the program and the tests.
 #include "host/Boot.h"
 
 #include <memory>
