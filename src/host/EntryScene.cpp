@@ -1,8 +1,13 @@
 #include "host/EntryScene.h"
 
 #include "host/HostEntry.h"
+#include "host/adapter/Render.h"
+#include "platform/GraphicsDevice.h"
+#include "platform/RenderTarget.h"
 #include "platform/AudioDevice.h"
 #include "platform/Camera.h"
+#include "platform/Light.h"
+#include "platform/Renderer3D.h"
 #include "platform/Routine.h"
 #include "platform/SceneManager.h"
 
@@ -14,6 +19,11 @@ void loadEntryScene(BootOptions boot) {
         for (const char* root : {"MapScene", "BattleScene", "Sound", "Template"})
             scene.createObject(root);
         scene.createObject("Main Camera")->addComponent<Platform::Camera>();
+        // Our maps are built at run time and bring no light of their own: the sun stands here,
+        // high and from the front left, until a map's lighting places it.
+        Platform::SceneObject* sun = scene.createObject("Directional Light");
+        sun->setLocalEulerAngles({50, 30, 0});
+        sun->addComponent<Platform::Light>();
         scene.createObject("Entry")->addComponent<Engine::HostEntry>(boot);
     });
     scenes.loadScene("Entry");
@@ -25,6 +35,28 @@ void updateFrame(float elapsed) {
     if (Platform::AudioDevice* audio = Platform::AudioDevice::current()) audio->advance(elapsed);
     Platform::SceneManager::main().update(elapsed);
     Platform::Scheduler::main().tickFrame(elapsed);
+}
+
+void drawFrame(const Platform::RenderTarget& target) {
+    Platform::Renderer3D::main().renderCameras(Platform::SceneManager::main(), target);
+}
+
+std::shared_ptr<Platform::Texture> captureMainCamera(int width, int height) {
+    Platform::Camera* camera = BrisalGfx::Render::currentCamera();
+    if (!camera || !Platform::GraphicsDevice::current()) return nullptr;
+    auto target = Platform::RenderTarget::create(width, height);
+    if (!target) return nullptr;
+    Platform::Renderer3D::main().render(*camera, Platform::SceneManager::main(), *target);
+    // An opaque picture: what was drawn, with its coverage left out.
+    Platform::Image image = target->readPixels();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            Platform::Rgba8 p = image.pixel(x, y);
+            p.a = 255;
+            image.setPixel(x, y, p);
+        }
+    Platform::GraphicsDevice::current()->frame().bind();
+    return Platform::Texture::fromImage(image);
 }
 
 void overlayFrame(Platform::OverlayQueue& queue, int outputWidth, int outputHeight) {

@@ -2,6 +2,8 @@
 
 #include "platform/Font.h"
 #include "platform/InputDevices.h"
+#include "platform/Light.h"
+#include "platform/Renderer3D.h"
 #include "platform/RunState.h"
 
 namespace Morva::Platform {
@@ -10,6 +12,8 @@ void resetGraphicsRunState() {
     resetRunState();
     Font::resetCaches();
     InputDevices::reset();
+    Renderer3D::reset();
+    RenderSettings::reset();
 }
 
 } // namespace Morva::Platform

@@ -1,4 +1,5 @@
 #include "demo/DemoContent.h"
+#include "demo/DemoModels.h"
 
 #include "data/CatalogDirs.h"
 #include "data/GameSettings.h"
@@ -493,10 +494,21 @@ void addEffect(DemoDatabase& db) {
 
 } // namespace
 
+// The 3D hero (with its motions in "motion/" beside it) and a map object.
+bool addModels(DemoPack& pack) {
+    const std::vector<std::uint8_t> hero = heroModel(), walk = heroMotion("walk"), idle = heroMotion("idle"),
+                                    tree = treeModel();
+    if (hero.empty() || walk.empty() || idle.empty() || tree.empty()) return false;
+    return pack.addFile("res/character/3d/hero/hero.fbx", hero) &&
+           pack.addFile("res/character/3d/hero/motion/hero_walk.fbx", walk) &&
+           pack.addFile("res/character/3d/hero/motion/hero_idle.fbx", idle) &&
+           pack.addFile("res/mapobject/tree/tree.fbx", tree);
+}
+
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
     return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) &&
            addChips(pack, db) && addControllerParts(pack) && addBattleGraphics(pack, db) &&
-           addSounds(pack, db);
+           addSounds(pack, db) && addModels(pack);
 }
 
 void buildRecords(DemoDatabase& db) {
