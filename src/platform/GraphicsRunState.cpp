@@ -1,6 +1,8 @@
 #include "platform/GraphicsRunState.h"
 
 #include "platform/Font.h"
+#include "platform/Light.h"
+#include "platform/Renderer3D.h"
 #include "platform/RunState.h"
 
 namespace Morva::Platform {
@@ -8,6 +10,8 @@ namespace Morva::Platform {
 void resetGraphicsRunState() {
     resetRunState();
     Font::resetCaches();
+    Renderer3D::reset();
+    RenderSettings::reset();
 }
 
 } // namespace Morva::Platform

@@ -225,3 +225,38 @@ void SceneObject::removeComponent(Component* component) {
 }
 
 } // namespace Morva::Platform
+
+namespace Morva::Platform {
+
+namespace {
+
+// `top` is the copy's root, which may sit inside the original when copied under a descendant.
+void copyInto(const SceneObject& from, SceneObject& to, ObjectMap& map, const SceneObject* top) {
+    map[&from] = &to;
+    to.setActive(from.activeSelf());
+    to.setLocalPosition(from.localPosition());
+    to.setLocalRotation(from.localRotation());
+    to.setLocalScale(from.localScale());
+    for (Component* c : from.components())
+        if (auto copy = c->clone()) to.attachCopy(std::move(copy));
+    for (SceneObject* child : from.children())
+        if (child != top) copyInto(*child, *to.createChild(child->name()), map, top);
+}
+
+} // namespace
+
+void SceneObject::attachCopy(std::unique_ptr<Component> component) {
+    attach(std::move(component));
+}
+
+SceneObject* SceneObject::clone(SceneObject* parent) const {
+    if (destroyed_ || (parent && parent->destroyed_)) return nullptr;
+    SceneObject* top = parent ? parent->createChild(name_) : scene_->createObject(name_);
+    ObjectMap map;
+    copyInto(*this, *top, map, top);
+    for (auto& [original, copy] : map)
+        for (Component* c : copy->components()) c->remapObjects(map);
+    return top;
+}
+
+} // namespace Morva::Platform

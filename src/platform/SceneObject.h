@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Morva::Platform {
@@ -18,6 +19,9 @@ namespace Morva::Platform {
 class Scene;
 class SceneManager;
 class SceneObject;
+
+// From each object of a copied hierarchy to its copy.
+using ObjectMap = std::unordered_map<const SceneObject*, SceneObject*>;
 
 // Behaviour attached to a scene object and run by SceneManager::update once per frame while the
 // object is active in the hierarchy. Component destructors must not change the scene graph.
@@ -35,6 +39,13 @@ public:
     virtual void start() {}
     // Every frame; `elapsed` is the frame's game time in seconds (scaled by GameTime).
     virtual void update(float elapsed) {}
+
+    // A copy for SceneObject::clone (not yet attached); components that cannot be copied give
+    // null and are left out of the copy.
+    virtual std::unique_ptr<Component> clone() const { return nullptr; }
+    // After a whole hierarchy was copied: turn pointers to objects of the original into pointers
+    // to their copies (those outside it stay).
+    virtual void remapObjects(const ObjectMap& map) {}
 
 private:
     friend class SceneObject;
@@ -69,6 +80,11 @@ public:
     bool activeSelf() const { return active_; }
     bool activeInHierarchy() const;
     void setActive(bool active) { active_ = active; }
+
+    // A copy of this object with its descendants and their copyable components, named like this
+    // one, under `parent` (the top level of this object's scene for null), keeping the local
+    // transform and active flags. Destroyed descendants are left out. Null for a destroyed object.
+    SceneObject* clone(SceneObject* parent) const;
 
     void destroy();
     bool isDestroyed() const { return destroyed_; }
@@ -124,6 +140,8 @@ public:
     }
     std::vector<Component*> components() const;
     void removeComponent(Component* component);
+    // Attaches a component made by Component::clone.
+    void attachCopy(std::unique_ptr<Component> component);
 
 private:
     friend class Scene;
