@@ -2,6 +2,7 @@
 
 #include "platform/Font.h"
 #include "platform/Light.h"
+#include "platform/ParticleRenderer.h"
 #include "platform/Renderer3D.h"
 #include "platform/RunState.h"
 
@@ -12,6 +13,7 @@ void resetGraphicsRunState() {
     Font::resetCaches();
     Renderer3D::reset();
     RenderSettings::reset();
+    ParticleRenderer::reset();
 }
 
 } // namespace Morva::Platform

@@ -7,6 +7,7 @@
 #include "host/adapter/Texture.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
+#include "platform/ParticleRenderer.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Texture.h"
 
@@ -172,7 +173,7 @@ std::optional<std::string> ParticleRoot::resolveTexturePath(std::string_view def
     // Resources are named without their extension, so "rain" finds "rain.png".
     std::string stem = FileUtil::toLower(FileUtil::GetPathWithoutExtension(files.getFileName(resolved)));
     std::string inFolder = resolved.substr(0, resolved.rfind('/'));
-    for (const std::string& file : files.getFiles(inFolder))
+    for (const std::string& file : files.getFiles(inFolder, "*", Morva::Common::SearchOption::TopDirectoryOnly))
         if (files.getFileNameWithoutExtension(file) == stem) return file;
     return std::nullopt;
 }
@@ -205,6 +206,7 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             if (!obj) return;
             obj->setParent(&parent);
             ps = obj->addComponent<P::ParticleSystem>();
+            obj->addComponent<P::ParticleRenderer>();
             ps->main.prewarm = true;
             ps->main.startSpeed = P::MinMax::constant(0);
             auto material = std::make_shared<P::Material>(std::string(P::Material::SHADER_PARTICLE));
