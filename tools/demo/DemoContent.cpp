@@ -1,4 +1,5 @@
 #include "demo/DemoContent.h"
+#include "demo/DemoParticles.h"
 
 #include "data/CatalogDirs.h"
 #include "data/GameSettings.h"
@@ -487,7 +488,7 @@ void addEffect(DemoDatabase& db) {
 
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
     return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) && addChips(pack, db) &&
-           addBattleGraphics(pack, db) && addSounds(pack, db);
+           addBattleGraphics(pack, db) && addSounds(pack, db) && addParticles(pack);
 }
 
 void buildRecords(DemoDatabase& db) {
