@@ -88,6 +88,7 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
                 loop.quit();
             }
         };
+        hooks.draw = [&] { Host::drawFrame(device.frame()); };
         hooks.overlay = [&](Platform::OverlayQueue& queue) {
             Host::overlayFrame(queue, device.width(), device.height());
         };

@@ -3,12 +3,17 @@
 // and hide causes. A cell is 1.0 unit; a character standing in cell (X, Z) has x = X + 0.5 and
 // z = Z + 0.5.
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace Morva::Common::Rom {
 class Event;
 }
 
 namespace Morva::Engine {
+
+class ModifiedModelInstance;
 
 class MapCharacter {
 public:
@@ -38,6 +43,20 @@ public:
     bool isVisible() const { return hide == NONE; }
     // Releases the graphic; nothing to release yet.
     void Reset() {}
+
+    // The motions stored beside a model, in its folder's "motion" folder: each file is loaded as a
+    // model, kept in `list` and registered on mdl by its motion name. Returns the names, in the
+    // order the folder lists the files; empty when mdl is null or there is no such folder.
+    static std::vector<std::string>
+    loadSeparatedMotions(const std::string& path, ModifiedModelInstance* mdl,
+                         std::vector<std::shared_ptr<ModifiedModelInstance>>& list);
+    // One motion file: its name is the part of the file name after the last "_" and before the
+    // last "."; it loops unless the file name holds "_o_". "" when the file does not exist.
+    static std::string loadMotion(const std::string& file, ModifiedModelInstance* mdl,
+                                  std::vector<std::shared_ptr<ModifiedModelInstance>>& list);
+    // The motion name and looping of a motion file name.
+    static std::string motionNameOf(const std::string& file);
+    static bool motionLoops(const std::string& file);
 
     // The logical position on the grid, and the height.
     float x = 0.5f;

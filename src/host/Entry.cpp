@@ -1,5 +1,8 @@
 #include "host/Entry.h"
 
+#include "host/adapter/Model.h"
+#include "host/adapter/ModelResources.h"
+
 #include "host/HostResolution.h"
 
 namespace Brisal {
@@ -21,8 +24,10 @@ float Entry::getMainWindowAspect() {
 }
 
 void Entry::gfxMemoryCleanup() {
-    // Textures, fonts and sounds are released by their last holder; there is no cache of
-    // unreferenced assets to empty yet.
+    BrisalGfx::StaticModelBatcher::clearPlacedObjects();
+    // Textures, fonts and sounds are released by their last holder; read models are kept only
+    // while a template or a copy shares them.
+    BrisalGfx::ModelResources::clear();
 }
 
 float Entry::getFrameElapsed() {

@@ -3,6 +3,8 @@
 #include "host/HostEntry.h"
 #include "platform/AudioDevice.h"
 #include "platform/Camera.h"
+#include "platform/Light.h"
+#include "platform/Renderer3D.h"
 #include "platform/Routine.h"
 #include "platform/SceneManager.h"
 
@@ -14,6 +16,11 @@ void loadEntryScene(BootOptions boot) {
         for (const char* root : {"MapScene", "BattleScene", "Sound", "Template"})
             scene.createObject(root);
         scene.createObject("Main Camera")->addComponent<Platform::Camera>();
+        // Our maps are built at run time and bring no light of their own: the sun stands here,
+        // high and from the front left, until a map's lighting places it.
+        Platform::SceneObject* sun = scene.createObject("Directional Light");
+        sun->setLocalEulerAngles({50, 30, 0});
+        sun->addComponent<Platform::Light>();
         scene.createObject("Entry")->addComponent<Engine::HostEntry>(boot);
     });
     scenes.loadScene("Entry");
@@ -25,6 +32,10 @@ void updateFrame(float elapsed) {
     if (Platform::AudioDevice* audio = Platform::AudioDevice::current()) audio->advance(elapsed);
     Platform::SceneManager::main().update(elapsed);
     Platform::Scheduler::main().tickFrame(elapsed);
+}
+
+void drawFrame(const Platform::RenderTarget& target) {
+    Platform::Renderer3D::main().renderCameras(Platform::SceneManager::main(), target);
 }
 
 void overlayFrame(Platform::OverlayQueue& queue, int outputWidth, int outputHeight) {

@@ -1,12 +1,14 @@
 #pragma once
 // The scene "Entry" that the program starts: the root objects the scene bridge looks up by name
-// ("MapScene", "BattleScene", "Sound", "Template", "Main Camera", which carries the main camera)
+// ("MapScene", "BattleScene", "Sound", "Template", "Main Camera", which carries the main camera), the
+// sun "Directional Light"
 // and the object "Entry" with the entry object. Also the host's frame order around it, shared
 // by the program and the tests.
 #include "host/Boot.h"
 
 namespace Morva::Platform {
 class OverlayQueue;
+class RenderTarget;
 }
 
 namespace Morva::Host {
@@ -18,6 +20,9 @@ void loadEntryScene(BootOptions boot);
 // The update half of one host frame: the sound device's time (when it mixes only when asked),
 // components (the entry object among them), then routines.
 void updateFrame(float elapsed);
+// The 3D pass: what the scenes' cameras see, into `target` (a camera with a target of its own
+// draws there).
+void drawFrame(const Platform::RenderTarget& target);
 // The painting overlay pass into `queue` for an output of the given size.
 void overlayFrame(Platform::OverlayQueue& queue, int outputWidth, int outputHeight);
 // The end of a host frame: end-of-frame routine steps, then what was destroyed is released.

@@ -1,5 +1,7 @@
 #include "host/Graphics.h"
 
+#include "field/ModifiedModel.h"
+
 #include "data/BinaryReaderWrapper.h"
 #include "data/CatalogDirs.h"
 #include "data/Exceptions.h"
@@ -615,7 +617,33 @@ std::shared_ptr<BrisalGfx::Font> Graphics::getFont() {
     return sInstance ? sInstance->mFont : nullptr;
 }
 
+std::shared_ptr<ModifiedModelInstance> Graphics::LoadModel(const std::string& path) {
+    const std::string full = FileUtil::GetFullPath(path);
+    FileUtil files;
+    setCurrentResourceDir(files.getDirName(full));
+    auto it = mModelDictionary.find(full);
+    if (it == mModelDictionary.end()) {
+        auto data = BrisalGfx::ModelData::load(full);
+        if (!data) return nullptr;
+        auto modified = std::make_shared<ModifiedModelData>();
+        modified->init(std::move(data), full);
+        it = mModelDictionary.emplace(full, std::move(modified)).first;
+    }
+    return std::make_shared<ModifiedModelInstance>(it->second);
+}
+
+void Graphics::UnloadModel(const std::shared_ptr<ModifiedModelInstance>& instance) {
+    if (!instance) return;
+    std::shared_ptr<ModifiedModelData> data = instance->modifiedModel;
+    instance->Release();
+    if (!data || !data->model || data->model->refcount != 0) return;
+    mModelDictionary.erase(data->model->path);
+    data->Release();
+    data->model->Release();
+}
+
 void Graphics::reset() {
+    mModelDictionary.clear();
     sInstance.reset();
     initialized = false;
     sViewportWidth = 960;

@@ -31,6 +31,8 @@ class Texture;
 } // namespace BrisalGfx
 
 namespace Morva::Engine {
+class ModifiedModelData;
+class ModifiedModelInstance;
 
 // An integer point: a cell size in pixels.
 struct Point {
@@ -261,6 +263,15 @@ public:
 
     // Every static back to its start value (the process-wide reset).
     static void reset();
+
+    // ---- Models ----
+
+    // A new placed copy of the model at that path (its data read once and cached by full path);
+    // null when the model data cannot be had.
+    static std::shared_ptr<ModifiedModelInstance> LoadModel(const std::string& path);
+    // Releases the copy; the model data goes when no copy is left.
+    static void UnloadModel(const std::shared_ptr<ModifiedModelInstance>& instance);
+    static inline std::map<std::string, std::shared_ptr<ModifiedModelData>> mModelDictionary;
 
 private:
     static std::unique_ptr<GraphicsCore> sInstance;

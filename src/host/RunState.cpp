@@ -14,6 +14,9 @@
 #include "host/adapter/BrisalVr.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/Font.h"
+#include "host/adapter/Light.h"
+#include "host/adapter/Model.h"
+#include "host/adapter/ModelResources.h"
 #include "host/adapter/Render.h"
 #include "host/adapter/Sound.h"
 #include "host/adapter/SpriteBatch.h"
@@ -46,6 +49,10 @@ void resetRunState() {
     Engine::Graphics::reset();
     BrisalGfx::SpriteBatch::reset();
     BrisalGfx::Render::reset();
+    BrisalGfx::StaticModelBatcher::clearPlacedObjects();
+    BrisalGfx::ModelData::reset();
+    BrisalGfx::ModelResources::clear();
+    BrisalGfx::Light::reset();
     BrisalGfx::Texture::resetShared();
     BrisalGfx::Font::resetDefaultFont();
     // The publisher's objects go before the host engine's scenes and store they stand on.

@@ -59,11 +59,17 @@ public:
     }
 
     bool hasDevice() const { return device_ != nullptr; }
+    Platform::GraphicsDevice* device() const { return device_.get(); }
     Platform::AudioDevice* audio() const { return audio_.get(); }
 
-    // One host frame of `elapsed` seconds; the overlay pass's calls are kept in lastOverlay.
+    // One host frame of `elapsed` seconds: the 3D pass draws into the device's frame, the overlay
+    // pass's calls are kept in lastOverlay.
     void frame(float elapsed = 1.0f / 60.0f) {
         updateFrame(elapsed);
+        if (device_) {
+            device_->beginFrame();
+            drawFrame(device_->frame());
+        }
         lastOverlay.clear();
         overlayFrame(lastOverlay, 960, 540);
         endFrame();

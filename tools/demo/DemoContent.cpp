@@ -1,4 +1,5 @@
 #include "demo/DemoContent.h"
+#include "demo/DemoModels.h"
 #include "demo/DemoParticles.h"
 
 #include "data/CatalogDirs.h"
@@ -486,9 +487,20 @@ void addEffect(DemoDatabase& db) {
 
 } // namespace
 
+// The 3D hero (with its motions in "motion/" beside it) and a map object.
+bool addModels(DemoPack& pack) {
+    const std::vector<std::uint8_t> hero = heroModel(), walk = heroMotion("walk"), idle = heroMotion("idle"),
+                                    tree = treeModel();
+    if (hero.empty() || walk.empty() || idle.empty() || tree.empty()) return false;
+    return pack.addFile("res/character/3d/hero/hero.fbx", hero) &&
+           pack.addFile("res/character/3d/hero/motion/hero_walk.fbx", walk) &&
+           pack.addFile("res/character/3d/hero/motion/hero_idle.fbx", idle) &&
+           pack.addFile("res/mapobject/tree/tree.fbx", tree);
+}
+
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
     return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) && addChips(pack, db) &&
-           addBattleGraphics(pack, db) && addSounds(pack, db) && addParticles(pack);
+           addBattleGraphics(pack, db) && addSounds(pack, db) && addModels(pack) && addParticles(pack);
 }
 
 void buildRecords(DemoDatabase& db) {

@@ -1,0 +1,276 @@
+#include "demo/DemoModels.h"
+
+#include <assimp/Exporter.hpp>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+
+namespace Morva::Demo {
+
+namespace {
+
+struct Box {
+    aiVector3D centre, size;
+    int bone; // index in the skeleton, -1 for none
+};
+
+struct BoneDef {
+    const char* name;
+    int parent; // -1: under the model's root
+    aiVector3D position;
+};
+
+// The hero's skeleton in its rest pose, positions relative to the parent.
+const BoneDef kBones[] = {
+    {"hips", -1, {0, 0.9f, 0}},      {"spine", 0, {0, 0.2f, 0}},       {"head", 1, {0, 0.45f, 0}},
+    {"arm_l", 1, {0.3f, 0.4f, 0}},   {"arm_r", 1, {-0.3f, 0.4f, 0}},   {"leg_l", 0, {0.12f, -0.05f, 0}},
+    {"leg_r", 0, {-0.12f, -0.05f, 0}},
+};
+constexpr int kBoneCount = 7;
+
+aiVector3D restPosition(int bone) {
+    aiVector3D p;
+    for (int b = bone; b >= 0; b = kBones[b].parent) p += kBones[b].position;
+    return p;
+}
+
+aiMaterial* material(const char* name, aiColor4D colour) {
+    auto* m = new aiMaterial;
+    aiString n(name);
+    m->AddProperty(&n, AI_MATKEY_NAME);
+    m->AddProperty(&colour, 1, AI_MATKEY_COLOR_DIFFUSE);
+    return m;
+}
+
+// Boxes as one mesh, 24 vertices a box with flat normals; skinned to their bones when `skinned`.
+aiMesh* boxMesh(const char* name, const std::vector<Box>& boxes, unsigned materialIndex, bool skinned) {
+    auto* m = new aiMesh;
+    m->mName = name;
+    m->mMaterialIndex = materialIndex;
+    m->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    const unsigned n = static_cast<unsigned>(boxes.size() * 24);
+    m->mNumVertices = n;
+    m->mVertices = new aiVector3D[n];
+    m->mNormals = new aiVector3D[n];
+    m->mNumFaces = static_cast<unsigned>(boxes.size() * 12);
+    m->mFaces = new aiFace[m->mNumFaces];
+    const aiVector3D axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    unsigned v = 0, f = 0;
+    for (const Box& box : boxes) {
+        for (const aiVector3D& nrm : axes) {
+            // Two axes across the face, turning counter-clockwise seen from outside.
+            aiVector3D u = std::abs(nrm.y) > 0.5f ? aiVector3D(1, 0, 0) : aiVector3D(0, 1, 0);
+            aiVector3D w = nrm ^ u; // cross product
+            const float su[4] = {-1, 1, 1, -1}, sw[4] = {-1, -1, 1, 1};
+            unsigned first = v;
+            for (int k = 0; k < 4; ++k) {
+                aiVector3D d = nrm + u * su[k] + w * sw[k];
+                m->mVertices[v] = box.centre + aiVector3D(d.x * box.size.x, d.y * box.size.y, d.z * box.size.z) * 0.5f;
+                m->mNormals[v] = nrm;
+                ++v;
+            }
+            // (u × w) = nrm, so 0-1-2 turns counter-clockwise about nrm.
+            for (int t = 0; t < 2; ++t) {
+                aiFace& face = m->mFaces[f++];
+                face.mNumIndices = 3;
+                face.mIndices = t == 0 ? new unsigned[3]{first, first + 1, first + 2}
+                                       : new unsigned[3]{first, first + 2, first + 3};
+            }
+        }
+    }
+    if (skinned) {
+        m->mNumBones = kBoneCount;
+        m->mBones = new aiBone*[kBoneCount];
+        for (int b = 0; b < kBoneCount; ++b) {
+            auto* bone = new aiBone;
+            bone->mName = kBones[b].name;
+            bone->mOffsetMatrix = aiMatrix4x4(aiVector3D(1, 1, 1), aiQuaternion(), -restPosition(b));
+            std::vector<aiVertexWeight> weights;
+            for (size_t i = 0; i < boxes.size(); ++i)
+                if (boxes[i].bone == b)
+                    for (unsigned k = 0; k < 24; ++k) weights.push_back({static_cast<unsigned>(i * 24 + k), 1.0f});
+            bone->mNumWeights = static_cast<unsigned>(weights.size());
+            bone->mWeights = new aiVertexWeight[weights.size() ? weights.size() : 1];
+            std::copy(weights.begin(), weights.end(), bone->mWeights);
+            m->mBones[b] = bone;
+        }
+    }
+    return m;
+}
+
+aiNode* node(const char* name, aiNode* parent, aiVector3D position = {}, aiVector3D scale = {1, 1, 1}) {
+    auto* n = new aiNode(name);
+    n->mTransformation = aiMatrix4x4(scale, aiQuaternion(), position);
+    n->mParent = parent;
+    return n;
+}
+
+void setChildren(aiNode* parent, const std::vector<aiNode*>& children) {
+    parent->mNumChildren = static_cast<unsigned>(children.size());
+    parent->mChildren = new aiNode*[children.size()];
+    std::copy(children.begin(), children.end(), parent->mChildren);
+}
+
+void setMeshes(aiNode* n, std::initializer_list<unsigned> meshes) {
+    n->mNumMeshes = static_cast<unsigned>(meshes.size());
+    n->mMeshes = new unsigned[meshes.size()];
+    std::copy(meshes.begin(), meshes.end(), n->mMeshes);
+}
+
+// The skeleton below `model`.
+void addSkeleton(aiNode* model, std::vector<aiNode*>& modelChildren) {
+    aiNode* bones[kBoneCount];
+    std::vector<std::vector<aiNode*>> children(kBoneCount);
+    for (int b = 0; b < kBoneCount; ++b) {
+        aiNode* parent = kBones[b].parent < 0 ? model : bones[kBones[b].parent];
+        bones[b] = node(kBones[b].name, parent, kBones[b].position);
+        if (kBones[b].parent < 0) modelChildren.push_back(bones[b]);
+        else children[static_cast<size_t>(kBones[b].parent)].push_back(bones[b]);
+    }
+    for (int b = 0; b < kBoneCount; ++b)
+        if (!children[static_cast<size_t>(b)].empty()) setChildren(bones[b], children[static_cast<size_t>(b)]);
+}
+
+std::vector<std::uint8_t> exportScene(std::unique_ptr<aiScene> scene) {
+    Assimp::Exporter exporter;
+    const aiExportDataBlob* blob = exporter.ExportToBlob(scene.get(), "fbxa");
+    if (!blob) return {};
+    const auto* data = static_cast<const std::uint8_t*>(blob->data);
+    return {data, data + blob->size};
+}
+
+std::unique_ptr<aiScene> newScene(const char* modelName, aiNode*& model) {
+    auto scene = std::make_unique<aiScene>();
+    scene->mRootNode = new aiNode("RootNode");
+    model = node(modelName, scene->mRootNode, {}, {0.01f, 0.01f, 0.01f});
+    setChildren(scene->mRootNode, {model});
+    return scene;
+}
+
+aiQuaternion turnX(float degrees) {
+    return aiQuaternion(aiVector3D(1, 0, 0), degrees * std::numbers::pi_v<float> / 180.0f);
+}
+
+} // namespace
+
+std::vector<std::uint8_t> heroModel() {
+    aiNode* model = nullptr;
+    auto scene = newScene("hero", model);
+    std::vector<aiNode*> children;
+    addSkeleton(model, children);
+    aiNode* body = node("body", model);
+    setMeshes(body, {0});
+    aiNode* face = node("face", model);
+    setMeshes(face, {1});
+    children.push_back(body);
+    children.push_back(face);
+    setChildren(model, children);
+
+    scene->mNumMaterials = 2;
+    scene->mMaterials = new aiMaterial*[2]{material("cloth", {0.25f, 0.35f, 0.85f, 1}),
+                                           material("skin", {0.95f, 0.78f, 0.62f, 1})};
+    const std::vector<Box> cloth = {
+        {{0, 0.95f, 0}, {0.4f, 0.22f, 0.24f}, 0},      {{0, 1.3f, 0}, {0.46f, 0.55f, 0.26f}, 1},
+        {{0.3f, 1.22f, 0}, {0.12f, 0.56f, 0.12f}, 3},  {{-0.3f, 1.22f, 0}, {0.12f, 0.56f, 0.12f}, 4},
+        {{0.12f, 0.42f, 0}, {0.16f, 0.86f, 0.16f}, 5}, {{-0.12f, 0.42f, 0}, {0.16f, 0.86f, 0.16f}, 6},
+    };
+    const std::vector<Box> skin = {{{0, 1.75f, 0}, {0.3f, 0.32f, 0.3f}, 2}, {{0, 1.72f, 0.16f}, {0.08f, 0.08f, 0.06f}, 2}};
+    scene->mNumMeshes = 2;
+    scene->mMeshes = new aiMesh*[2]{boxMesh("body", cloth, 0, true), boxMesh("face", skin, 1, true)};
+    return exportScene(std::move(scene));
+}
+
+std::vector<std::uint8_t> heroMotion(const std::string& name) {
+    struct Pose {
+        float time;
+        float legs, arms, bob;
+    };
+    std::vector<Pose> poses;
+    float duration = 0;
+    if (name == "walk") {
+        duration = 1;
+        for (int k = 0; k <= 8; ++k) {
+            float t = k / 8.0f, s = std::sin(t * 2 * std::numbers::pi_v<float>);
+            poses.push_back({t, 30 * s, -25 * s, 0.03f * std::abs(std::cos(t * 2 * std::numbers::pi_v<float>))});
+        }
+    } else if (name == "idle") {
+        duration = 2;
+        for (int k = 0; k <= 8; ++k) {
+            float t = k / 4.0f, s = std::sin(t * std::numbers::pi_v<float>);
+            poses.push_back({t, 0, 4 * s, 0.01f * s});
+        }
+    } else {
+        return {};
+    }
+    aiNode* model = nullptr;
+    auto scene = newScene(name.c_str(), model);
+    std::vector<aiNode*> children;
+    addSkeleton(model, children);
+    setChildren(model, children);
+
+    auto* anim = new aiAnimation;
+    anim->mName = name;
+    anim->mTicksPerSecond = 1; // keys in seconds
+    anim->mDuration = duration;
+    // Hips bob; legs and arms swing about x, each side against the other.
+    struct Channel {
+        int bone;
+        std::function<float(const Pose&)> angle;
+    };
+    const std::vector<Channel> channels = {
+        {0, [](const Pose&) { return 0.0f; }},      {3, [](const Pose& p) { return p.arms; }},
+        {4, [](const Pose& p) { return -p.arms; }}, {5, [](const Pose& p) { return p.legs; }},
+        {6, [](const Pose& p) { return -p.legs; }},
+    };
+    anim->mNumChannels = static_cast<unsigned>(channels.size());
+    anim->mChannels = new aiNodeAnim*[channels.size()];
+    for (size_t c = 0; c < channels.size(); ++c) {
+        auto* ch = new aiNodeAnim;
+        const int b = channels[c].bone;
+        ch->mNodeName = kBones[b].name;
+        const unsigned n = static_cast<unsigned>(poses.size());
+        ch->mNumPositionKeys = ch->mNumRotationKeys = ch->mNumScalingKeys = n;
+        ch->mPositionKeys = new aiVectorKey[n];
+        ch->mRotationKeys = new aiQuatKey[n];
+        ch->mScalingKeys = new aiVectorKey[n];
+        for (unsigned k = 0; k < n; ++k) {
+            const Pose& p = poses[k];
+            aiVector3D pos = kBones[b].position;
+            if (b == 0) pos.y += p.bob;
+            ch->mPositionKeys[k] = aiVectorKey(p.time, pos);
+            ch->mRotationKeys[k] = aiQuatKey(p.time, turnX(channels[c].angle(p)));
+            ch->mScalingKeys[k] = aiVectorKey(p.time, aiVector3D(1, 1, 1));
+        }
+        anim->mChannels[c] = ch;
+    }
+    scene->mNumAnimations = 1;
+    scene->mAnimations = new aiAnimation*[1]{anim};
+    // The exporter writes no file without a material.
+    scene->mNumMaterials = 1;
+    scene->mMaterials = new aiMaterial*[1]{material("none", {1, 1, 1, 1})};
+    return exportScene(std::move(scene));
+}
+
+std::vector<std::uint8_t> treeModel() {
+    aiNode* model = nullptr;
+    auto scene = newScene("tree", model);
+    aiNode* trunk = node("trunk", model);
+    setMeshes(trunk, {0});
+    aiNode* crown = node("crown", model);
+    setMeshes(crown, {1});
+    setChildren(model, {trunk, crown});
+    scene->mNumMaterials = 2;
+    scene->mMaterials = new aiMaterial*[2]{material("bark", {0.45f, 0.3f, 0.18f, 1}),
+                                           material("leaves", {0.2f, 0.6f, 0.25f, 1})};
+    scene->mNumMeshes = 2;
+    scene->mMeshes = new aiMesh*[2]{boxMesh("trunk", {{{0, 0.6f, 0}, {0.25f, 1.2f, 0.25f}, -1}}, 0, false),
+                                    boxMesh("crown",
+                                            {{{0, 1.6f, 0}, {1.1f, 0.9f, 1.1f}, -1}, {{0, 2.2f, 0}, {0.7f, 0.5f, 0.7f}, -1}},
+                                            1, false)};
+    return exportScene(std::move(scene));
+}
+
+} // namespace Morva::Demo

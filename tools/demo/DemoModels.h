@@ -1,0 +1,22 @@
+#pragma once
+// The demo's 3D models, written as ASCII FBX by assimp's exporter (clip keys in seconds): a small
+// rigged character, its motions (each a skeleton with one clip) and a map object.
+//
+// Model files hold their nodes in metres under a root whose scale is 0.01, as the game's model
+// files do (the game places copies at their template's scale × 100).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Morva::Demo {
+
+// The character "hero": a skeleton (hips, spine, head, arms, legs) and two skinned meshes, "body"
+// (material "cloth") and "face" (material "skin").
+std::vector<std::uint8_t> heroModel();
+// A motion file of the hero's skeleton with one clip: "walk" (one second, a stride each half) or
+// "idle" (two seconds of breathing). Empty for another name.
+std::vector<std::uint8_t> heroMotion(const std::string& name);
+// A map object "tree": a trunk (material "bark") and a crown (material "leaves").
+std::vector<std::uint8_t> treeModel();
+
+} // namespace Morva::Demo
