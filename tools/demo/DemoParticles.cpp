@@ -35,8 +35,8 @@ constexpr const char* RAIN_DEFINITION =
     "randomColor1 0.9 0.95 1 1\n"
     "randomColor2 1 1 1 1\n"
     "randomColor3 1 1 1 1\n"
-    "minSize 0.05\n"
-    "maxSize 0.12\n"
+    "minSize 0.08\n"
+    "maxSize 0.15\n"
     "startAlpha 0\n"
     "middleAlpha 0.8\n"
     "endAlpha 0\n"
@@ -72,7 +72,7 @@ Image dropSheet() {
         const double halfLength = 8.0 + 3.0 * tile;
         for (int y = 0; y < CELL; ++y)
             for (int x = 0; x < CELL; ++x) {
-                const double dx = (x + 0.5 - CELL / 2.0) / 3.0;
+                const double dx = (x + 0.5 - CELL / 2.0) / 6.0;
                 const double dy = (y + 0.5 - CELL / 2.0) / halfLength;
                 const double d = std::sqrt(dx * dx + dy * dy);
                 const double a = std::clamp(1.0 - d, 0.0, 1.0);
