@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!ps || ++played > 4) continue;
         ps->reseed(1);
         ps->play();
-        for (int frame = 0; frame < 3; ++frame) ps->simulate(1.0f / 30);
+        for (int frame = 0; frame < 3; ++frame)
+            ps->simulate(1.0f / 30);
         auto quads = ps->buildQuads({1, 0, 0}, {0, 1, 0});
         if (quads.size() != 4 * ps->particles().size()) __builtin_trap();
         if (static_cast<int>(ps->particles().size()) > ps->main.maxParticles) __builtin_trap();

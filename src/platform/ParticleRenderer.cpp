@@ -22,8 +22,10 @@ bool usable(Camera* c) {
 
 void findCamera(SceneObject* o, Camera*& best) {
     if (!o->activeSelf()) return;
-    if (auto* c = o->getComponent<Camera>(); c && c->enabled && (!best || c->depth() < best->depth())) best = c;
-    for (SceneObject* child : o->children()) findCamera(child, best);
+    if (auto* c = o->getComponent<Camera>(); c && c->enabled && (!best || c->depth() < best->depth()))
+        best = c;
+    for (SceneObject* child : o->children())
+        findCamera(child, best);
 }
 
 } // namespace
@@ -33,7 +35,8 @@ Camera* ParticleRenderer::viewCamera() {
     sCamera = nullptr;
     Camera* best = nullptr;
     for (Scene* s : SceneManager::main().loadedScenes())
-        for (SceneObject* root : s->rootObjects()) findCamera(root, best);
+        for (SceneObject* root : s->rootObjects())
+            findCamera(root, best);
     if (best) {
         sCamera = best;
         sCameraAlive = best->object()->lifeToken();
@@ -80,7 +83,8 @@ void ParticleRenderer::rebuild() {
         mesh_->normals.push_back({0, 0, -1});
     }
     for (std::uint32_t q = 0; q < quads.size() / 4; ++q)
-        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) mesh_->indices.push_back(4 * q + k);
+        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+            mesh_->indices.push_back(4 * q + k);
     mesh_->markChanged();
     renderer_->mesh = mesh_;
     renderer_->setSharedMaterial(0, system->renderer.material);

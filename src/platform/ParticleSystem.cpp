@@ -12,7 +12,9 @@ constexpr Vec3 SCENE_GRAVITY{0, -9.81f, 0};
 // Prewarm runs the cycle in steps no longer than this.
 constexpr float PREWARM_STEP = 1.0f / 30.0f;
 
-float lerp(float a, float b, float t) { return a + (b - a) * t; }
+float lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 template <class Key, class Get>
 float evaluateKeys(const std::vector<Key>& keys, float t, float fallback, Get get) {
@@ -20,8 +22,10 @@ float evaluateKeys(const std::vector<Key>& keys, float t, float fallback, Get ge
     // Keys need not be sorted: order them by time for the search.
     std::vector<const Key*> sorted;
     sorted.reserve(keys.size());
-    for (const Key& k : keys) sorted.push_back(&k);
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Key* a, const Key* b) { return a->time < b->time; });
+    for (const Key& k : keys)
+        sorted.push_back(&k);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Key* a, const Key* b) { return a->time < b->time; });
     if (t <= sorted.front()->time) return get(*sorted.front());
     for (std::size_t i = 1; i < sorted.size(); ++i) {
         const Key& a = *sorted[i - 1];
@@ -65,15 +69,22 @@ void ParticleSystem::play() {
         Mat4 toWorld = emitterMatrix();
         int steps = std::max(1, static_cast<int>(std::ceil(main.duration / PREWARM_STEP)));
         float dt = main.duration / static_cast<float>(steps);
-        for (int i = 0; i < steps; ++i) step(dt, toWorld);
+        for (int i = 0; i < steps; ++i)
+            step(dt, toWorld);
     }
 }
 
-void ParticleSystem::stop() { playing_ = false; }
+void ParticleSystem::stop() {
+    playing_ = false;
+}
 
-void ParticleSystem::clear() { particles_.clear(); }
+void ParticleSystem::clear() {
+    particles_.clear();
+}
 
-Mat4 ParticleSystem::emitterMatrix() const { return object() ? object()->localToWorld() : Mat4::identity(); }
+Mat4 ParticleSystem::emitterMatrix() const {
+    return object() ? object()->localToWorld() : Mat4::identity();
+}
 
 void ParticleSystem::simulate(float dt) {
     if (!(dt > 0)) return;
@@ -93,14 +104,16 @@ void ParticleSystem::emit(int count, const Mat4& toWorld) {
                 pos = Vec3::scale(pos, shape.scale);
             } else {
                 Vec3 unit = normalizedOr(
-                    {random_.range(-1.0f, 1.0f), random_.range(-1.0f, 1.0f), random_.range(-1.0f, 1.0f)}, dir);
+                    {random_.range(-1.0f, 1.0f), random_.range(-1.0f, 1.0f), random_.range(-1.0f, 1.0f)},
+                    dir);
                 dir = unit;
                 pos = Vec3::scale(unit * std::cbrt(random_.value()), shape.scale);
             }
             float amount = std::clamp(shape.randomDirectionAmount, 0.0f, 1.0f);
             if (amount > 0) {
                 Vec3 r = normalizedOr(
-                    {random_.range(-1.0f, 1.0f), random_.range(-1.0f, 1.0f), random_.range(-1.0f, 1.0f)}, dir);
+                    {random_.range(-1.0f, 1.0f), random_.range(-1.0f, 1.0f), random_.range(-1.0f, 1.0f)},
+                    dir);
                 dir = normalizedOr(dir * (1 - amount) + r * amount, dir);
             }
         }
@@ -110,7 +123,8 @@ void ParticleSystem::emit(int count, const Mat4& toWorld) {
         p.startLifetime = std::max(0.0f, main.startLifetime.at(random_.value()));
         p.remainingLifetime = p.startLifetime;
         p.startSize = main.startSize.at(random_.value());
-        p.startColor = main.startColorRandom ? main.startColorGradient.evaluate(random_.value()) : main.startColor;
+        p.startColor =
+            main.startColorRandom ? main.startColorGradient.evaluate(random_.value()) : main.startColor;
         if (main.startRotation3D)
             p.rotation = {main.startRotationX.at(random_.value()), main.startRotationY.at(random_.value()),
                           main.startRotationZ.at(random_.value())};
@@ -197,9 +211,11 @@ Color ParticleSystem::currentColor(const Particle& p) const {
 std::vector<ParticleVertex> ParticleSystem::buildQuads(Vec3 cameraRight, Vec3 cameraUp) const {
     std::vector<const Particle*> order;
     order.reserve(particles_.size());
-    for (const Particle& p : particles_) order.push_back(&p);
+    for (const Particle& p : particles_)
+        order.push_back(&p);
     if (renderer.sortMode == SortMode::YoungestInFront)
-        std::stable_sort(order.begin(), order.end(), [](const Particle* a, const Particle* b) { return a->order < b->order; });
+        std::stable_sort(order.begin(), order.end(),
+                         [](const Particle* a, const Particle* b) { return a->order < b->order; });
 
     Mat4 toWorld = emitterMatrix();
     bool world = main.simulationSpace == SimulationSpace::World;

@@ -134,7 +134,7 @@ struct TextureSheetAnimationModule {
     bool enabled = false;
     int numTilesX = 1;
     int numTilesY = 1;
-    MinMax startFrame;  // fraction of the whole sheet
+    MinMax startFrame;    // fraction of the whole sheet
     MinMax frameOverTime; // fraction of the sheet added over the particle's life
 };
 
@@ -148,16 +148,16 @@ struct RendererModule {
 };
 
 struct Particle {
-    Vec3 position;        // in the simulation space
-    Vec3 velocity;        // in the simulation space
+    Vec3 position; // in the simulation space
+    Vec3 velocity; // in the simulation space
     float startLifetime = 1;
     float remainingLifetime = 1;
     float startSize = 1;
     Color startColor;
-    Vec3 rotation;        // radians
-    float startFrame = 0; // sheet fraction
+    Vec3 rotation;                               // radians
+    float startFrame = 0;                        // sheet fraction
     float randomX = 0, randomY = 0, randomZ = 0; // per-particle picks of the lifetime ranges
-    std::uint64_t order = 0; // emission order; higher is younger
+    std::uint64_t order = 0;                     // emission order; higher is younger
     float age() const { return startLifetime - remainingLifetime; }
     // 0 at birth, 1 at death.
     float normalizedAge() const { return startLifetime > 0 ? age() / startLifetime : 1; }

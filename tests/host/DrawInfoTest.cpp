@@ -24,7 +24,8 @@ protected:
     void SetUp() override {
         auto& s = P::SceneManager::main();
         s.addToBuild("Assets/Entry.scene", [](P::Scene& scene) {
-            for (std::string_view name : HostUtil::ROOT_NAMES) scene.createObject(std::string(name));
+            for (std::string_view name : HostUtil::ROOT_NAMES)
+                scene.createObject(std::string(name));
         });
         ASSERT_TRUE(s.loadScene("Entry"));
         HostUtil::Initialize();
@@ -36,7 +37,8 @@ protected:
     }
     static std::vector<VertexPositionNormalTextureColor> vertices(int n) {
         std::vector<VertexPositionNormalTextureColor> v;
-        for (int i = 0; i < n; ++i) v.push_back(vertex(static_cast<float>(i), 0, 1));
+        for (int i = 0; i < n; ++i)
+            v.push_back(vertex(static_cast<float>(i), 0, 1));
         return v;
     }
 };
@@ -53,7 +55,8 @@ TEST_F(DrawInfoTest, TerrainMeshStatesAndNames) {
     EXPECT_EQ(a.owner, &di);
 
     di.setVertexBuffer(b, 1, 1, 1);
-    for (int i = 0; i < 20; ++i) di.setVertexBuffer(b, 1, 1, 1); // up to 1 x 1 x 9 meshes
+    for (int i = 0; i < 20; ++i)
+        di.setVertexBuffer(b, 1, 1, 1); // up to 1 x 1 x 9 meshes
     EXPECT_EQ(di.terrains->size(), 9u);
     di.setVertexBuffer(b, 7, 1, 1); // unknown state
     EXPECT_EQ(di.terrains->size(), 9u);
@@ -112,7 +115,8 @@ TEST_F(DrawInfoTest, ABillboardShowsInTheFramesItsVerticesWereSet) {
     auto tex1 = std::make_shared<Texture>();
     di.setTexture(0, tex0);
     di.setBlend(BLENDTYPE::kALPHA);
-    std::vector<VertexPositionTextureColor> quad(7, VertexPositionTextureColor{Color::White, {1, 2, 3}, {0, 0}});
+    std::vector<VertexPositionTextureColor> quad(7,
+                                                 VertexPositionTextureColor{Color::White, {1, 2, 3}, {0, 0}});
     di.setVolatileVertex(quad);
     ASSERT_TRUE(di.plane);
     EXPECT_EQ(di.plane->object()->name(), "BillBoard");

@@ -32,7 +32,8 @@ protected:
     void SetUp() override {
         auto& s = P::SceneManager::main();
         s.addToBuild("Assets/Entry.scene", [](P::Scene& scene) {
-            for (std::string_view name : HostUtil::ROOT_NAMES) scene.createObject(std::string(name));
+            for (std::string_view name : HostUtil::ROOT_NAMES)
+                scene.createObject(std::string(name));
         });
         ASSERT_TRUE(s.loadScene("Entry"));
         HostUtil::Initialize();
@@ -146,7 +147,8 @@ TEST_F(ParticleTest, KeywordEffects) {
              EXPECT_EQ(p.renderer.sortMode, P::SortMode::YoungestInFront);
          }},
         {"billboard true", [](auto& p) { EXPECT_EQ(p.renderer.renderMode, P::RenderMode::Billboard); }},
-        {"startAlphaTime 0.5\nendAlphaTime 0.5\nstartBrightness 0.5\nstartBrightnessTime 0.5\nendBrightnessTime 0.5",
+        {"startAlphaTime 0.5\nendAlphaTime 0.5\nstartBrightness 0.5\nstartBrightnessTime "
+         "0.5\nendBrightnessTime 0.5",
          [](auto& p) {
              const auto& g = p.colorOverLifetime.color;
              ASSERT_TRUE(p.colorOverLifetime.enabled);
@@ -175,7 +177,9 @@ TEST_F(ParticleTest, KeywordEffects) {
              EXPECT_EQ(p.main.startColorGradient.evaluate(0.8f), (P::Color{0, 1, 0, 1}));
          }},
         {"randomColorCount 0\nrandomColor0 1 0 0 1\nrandomColor3 0 0 1 1",
-         [](auto& p) { EXPECT_EQ(p.main.startColorGradient.evaluate(0.7f), (P::Color{1, 1, 1, 1})); }},
+         [](auto& p) {
+             EXPECT_EQ(p.main.startColorGradient.evaluate(0.7f), (P::Color{1, 1, 1, 1}));
+         }},
         {"randomColorCount 99\nrandomColor3 0 0 1 1",
          [](auto& p) { EXPECT_EQ(p.main.startColorGradient.colorKeys.size(), 8u); }},
         {"angle 0 0 0\nangleRandRange 360 0 0",
@@ -219,7 +223,8 @@ TEST_F(ParticleTest, KeywordEffects) {
              EXPECT_EQ(p.emission.rateOverTime, 0); // '.' is the only decimal separator
              EXPECT_EQ(p.main.startSpeed.max, 0);
          }},
-        {"emitterAmount  7\nbaseSpeed\t3", [](auto& p) {
+        {"emitterAmount  7\nbaseSpeed\t3",
+         [](auto& p) {
              EXPECT_EQ(p.emission.rateOverTime, 0); // two spaces: word 1 is empty
              EXPECT_EQ(p.main.startSpeed.max, 0);   // a tab separates nothing
          }},

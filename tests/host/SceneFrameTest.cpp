@@ -24,7 +24,9 @@ constexpr const char* RAIN = "assets/resources/samples/common/res/character/3D/p
 // A flat green square of 2 x size cells around the origin, two triangles.
 std::vector<VertexPositionNormalTextureColor> ground(float size) {
     const BrisalGfx::Color green{0.2f, 0.8f, 0.3f, 1};
-    auto v = [&](float x, float z) { return VertexPositionNormalTextureColor{green, {0, 1, 0}, {x, 0, z}, {0, 0}}; };
+    auto v = [&](float x, float z) {
+        return VertexPositionNormalTextureColor{green, {0, 1, 0}, {x, 0, z}, {0, 0}};
+    };
     return {v(-size, -size), v(size, size), v(-size, size), v(-size, -size), v(size, -size), v(size, size)};
 }
 

@@ -22,7 +22,8 @@ protected:
         ps->reseed(7);
     }
     void run(float seconds, float step = 0.1f) {
-        for (float t = 0; t < seconds - 1e-4f; t += step) ps->simulate(step);
+        for (float t = 0; t < seconds - 1e-4f; t += step)
+            ps->simulate(step);
     }
     SceneManager scenes;
     Scene* scene = nullptr;

@@ -7,11 +7,13 @@
 
 namespace BrisalVr {
 
-BrisalMath::Matrix4 Func::GetViewMatrix(EyeType, BrisalMath::Vector3, BrisalMath::Vector3, const BrisalMath::Matrix4&) {
+BrisalMath::Matrix4 Func::GetViewMatrix(EyeType, BrisalMath::Vector3, BrisalMath::Vector3,
+                                        const BrisalMath::Matrix4&) {
     throw Morva::Common::NotImplemented();
 }
 
-void VrCameraData::SetupParam(ParamType type, int index, int indexNum, bool bLoop, float offset, float interval) {
+void VrCameraData::SetupParam(ParamType type, int index, int indexNum, bool bLoop, float offset,
+                              float interval) {
     if (type == ParamType::Unknown || type == ParamType::Num) return;
     param(type) = {index, indexNum, bLoop, offset, interval};
 }
@@ -61,8 +63,10 @@ void VrCameraData::AdjustIndex(ParamType type) {
     if (!p.m_bLoop) {
         p.m_Index = std::max(0, std::min(p.m_Index, n - 1));
     } else {
-        if (p.m_Index < 0) p.m_Index = n - 1;
-        else if (p.m_Index >= n) p.m_Index = 0;
+        if (p.m_Index < 0)
+            p.m_Index = n - 1;
+        else if (p.m_Index >= n)
+            p.m_Index = 0;
     }
 }
 

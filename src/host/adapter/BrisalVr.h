@@ -33,7 +33,8 @@ public:
     static float GetHmdRotateY() { return 0; }
     // Throws NotImplemented.
     [[noreturn]] static BrisalMath::Matrix4 GetViewMatrix(EyeType eye, BrisalMath::Vector3 up,
-                                                         BrisalMath::Vector3 cameraPos, const BrisalMath::Matrix4& m);
+                                                          BrisalMath::Vector3 cameraPos,
+                                                          const BrisalMath::Matrix4& m);
 };
 
 // ---- VrCameraData ----
@@ -125,7 +126,8 @@ public:
     static void Init() { m_bInit = true; }
     static void DrawSimple(float) {}
     static void DrawVr(BrisalGfx::Drawable*, VrCameraData*) {}
-    static void DrawVr(BrisalGfx::Drawable*, VrCameraData*, const BrisalMath::Matrix4&, const BrisalMath::Matrix4&) {}
+    static void DrawVr(BrisalGfx::Drawable*, VrCameraData*, const BrisalMath::Matrix4&,
+                       const BrisalMath::Matrix4&) {}
     static bool isInit() { return m_bInit; }
     static void reset() { m_bInit = false; }
 

@@ -25,9 +25,13 @@ bool alive(const std::weak_ptr<const bool>& token) {
     return t && *t;
 }
 
-P::Color hostColor(Color c) { return {c.r, c.g, c.b, c.a}; }
+P::Color hostColor(Color c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
-std::shared_ptr<P::Texture> hostTexture(const std::shared_ptr<Texture>& t) { return t ? t->obj() : nullptr; }
+std::shared_ptr<P::Texture> hostTexture(const std::shared_ptr<Texture>& t) {
+    return t ? t->obj() : nullptr;
+}
 
 // The packaged materials of the field's geometry, made here from their names.
 std::shared_ptr<P::Material> namedMaterial(const std::string& name) {
@@ -45,7 +49,9 @@ std::shared_ptr<P::Material> namedMaterial(const std::string& name) {
     return m;
 }
 
-void trimToTriangles(std::vector<std::uint32_t>& indices) { indices.resize(indices.size() - indices.size() % 3); }
+void trimToTriangles(std::vector<std::uint32_t>& indices) {
+    indices.resize(indices.size() - indices.size() % 3);
+}
 
 } // namespace
 
@@ -84,14 +90,17 @@ TerrainMesh::TerrainMesh(const std::string& name) : tex(std::make_shared<Texture
             int number = 0;
             std::string_view rest = std::string_view(name).substr(under + 1);
             auto [end, ec] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
-            if (ec == std::errc() && end == rest.data() + rest.size()) obj = HostUtil::findTerrainObject(number);
+            if (ec == std::errc() && end == rest.data() + rest.size())
+                obj = HostUtil::findTerrainObject(number);
         }
     }
     if (!obj) obj = HostUtil::createObject(HostUtil::ParentType::OBJECT, name);
     if (obj) mAlive = obj->lifeToken();
 }
 
-TerrainMesh::~TerrainMesh() { release(); }
+TerrainMesh::~TerrainMesh() {
+    release();
+}
 
 void TerrainMesh::makeTerrainMesh(BrisalMath::Vector3 offset, Color color) {
     auto mesh = std::make_shared<P::Mesh>();
@@ -111,10 +120,12 @@ void TerrainMesh::makeTerrainMesh(BrisalMath::Vector3 offset, Color color) {
     };
     if (one) {
         count = std::min(count, static_cast<int>(source->buf->size()));
-        for (int i = 0; i < count; ++i) add((*source->buf)[static_cast<std::size_t>(i)], i);
+        for (int i = 0; i < count; ++i)
+            add((*source->buf)[static_cast<std::size_t>(i)], i);
     } else if (two) {
         count = std::min(count, static_cast<int>(source->buf2->size()));
-        for (int i = 0; i < count; ++i) add((*source->buf2)[static_cast<std::size_t>(i)], i);
+        for (int i = 0; i < count; ++i)
+            add((*source->buf2)[static_cast<std::size_t>(i)], i);
     }
     trimToTriangles(mesh->indices);
     mesh->recalculateNormals();
@@ -247,14 +258,16 @@ void DrawInfo::setVertexBuffer(VertexBuffer& vb, int state, int mHcount, int mDc
                     addTerrainMesh(vb, {T * static_cast<float>(i) - T, 0, T * static_cast<float>(j) - T});
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
 void DrawInfo::removeVertexBuffer(const VertexBuffer& vb) {
     if (!terrains) return;
     while (true) {
-        auto it = std::find_if(terrains->begin(), terrains->end(), [&](const auto& t) { return t->vb == &vb; });
+        auto it =
+            std::find_if(terrains->begin(), terrains->end(), [&](const auto& t) { return t->vb == &vb; });
         if (it == terrains->end()) break;
         (*it)->release();
         terrains->erase(it);
@@ -282,9 +295,13 @@ void DrawInfo::Release() {
 // ---- BoxFillPrimitive ----
 
 BoxFillPrimitive::BoxFillPrimitive() = default;
-BoxFillPrimitive::~BoxFillPrimitive() { Release(); }
+BoxFillPrimitive::~BoxFillPrimitive() {
+    Release();
+}
 
-P::SceneObject* BoxFillPrimitive::object() const { return alive(mAlive) ? mObj : nullptr; }
+P::SceneObject* BoxFillPrimitive::object() const {
+    return alive(mAlive) ? mObj : nullptr;
+}
 
 void BoxFillPrimitive::setColor(float r, float g, float b, float a) {
     mColor = {r, g, b, a};
@@ -297,7 +314,9 @@ void BoxFillPrimitive::setSize(float x, float y, float z) {
     if (alive(mAlive) && mShow) mShow->object()->setLocalScale({x, y, z});
 }
 
-void BoxFillPrimitive::setMatrix(const BrisalMath::Matrix4& m) { mMatrix = m; }
+void BoxFillPrimitive::setMatrix(const BrisalMath::Matrix4& m) {
+    mMatrix = m;
+}
 
 void BoxFillPrimitive::ensureObject() {
     if (alive(mAlive)) return;
@@ -317,10 +336,12 @@ void BoxFillPrimitive::ensureObject() {
         P::Vec3 v = P::Vec3::cross(f, u);
         auto base = static_cast<std::uint32_t>(mesh->positions.size());
         for (auto [a, b] : {std::pair{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}) {
-            mesh->positions.push_back(f * 0.5f + u * (0.5f * static_cast<float>(a)) + v * (0.5f * static_cast<float>(b)));
+            mesh->positions.push_back(f * 0.5f + u * (0.5f * static_cast<float>(a)) +
+                                      v * (0.5f * static_cast<float>(b)));
             mesh->normals.push_back(f);
         }
-        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u}) mesh->indices.push_back(base + k);
+        for (std::uint32_t k : {0u, 1u, 2u, 0u, 2u, 3u})
+            mesh->indices.push_back(base + k);
     }
     mesh->markChanged();
     mShow = box->addComponent<VolatilePremitive>();

@@ -26,17 +26,48 @@ namespace P = Morva::Platform;
 namespace {
 
 constexpr std::array<std::string_view, 42> KEYWORDS = {
-    "emitterType",      "emitterAmount",      "emitterSize",      "gravity",
-    "billboard",        "particleLifeTime",   "particleLifeRandom", "baseSpeed",
-    "linearVelocity",   "linearVelocityRandom", "randomColorCount", "randomColor0",
-    "randomColor1",     "randomColor2",       "randomColor3",     "minSize",
-    "maxSize",          "startAlpha",         "middleAlpha",      "endAlpha",
-    "startAlphaTime",   "endAlphaTime",       "startBrightness",  "middleBrightness",
-    "endBrightness",    "startBrightnessTime", "endBrightnessTime", "startScale",
-    "middleScale",      "endScale",           "startScaleTime",   "endScaleTime",
-    "angle",            "angleRandRange",     "angluarVelocity",  "texPatternH",
-    "texPatternV",      "texPatternStart",    "texPatternEnd",    "texPatternCycle",
-    "texture",          "positionOffset",
+    "emitterType",
+    "emitterAmount",
+    "emitterSize",
+    "gravity",
+    "billboard",
+    "particleLifeTime",
+    "particleLifeRandom",
+    "baseSpeed",
+    "linearVelocity",
+    "linearVelocityRandom",
+    "randomColorCount",
+    "randomColor0",
+    "randomColor1",
+    "randomColor2",
+    "randomColor3",
+    "minSize",
+    "maxSize",
+    "startAlpha",
+    "middleAlpha",
+    "endAlpha",
+    "startAlphaTime",
+    "endAlphaTime",
+    "startBrightness",
+    "middleBrightness",
+    "endBrightness",
+    "startBrightnessTime",
+    "endBrightnessTime",
+    "startScale",
+    "middleScale",
+    "endScale",
+    "startScaleTime",
+    "endScaleTime",
+    "angle",
+    "angleRandRange",
+    "angluarVelocity",
+    "texPatternH",
+    "texPatternV",
+    "texPatternStart",
+    "texPatternEnd",
+    "texPatternCycle",
+    "texture",
+    "positionOffset",
 };
 
 // The most random-colour lines a file can fill: four colours, two keys each.
@@ -124,10 +155,13 @@ template <class Time> void spreadTimes(Time& t0, Time& t1, Time& t2) {
 }
 
 float tileFraction(int n, const P::TextureSheetAnimationModule& sheet) {
-    return static_cast<float>(n) / (static_cast<float>(sheet.numTilesX) * static_cast<float>(sheet.numTilesY));
+    return static_cast<float>(n) /
+           (static_cast<float>(sheet.numTilesX) * static_cast<float>(sheet.numTilesY));
 }
 
-P::MinMax aroundBase(float base, float r) { return P::MinMax::between(base * (1 - r / 2), base * (1 + r / 2)); }
+P::MinMax aroundBase(float base, float r) {
+    return P::MinMax::between(base * (1 - r / 2), base * (1 + r / 2));
+}
 
 } // namespace
 
@@ -135,12 +169,15 @@ P::MinMax aroundBase(float base, float r) { return P::MinMax::between(base * (1 
 
 ParticleRoot::ParticleRoot(const std::string& p) : path(FileUtil::pathConvertToHostResource(p, false)) {}
 
-std::shared_ptr<ParticleRoot> ParticleRoot::load(const std::string& p) { return std::make_shared<ParticleRoot>(p); }
+std::shared_ptr<ParticleRoot> ParticleRoot::load(const std::string& p) {
+    return std::make_shared<ParticleRoot>(p);
+}
 
 int ParticleRoot::keywordNumber(std::string_view word) {
     static const std::unordered_map<std::string_view, int> table = [] {
         std::unordered_map<std::string_view, int> t;
-        for (std::size_t i = 0; i < KEYWORDS.size(); ++i) t.emplace(KEYWORDS[i], static_cast<int>(i));
+        for (std::size_t i = 0; i < KEYWORDS.size(); ++i)
+            t.emplace(KEYWORDS[i], static_cast<int>(i));
         return t;
     }();
     auto it = table.find(word);
@@ -155,7 +192,8 @@ BrisalMath::Vector3 ParticleRoot::calcEulerRotateXYZ(BrisalMath::Vector3 degrees
     return {e.x / 180.0f * fPI, e.y / 180.0f * fPI, e.z / 180.0f * fPI};
 }
 
-std::optional<std::string> ParticleRoot::resolveTexturePath(std::string_view definitionPath, std::string_view word) {
+std::optional<std::string> ParticleRoot::resolveTexturePath(std::string_view definitionPath,
+                                                            std::string_view word) {
     FileUtil files;
     std::string folder = files.getDirName(definitionPath) + "/textures/";
     // The word is the file's own text: it may only name a file inside the textures folder.
@@ -165,15 +203,16 @@ std::optional<std::string> ParticleRoot::resolveTexturePath(std::string_view def
     if (word.empty()) return std::nullopt;
     if (word.find(':') != std::string_view::npos || !resolved.starts_with(expected) ||
         resolved.size() == expected.size()) {
-        Morva::Platform::Log::error("particle texture \"" + std::string(word) + "\" of " + std::string(definitionPath) +
-                                    " leaves its textures folder; ignored");
+        Morva::Platform::Log::error("particle texture \"" + std::string(word) + "\" of " +
+                                    std::string(definitionPath) + " leaves its textures folder; ignored");
         return std::nullopt;
     }
     if (files.exists(resolved)) return resolved;
     // Resources are named without their extension, so "rain" finds "rain.png".
     std::string stem = FileUtil::toLower(FileUtil::GetPathWithoutExtension(files.getFileName(resolved)));
     std::string inFolder = resolved.substr(0, resolved.rfind('/'));
-    for (const std::string& file : files.getFiles(inFolder, "*", Morva::Common::SearchOption::TopDirectoryOnly))
+    for (const std::string& file :
+         files.getFiles(inFolder, "*", Morva::Common::SearchOption::TopDirectoryOnly))
         if (files.getFileNameWithoutExtension(file) == stem) return file;
     return std::nullopt;
 }
@@ -202,7 +241,8 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
         }
         if (first == "name") {
             if (!words.has(1)) return;
-            P::SceneObject* obj = HostUtil::createObject(HostUtil::ParentType::ROOT, std::string(words.at(1)));
+            P::SceneObject* obj =
+                HostUtil::createObject(HostUtil::ParentType::ROOT, std::string(words.at(1)));
             if (!obj) return;
             obj->setParent(&parent);
             ps = obj->addComponent<P::ParticleSystem>();
@@ -230,11 +270,15 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             st.emitterType = type;
             break;
         }
-        case 1: ps->emission.rateOverTime = words.number(1); break;
+        case 1:
+            ps->emission.rateOverTime = words.number(1);
+            break;
         case 2:
             ps->shape.scale = st.emitterType == "point" ? P::Vec3{0.01f, 0.01f, 0.01f} : words.vector3();
             break;
-        case 3: main.gravityModifier = words.number(2) / -10.0f; break;
+        case 3:
+            main.gravityModifier = words.number(2) / -10.0f;
+            break;
         case 4:
             if (words.flag(1)) {
                 ps->renderer.renderMode = P::RenderMode::Billboard;
@@ -245,9 +289,15 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             }
             ps->renderer.sortMode = P::SortMode::YoungestInFront;
             break;
-        case 5: st.baseLifetime = words.number(1); break;
-        case 6: main.startLifetime = aroundBase(st.baseLifetime, words.number(1)); break;
-        case 7: main.startSpeed = P::MinMax::constant(words.number(1)); break;
+        case 5:
+            st.baseLifetime = words.number(1);
+            break;
+        case 6:
+            main.startLifetime = aroundBase(st.baseLifetime, words.number(1));
+            break;
+        case 7:
+            main.startSpeed = P::MinMax::constant(words.number(1));
+            break;
         case 8: {
             auto& v = ps->velocityOverLifetime;
             v.x = P::MinMax::constant(words.number(1));
@@ -260,7 +310,8 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             float r = words.number(1);
             if (r / 2 > 0) {
                 auto& v = ps->velocityOverLifetime;
-                for (P::MinMax* axis : {&v.x, &v.y, &v.z}) *axis = aroundBase(axis->max, r);
+                for (P::MinMax* axis : {&v.x, &v.y, &v.z})
+                    *axis = aroundBase(axis->max, r);
             }
             break;
         }
@@ -282,7 +333,8 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
                     {{0.0f, 0.2499f}, {0.25f, 0.4999f}, {0.5f, 0.7499f}, {0.75f, 1.0f}}};
                 P::Color c = words.color();
                 keys[static_cast<std::size_t>(2 * index)] = {c, TIMES[static_cast<std::size_t>(index)][0]};
-                keys[static_cast<std::size_t>(2 * index + 1)] = {c, TIMES[static_cast<std::size_t>(index)][1]};
+                keys[static_cast<std::size_t>(2 * index + 1)] = {c,
+                                                                 TIMES[static_cast<std::size_t>(index)][1]};
             }
             if (index == 3) {
                 main.startColorRandom = true;
@@ -290,12 +342,24 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             }
             break;
         }
-        case 15: st.smallestSize = 2 * words.number(1); break;
-        case 16: main.startSize = P::MinMax::between(st.smallestSize, 2 * words.number(1)); break;
-        case 17: st.alphaKeys[0].alpha = words.number(1); break;
-        case 18: st.alphaKeys[1].alpha = words.number(1); break;
-        case 19: st.alphaKeys[2].alpha = words.number(1); break;
-        case 20: st.alphaKeys[0].time = words.number(1); break;
+        case 15:
+            st.smallestSize = 2 * words.number(1);
+            break;
+        case 16:
+            main.startSize = P::MinMax::between(st.smallestSize, 2 * words.number(1));
+            break;
+        case 17:
+            st.alphaKeys[0].alpha = words.number(1);
+            break;
+        case 18:
+            st.alphaKeys[1].alpha = words.number(1);
+            break;
+        case 19:
+            st.alphaKeys[2].alpha = words.number(1);
+            break;
+        case 20:
+            st.alphaKeys[0].time = words.number(1);
+            break;
         case 21:
             st.alphaKeys[2].time = words.number(1);
             spreadTimes(st.alphaKeys[0].time, st.alphaKeys[1].time, st.alphaKeys[2].time);
@@ -307,7 +371,9 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             st.colorKeys[static_cast<std::size_t>(keyword - 22)].color = {b, b, b, 1};
             break;
         }
-        case 25: st.colorKeys[0].time = words.number(1); break;
+        case 25:
+            st.colorKeys[0].time = words.number(1);
+            break;
         case 26:
             st.colorKeys[2].time = words.number(1);
             spreadTimes(st.colorKeys[0].time, st.colorKeys[1].time, st.colorKeys[2].time);
@@ -317,8 +383,12 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             break;
         case 27:
         case 28:
-        case 29: st.scaleValues[static_cast<std::size_t>(keyword - 27)] = words.vector3(); break;
-        case 30: st.scaleTimes[0] = words.number(1); break;
+        case 29:
+            st.scaleValues[static_cast<std::size_t>(keyword - 27)] = words.vector3();
+            break;
+        case 30:
+            st.scaleTimes[0] = words.number(1);
+            break;
         case 31: {
             st.scaleTimes[2] = words.number(1);
             spreadTimes(st.scaleTimes[0], st.scaleTimes[1], st.scaleTimes[2]);
@@ -328,7 +398,8 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             size.multiplier = 1;
             auto curve = [&](float P::Vec3::*axis) {
                 P::Curve c;
-                for (std::size_t k = 0; k < 3; ++k) c.keys.push_back({st.scaleTimes[k], st.scaleValues[k].*axis});
+                for (std::size_t k = 0; k < 3; ++k)
+                    c.keys.push_back({st.scaleTimes[k], st.scaleValues[k].*axis});
                 return c;
             };
             size.x = curve(&P::Vec3::x);
@@ -336,7 +407,9 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             size.z = curve(&P::Vec3::z);
             break;
         }
-        case 32: st.baseAngles = words.vector3(); break;
+        case 32:
+            st.baseAngles = words.vector3();
+            break;
         case 33: {
             st.angleRanges = words.vector3();
             for (auto axis : {&P::Vec3::x, &P::Vec3::y, &P::Vec3::z}) {
@@ -373,14 +446,18 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             sheet.numTilesY = words.integer(1);
             sheet.enabled = true;
             break;
-        case 37: st.startFrame = tileFraction(words.integer(1), sheet); break;
+        case 37:
+            st.startFrame = tileFraction(words.integer(1), sheet);
+            break;
         case 38: {
             float e = tileFraction(words.integer(1), sheet);
             sheet.startFrame = st.startFrame == e ? P::MinMax::constant(st.startFrame)
                                                   : P::MinMax::between(st.startFrame, e);
             break;
         }
-        case 39: sheet.frameOverTime = P::MinMax::constant(0); break;
+        case 39:
+            sheet.frameOverTime = P::MinMax::constant(0);
+            break;
         case 40: {
             if (!words.has(1)) break;
             std::optional<std::string> file = resolveTexturePath(path, words.at(1));
@@ -393,8 +470,11 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             if (ps->renderer.material) ps->renderer.material->texture = tex->obj();
             break;
         }
-        case 41: ps->object()->setLocalPosition(words.vector3()); break;
-        default: break;
+        case 41:
+            ps->object()->setLocalPosition(words.vector3());
+            break;
+        default:
+            break;
         }
     });
 }
@@ -425,7 +505,8 @@ void ParticleHandler::update(float) {
 
 // ---- ParticleInstance ----
 
-ParticleInstance::ParticleInstance(std::shared_ptr<ParticleRoot> definition) : basedef(std::move(definition)) {
+ParticleInstance::ParticleInstance(std::shared_ptr<ParticleRoot> definition)
+    : basedef(std::move(definition)) {
     instance = HostUtil::createObject(HostUtil::ParentType::OBJECT, basedef ? basedef->path : std::string());
     if (!instance) return;
     mAlive = instance->lifeToken();
@@ -433,7 +514,9 @@ ParticleInstance::ParticleInstance(std::shared_ptr<ParticleRoot> definition) : b
     if (basedef) basedef->apply(*instance);
 }
 
-ParticleInstance::~ParticleInstance() { Release(); }
+ParticleInstance::~ParticleInstance() {
+    Release();
+}
 
 void ParticleInstance::update(float, const BrisalMath::Matrix4& m) {
     if (mAlive.expired() || !instance) return;

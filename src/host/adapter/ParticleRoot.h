@@ -48,7 +48,8 @@ public:
     static int keywordNumber(std::string_view word);
     // The path of the texture a "texture" line names: the definition's folder, "textures/" and
     // the word. None when the word would lead out of that folder, or the file is not packaged.
-    static std::optional<std::string> resolveTexturePath(std::string_view definitionPath, std::string_view word);
+    static std::optional<std::string> resolveTexturePath(std::string_view definitionPath,
+                                                         std::string_view word);
 };
 
 // The per-frame check of one instance's emitters.
