@@ -4,6 +4,7 @@
 
 #include "host/HostUtil.h"
 #include "host/RunState.h"
+#include "host/adapter/Drawable.h"
 #include "host/adapter/Render.h"
 #include "host/adapter/Texture.h"
 #include "platform/Material.h"
@@ -141,6 +142,26 @@ TEST_F(DrawInfoTest, ABillboardShowsInTheFramesItsVerticesWereSet) {
     di.Release();
     EXPECT_EQ(di.plane, nullptr);
     EXPECT_TRUE(obj->isDestroyed());
+}
+
+TEST_F(DrawInfoTest, TexCoord0ScrollsTheOwnersRendererByTheMatrixTranslation) {
+    struct Owner : Drawable {
+        P::MeshRenderer* renderer = nullptr;
+        P::MeshRenderer* meshRendererAt(int index) override { return index == 1 ? renderer : nullptr; }
+    } owner;
+    P::SceneObject* obj = P::SceneManager::main().createObject("model");
+    owner.renderer = obj->addComponent<P::MeshRenderer>();
+    owner.renderer->setSharedMaterial(0, std::make_shared<P::Material>());
+    DrawInfo di;
+    di.drawable = &owner;
+    di.setIndexCount(1);
+    di.setVPMatrix("texcoord1", BrisalMath::Matrix4::translate(0.5f, 0.5f, 0));
+    EXPECT_EQ(owner.renderer->material(0)->textureOffset, (P::Vec2{0, 0}));
+    di.setVPMatrix("texcoord0", BrisalMath::Matrix4::translate(0.25f, 0.75f, 0));
+    EXPECT_EQ(owner.renderer->material(0)->textureOffset, (P::Vec2{0.25f, 0.75f}));
+    di.setIndexCount(5); // no such renderer
+    di.setVPMatrix("texcoord0", BrisalMath::Matrix4::translate(0.5f, 0.5f, 0));
+    EXPECT_EQ(owner.renderer->material(0)->textureOffset, (P::Vec2{0.25f, 0.75f}));
 }
 
 TEST_F(DrawInfoTest, ThePlaceholderBoxShowsWhileDrawn) {
