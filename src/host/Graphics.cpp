@@ -8,6 +8,7 @@
 #include "data/FileUtil.h"
 #include "data/TextCodec.h"
 #include "host/adapter/Font.h"
+#include "host/adapter/ParticleRoot.h"
 #include "host/adapter/SpriteBatch.h"
 #include "host/adapter/Texture.h"
 
@@ -166,6 +167,22 @@ int GraphicsCore::LoadImageDiv(const std::string& path, int divX, int divY) {
 
 int GraphicsCore::LoadImage(const Common::MemoryStream& stream, int gridX, int gridY) {
     return addEntry(nullptr, BrisalGfx::Texture::load(stream), gridX, gridY, false);
+}
+
+std::shared_ptr<BrisalGfx::ParticleInstance> GraphicsCore::LoadParticle(const std::string& path) {
+    auto it = mParticleDictionary.find(path);
+    if (it == mParticleDictionary.end()) it = mParticleDictionary.emplace(path, BrisalGfx::ParticleRoot::load(path)).first;
+    it->second->refcount++;
+    return std::make_shared<BrisalGfx::ParticleInstance>(it->second);
+}
+
+void GraphicsCore::UnloadParticle(const std::shared_ptr<BrisalGfx::ParticleInstance>& instance) {
+    if (!instance) return;
+    std::shared_ptr<BrisalGfx::ParticleRoot> root = instance->basedef;
+    if (root) root->refcount--;
+    instance->Release();
+    if (root && root->refcount <= 0 && !root->path.empty())
+        std::erase_if(mParticleDictionary, [&](const auto& entry) { return entry.second == root; });
 }
 
 void GraphicsCore::UnloadImage(int imageId) {
@@ -342,6 +359,14 @@ int Graphics::LoadImage(const Common::MemoryStream& stream, int gridX, int gridY
 
 void Graphics::UnloadImage(int imageId) {
     if (sInstance) sInstance->UnloadImage(imageId);
+}
+
+std::shared_ptr<BrisalGfx::ParticleInstance> Graphics::LoadParticle(const std::string& path) {
+    return sInstance ? sInstance->LoadParticle(path) : nullptr;
+}
+
+void Graphics::UnloadParticle(const std::shared_ptr<BrisalGfx::ParticleInstance>& instance) {
+    if (sInstance) sInstance->UnloadParticle(instance);
 }
 
 namespace {

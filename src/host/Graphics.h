@@ -23,6 +23,8 @@
 
 namespace BrisalGfx {
 class Font;
+class ParticleInstance;
+class ParticleRoot;
 class Render;
 class SpriteBatch;
 class Texture;
@@ -66,6 +68,14 @@ public:
     int LoadImage(const Common::MemoryStream& stream, int gridX, int gridY);
     void UnloadImage(int imageId);
     const TextureDef* find(int imageId) const;
+
+    // A new instance of the cached definition of that path (loaded and cached first when the
+    // cache lacks it). Never null while the service exists.
+    std::shared_ptr<BrisalGfx::ParticleInstance> LoadParticle(const std::string& path);
+    // Drops one reference of the instance's definition and releases the instance; at zero
+    // references the definition leaves the cache. Null does nothing.
+    void UnloadParticle(const std::shared_ptr<BrisalGfx::ParticleInstance>& instance);
+    std::map<std::string, std::shared_ptr<BrisalGfx::ParticleRoot>> mParticleDictionary;
 
     BrisalGfx::SpriteBatch* mSpriteBatchMaster = nullptr;
     BrisalGfx::SpriteBatch* mSpriteBatch = nullptr;
@@ -158,6 +168,9 @@ public:
     // The image file in the stream under a new id, never shared by path; -1 before Initialize.
     static int LoadImage(const Common::MemoryStream& stream, int gridX, int gridY);
     static void UnloadImage(int imageId);
+    // Particle effects by definition path (see GraphicsCore); null without the service.
+    static std::shared_ptr<BrisalGfx::ParticleInstance> LoadParticle(const std::string& path);
+    static void UnloadParticle(const std::shared_ptr<BrisalGfx::ParticleInstance>& instance);
     // The name itself when packaged; else under the project's, then the common resource folder;
     // else the name unchanged.
     static std::string getAvailablePath(const std::string& fileName);

@@ -11,6 +11,7 @@
 #include "host/HostUtil.h"
 #include "host/Input.h"
 #include "host/adapter/BrisalMath.h"
+#include "host/adapter/BrisalVr.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/Font.h"
 #include "host/adapter/Light.h"
@@ -39,6 +40,7 @@ void resetRunState() {
     Engine::resetWindowsRunState();
     Engine::resetFieldRunState();
     BrisalMath::Matrix4::resetSingularWarning();
+    BrisalVr::VrDrawer::reset();
     Common::HostUtil::reset();
     // The services next: their images give their shares back to the texture table.
     Engine::Audio::reset();

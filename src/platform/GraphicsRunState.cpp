@@ -3,6 +3,7 @@
 #include "platform/Font.h"
 #include "platform/InputDevices.h"
 #include "platform/Light.h"
+#include "platform/ParticleRenderer.h"
 #include "platform/Renderer3D.h"
 #include "platform/RunState.h"
 
@@ -14,6 +15,7 @@ void resetGraphicsRunState() {
     InputDevices::reset();
     Renderer3D::reset();
     RenderSettings::reset();
+    ParticleRenderer::reset();
 }
 
 } // namespace Morva::Platform

@@ -1,5 +1,6 @@
 #include "demo/DemoContent.h"
 #include "demo/DemoModels.h"
+#include "demo/DemoParticles.h"
 
 #include "data/CatalogDirs.h"
 #include "data/GameSettings.h"
@@ -508,7 +509,7 @@ bool addModels(DemoPack& pack) {
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
     return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) &&
            addChips(pack, db) && addControllerParts(pack) && addBattleGraphics(pack, db) &&
-           addSounds(pack, db) && addModels(pack);
+           addSounds(pack, db) && addModels(pack) && addParticles(pack);
 }
 
 void buildRecords(DemoDatabase& db) {

@@ -112,6 +112,8 @@ public:
 
     // The placed copy while it lives.
     Morva::Platform::SceneObject* object() const;
+    // The placed copy's mesh renderer number `index` (a draw state scrolls its texture through it).
+    Morva::Platform::MeshRenderer* meshRendererAt(int index) override { return ModelData::getMesh(*this, index); }
 
     // Places `object` from m as a model copy of `model` is placed (also the static batches').
     static void place(Morva::Platform::SceneObject& object, const ModelData& model,
