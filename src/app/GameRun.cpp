@@ -73,7 +73,8 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
     DeviceDisplay display(device);
     Engine::HostResolution::setDisplay(&display);
     Engine::GameMain::setProcessArguments(options.testPlay);
-    HostEntry::setCameraCapture([&device] { return Platform::Texture::fromImage(device.readFrame()); });
+    // The freeze frame is what the main camera sees, drawn again on its own.
+    HostEntry::setCameraCapture([&device] { return Host::captureMainCamera(device.width(), device.height()); });
 
     Host::loadEntryScene({gamePath, std::nullopt});
 

@@ -37,13 +37,15 @@ std::string MapCharacter::loadMotion(const std::string& file, ModifiedModelInsta
     return name;
 }
 
-std::vector<std::string> MapCharacter::loadSeparatedMotions(const std::string& path, ModifiedModelInstance* mdl,
-                                                            std::vector<std::shared_ptr<ModifiedModelInstance>>& list) {
+std::vector<std::string>
+MapCharacter::loadSeparatedMotions(const std::string& path, ModifiedModelInstance* mdl,
+                                   std::vector<std::shared_ptr<ModifiedModelInstance>>& list) {
     std::vector<std::string> names;
     Common::FileUtil files;
     const std::string folder = files.getDirName(Common::FileUtil::GetFullPath(path)) + "/motion";
     if (!mdl || !files.dirExists(folder)) return names;
-    for (const std::string& file : files.getFiles(folder)) names.push_back(loadMotion(file, mdl, list));
+    for (const std::string& file : files.getFiles(folder + "/"))
+        names.push_back(loadMotion(file, mdl, list));
     return names;
 }
 

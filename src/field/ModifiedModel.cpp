@@ -23,7 +23,8 @@ ModifiedModelInstance::ModifiedModelInstance(std::shared_ptr<ModifiedModelData> 
                     if (Platform::Material* m = r->material(i)) m->shader = DEFAULT_SHADER;
         };
         give(o);
-        for (Platform::SceneObject* d : o->descendants(true)) give(d);
+        for (Platform::SceneObject* d : o->descendants(true))
+            give(d);
     }
     for (const auto& motion : modifiedModel->motions)
         inst->addMotion(motion.name, *modifiedModel->model, static_cast<float>(motion.start),

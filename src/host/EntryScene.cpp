@@ -1,6 +1,9 @@
 #include "host/EntryScene.h"
 
 #include "host/HostEntry.h"
+#include "host/adapter/Render.h"
+#include "platform/GraphicsDevice.h"
+#include "platform/RenderTarget.h"
 #include "platform/AudioDevice.h"
 #include "platform/Camera.h"
 #include "platform/Light.h"
@@ -36,6 +39,24 @@ void updateFrame(float elapsed) {
 
 void drawFrame(const Platform::RenderTarget& target) {
     Platform::Renderer3D::main().renderCameras(Platform::SceneManager::main(), target);
+}
+
+std::shared_ptr<Platform::Texture> captureMainCamera(int width, int height) {
+    Platform::Camera* camera = BrisalGfx::Render::currentCamera();
+    if (!camera || !Platform::GraphicsDevice::current()) return nullptr;
+    auto target = Platform::RenderTarget::create(width, height);
+    if (!target) return nullptr;
+    Platform::Renderer3D::main().render(*camera, Platform::SceneManager::main(), *target);
+    // An opaque picture: what was drawn, with its coverage left out.
+    Platform::Image image = target->readPixels();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            Platform::Rgba8 p = image.pixel(x, y);
+            p.a = 255;
+            image.setPixel(x, y, p);
+        }
+    Platform::GraphicsDevice::current()->frame().bind();
+    return Platform::Texture::fromImage(image);
 }
 
 void overlayFrame(Platform::OverlayQueue& queue, int outputWidth, int outputHeight) {

@@ -19,7 +19,8 @@ Quat slerp(Quat a, Quat b, float t) {
         wa = std::sin((1 - t) * th) / s;
         wb = std::sin(t * th) / s;
     }
-    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}.normalized();
+    return Quat{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb}
+        .normalized();
 }
 
 Vec3 mix(Vec3 a, Vec3 b, float t) {
@@ -73,8 +74,10 @@ void Animator::restart() {
 
 void Animator::setBool(std::string_view name, bool value) {
     auto it = bools_.find(name);
-    if (it != bools_.end()) it->second = value;
-    else bools_.emplace(std::string(name), value);
+    if (it != bools_.end())
+        it->second = value;
+    else
+        bools_.emplace(std::string(name), value);
 }
 
 bool Animator::getBool(std::string_view name) const {
@@ -86,15 +89,18 @@ void Animator::bind() {
     bound_.clear();
     if (!clip_ || !object()) return;
     bound_.reserve(clip_->channels.size());
-    for (const auto& ch : clip_->channels) bound_.push_back(object()->findInHierarchy(ch.node, true));
+    for (const auto& ch : clip_->channels)
+        bound_.push_back(object()->findInHierarchy(ch.node, true));
 }
 
 void Animator::evaluate() {
     if (!clip_ || bound_.size() != clip_->channels.size()) return;
     float t = time_;
     if (clip_->duration > 0) {
-        if (clip_->wrapMode == WrapMode::Loop) t = std::fmod(t, clip_->duration);
-        else t = std::min(t, clip_->duration);
+        if (clip_->wrapMode == WrapMode::Loop)
+            t = std::fmod(t, clip_->duration);
+        else
+            t = std::min(t, clip_->duration);
     }
     for (size_t i = 0; i < bound_.size(); ++i) {
         SceneObject* node = bound_[i];

@@ -9,8 +9,10 @@ int Material::effectiveRenderQueue() const {
 
 void Material::setColor(std::string_view property, Color value) {
     auto it = colors_.find(property);
-    if (it != colors_.end()) it->second = value;
-    else colors_.emplace(std::string(property), value);
+    if (it != colors_.end())
+        it->second = value;
+    else
+        colors_.emplace(std::string(property), value);
 }
 
 Color Material::getColor(std::string_view property) const {
@@ -24,8 +26,10 @@ bool Material::hasColor(std::string_view property) const {
 
 void Material::setFloat(std::string_view property, float value) {
     auto it = floats_.find(property);
-    if (it != floats_.end()) it->second = value;
-    else floats_.emplace(std::string(property), value);
+    if (it != floats_.end())
+        it->second = value;
+    else
+        floats_.emplace(std::string(property), value);
 }
 
 float Material::getFloat(std::string_view property, float fallback) const {

@@ -21,7 +21,8 @@ void Mesh::recalculateNormals() {
             normals[b] = normals[b] + n;
             normals[c] = normals[c] + n;
         }
-    for (auto& n : normals) n = n.length() > 0 ? n.normalized() : Vec3::up();
+    for (auto& n : normals)
+        n = n.length() > 0 ? n.normalized() : Vec3::up();
 }
 
 void Mesh::recalculateBounds() {

@@ -80,6 +80,9 @@ private:
     std::uint64_t uploaded_ = 0;
     GlHandle vertexArray_, vertexBuffer_, indexBuffer_;
     bool invalidLogged_ = false;
+    // The version whose streams were last checked, and whether they lined up.
+    std::uint64_t checked_ = 0;
+    bool valid_ = false;
 };
 
 } // namespace Morva::Platform

@@ -26,7 +26,9 @@ Quat mirror(const aiQuaternion& q) {
 Mat4 mirror(const aiMatrix4x4& a) {
     Mat4 m;
     // aiMatrix4x4 is row-major with column vectors: a.b4 is row 1, column 3.
-    const float rows[4][4] = {{a.a1, a.a2, a.a3, a.a4}, {a.b1, a.b2, a.b3, a.b4}, {a.c1, a.c2, a.c3, a.c4},
+    const float rows[4][4] = {{a.a1, a.a2, a.a3, a.a4},
+                              {a.b1, a.b2, a.b3, a.b4},
+                              {a.c1, a.c2, a.c3, a.c4},
                               {a.d1, a.d2, a.d3, a.d4}};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) {
@@ -52,10 +54,12 @@ void readNodes(const aiNode* node, int parent, ModelAsset& asset, std::map<std::
     n.position = mirror(p);
     n.rotation = mirror(r);
     n.scale = {s.x, s.y, s.z};
-    for (unsigned i = 0; i < node->mNumMeshes; ++i) n.parts.push_back(static_cast<int>(node->mMeshes[i]));
+    for (unsigned i = 0; i < node->mNumMeshes; ++i)
+        n.parts.push_back(static_cast<int>(node->mMeshes[i]));
     asset.nodes.push_back(std::move(n));
     byName.emplace(asset.nodes[static_cast<size_t>(index)].name, index);
-    for (unsigned i = 0; i < node->mNumChildren; ++i) readNodes(node->mChildren[i], index, asset, byName);
+    for (unsigned i = 0; i < node->mNumChildren; ++i)
+        readNodes(node->mChildren[i], index, asset, byName);
 }
 
 std::shared_ptr<Material> readMaterial(const aiMaterial* m, const ModelAsset::Options& options) {
@@ -78,8 +82,9 @@ std::shared_ptr<Material> readMaterial(const aiMaterial* m, const ModelAsset::Op
 
 } // namespace
 
-std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> bytes, std::string_view formatHint,
-                                               const std::string& name, const Options& options) {
+std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> bytes,
+                                               std::string_view formatHint, const std::string& name,
+                                               const Options& options) {
     Assimp::Importer importer;
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
     importer.SetPropertyInteger(AI_CONFIG_PP_LBW_MAX_WEIGHTS, 4);
@@ -88,17 +93,23 @@ std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> byt
         aiProcess_JoinIdenticalVertices | aiProcess_Triangulate | aiProcess_LimitBoneWeights |
             aiProcess_GenSmoothNormals | aiProcess_FlipUVs | aiProcess_SortByPType,
         std::string(formatHint).c_str());
-    if (!scene || !scene->mRootNode || (scene->mFlags & AI_SCENE_FLAGS_INCOMPLETE)) {
+    // A file without meshes (a motion: a skeleton and its clip) reads as incomplete, and is fine.
+    if (!scene || !scene->mRootNode) {
         Log::error("models: " + name + " cannot be read: " + importer.GetErrorString());
         return nullptr;
     }
     auto asset = std::make_shared<ModelAsset>();
     asset->name = name;
     std::map<std::string, int> byName;
-    readNodes(scene->mRootNode, -1, *asset, byName);
+    // A file whose top node only wraps one model node (an FBX "RootNode") has that node as root.
+    const aiNode* top = scene->mRootNode;
+    if (top->mNumChildren == 1 && top->mNumMeshes == 0 && top->mTransformation.IsIdentity())
+        top = top->mChildren[0];
+    readNodes(top, -1, *asset, byName);
 
     std::vector<std::shared_ptr<Material>> materials;
-    for (unsigned i = 0; i < scene->mNumMaterials; ++i) materials.push_back(readMaterial(scene->mMaterials[i], options));
+    for (unsigned i = 0; i < scene->mNumMaterials; ++i)
+        materials.push_back(readMaterial(scene->mMaterials[i], options));
 
     for (unsigned mi = 0; mi < scene->mNumMeshes; ++mi) {
         const aiMesh* am = scene->mMeshes[mi];
@@ -106,9 +117,11 @@ std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> byt
         mesh->name = am->mName.C_Str();
         Part part;
         mesh->positions.reserve(am->mNumVertices);
-        for (unsigned v = 0; v < am->mNumVertices; ++v) mesh->positions.push_back(mirror(am->mVertices[v]));
+        for (unsigned v = 0; v < am->mNumVertices; ++v)
+            mesh->positions.push_back(mirror(am->mVertices[v]));
         if (am->HasNormals())
-            for (unsigned v = 0; v < am->mNumVertices; ++v) mesh->normals.push_back(mirror(am->mNormals[v]));
+            for (unsigned v = 0; v < am->mNumVertices; ++v)
+                mesh->normals.push_back(mirror(am->mNormals[v]));
         if (am->HasTextureCoords(0))
             for (unsigned v = 0; v < am->mNumVertices; ++v)
                 mesh->uvs.push_back({am->mTextureCoords[0][v].x, am->mTextureCoords[0][v].y});
@@ -117,7 +130,8 @@ std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> byt
                 const aiColor4D& c = am->mColors[0][v];
                 mesh->colors.push_back({c.r, c.g, c.b, c.a});
             }
-        bool lines = (am->mPrimitiveTypes & aiPrimitiveType_LINE) && !(am->mPrimitiveTypes & aiPrimitiveType_TRIANGLE);
+        bool lines =
+            (am->mPrimitiveTypes & aiPrimitiveType_LINE) && !(am->mPrimitiveTypes & aiPrimitiveType_TRIANGLE);
         mesh->topology = lines ? Mesh::Topology::Lines : Mesh::Topology::Triangles;
         for (unsigned f = 0; f < am->mNumFaces; ++f) {
             const aiFace& face = am->mFaces[f];
@@ -150,8 +164,10 @@ std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> byt
         }
         mesh->recalculateBounds();
         part.mesh = std::move(mesh);
-        if (am->mMaterialIndex < materials.size()) part.materials.push_back(materials[am->mMaterialIndex]);
-        else part.materials.push_back(std::make_shared<Material>(options.shader));
+        if (am->mMaterialIndex < materials.size())
+            part.materials.push_back(materials[am->mMaterialIndex]);
+        else
+            part.materials.push_back(std::make_shared<Material>(options.shader));
         asset->parts.push_back(std::move(part));
     }
 
@@ -161,7 +177,8 @@ std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> byt
         double ticks = an->mTicksPerSecond > 0 ? an->mTicksPerSecond : 25.0;
         auto clip = std::make_shared<AnimationClip>();
         clip->name = an->mName.C_Str();
-        if (auto bar = clip->name.find('|'); bar != std::string::npos) clip->name = clip->name.substr(bar + 1);
+        if (auto bar = clip->name.find('|'); bar != std::string::npos)
+            clip->name = clip->name.substr(bar + 1);
         clip->duration = static_cast<float>(an->mDuration / ticks);
         for (unsigned c = 0; c < an->mNumChannels; ++c) {
             const aiNodeAnim* na = an->mChannels[c];
@@ -175,7 +192,8 @@ std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> byt
                                         mirror(na->mRotationKeys[k].mValue)});
             for (unsigned k = 0; k < na->mNumScalingKeys; ++k) {
                 const aiVector3D& s = na->mScalingKeys[k].mValue;
-                ch.scales.push_back({static_cast<float>(na->mScalingKeys[k].mTime / ticks), Vec3{s.x, s.y, s.z}});
+                ch.scales.push_back(
+                    {static_cast<float>(na->mScalingKeys[k].mTime / ticks), Vec3{s.x, s.y, s.z}});
             }
             clip->channels.push_back(std::move(ch));
         }
@@ -184,8 +202,8 @@ std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> byt
     return asset;
 }
 
-std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> bytes, std::string_view formatHint,
-                                               const std::string& name) {
+std::shared_ptr<ModelAsset> ModelAsset::import(std::span<const std::uint8_t> bytes,
+                                               std::string_view formatHint, const std::string& name) {
     return import(bytes, formatHint, name, Options{});
 }
 

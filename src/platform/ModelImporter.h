@@ -44,10 +44,11 @@ public:
 
     // Null (and a logged error naming `name`) when the bytes are not a model assimp reads.
     // `formatHint` is the file's extension ("fbx").
-    static std::shared_ptr<ModelAsset> import(std::span<const std::uint8_t> bytes, std::string_view formatHint,
-                                              const std::string& name, const Options& options);
-    static std::shared_ptr<ModelAsset> import(std::span<const std::uint8_t> bytes, std::string_view formatHint,
-                                              const std::string& name);
+    static std::shared_ptr<ModelAsset> import(std::span<const std::uint8_t> bytes,
+                                              std::string_view formatHint, const std::string& name,
+                                              const Options& options);
+    static std::shared_ptr<ModelAsset> import(std::span<const std::uint8_t> bytes,
+                                              std::string_view formatHint, const std::string& name);
 
     std::string name;
     std::vector<Node> nodes; // parents before children; node 0 is the root

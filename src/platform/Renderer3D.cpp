@@ -111,14 +111,22 @@ struct Vertex {
 
 GLenum glDepth(DepthFunc f) {
     switch (f) {
-    case DepthFunc::Never: return GL_NEVER;
-    case DepthFunc::Less: return GL_LESS;
-    case DepthFunc::Equal: return GL_EQUAL;
-    case DepthFunc::LessEqual: return GL_LEQUAL;
-    case DepthFunc::Greater: return GL_GREATER;
-    case DepthFunc::NotEqual: return GL_NOTEQUAL;
-    case DepthFunc::GreaterEqual: return GL_GEQUAL;
-    case DepthFunc::Always: return GL_ALWAYS;
+    case DepthFunc::Never:
+        return GL_NEVER;
+    case DepthFunc::Less:
+        return GL_LESS;
+    case DepthFunc::Equal:
+        return GL_EQUAL;
+    case DepthFunc::LessEqual:
+        return GL_LEQUAL;
+    case DepthFunc::Greater:
+        return GL_GREATER;
+    case DepthFunc::NotEqual:
+        return GL_NOTEQUAL;
+    case DepthFunc::GreaterEqual:
+        return GL_GEQUAL;
+    case DepthFunc::Always:
+        return GL_ALWAYS;
     }
     return GL_LEQUAL;
 }
@@ -171,7 +179,8 @@ struct Renderer3D::Impl {
         if (variant & 2) defines += "#define FOG\n";
         if (variant & 4) defines += "#define SKINNED\n";
         std::string vs = defines + VERTEX_SOURCE, fs = defines + FRAGMENT_SOURCE;
-        return programs.emplace(variant, ShaderProgram("3d-" + std::to_string(variant), vs.c_str(), fs.c_str()))
+        return programs
+            .emplace(variant, ShaderProgram("3d-" + std::to_string(variant), vs.c_str(), fs.c_str()))
             .first->second;
     }
 };
@@ -200,11 +209,58 @@ void Renderer3D::drawMesh(std::shared_ptr<Mesh> mesh, std::shared_ptr<Material> 
 
 namespace {
 
+// Float products for the per-frame walk: the host's own math works in doubles for exactness, which
+// a frame of thousands of objects cannot afford and does not need.
+Mat4 mul(const Mat4& a, const Mat4& b) {
+    Mat4 r;
+    for (int c = 0; c < 4; ++c)
+        for (int row = 0; row < 4; ++row) {
+            const size_t i = static_cast<size_t>(4 * c + row);
+            r.m[i] = a.m[static_cast<size_t>(row)] * b.m[static_cast<size_t>(4 * c)] +
+                     a.m[static_cast<size_t>(4 + row)] * b.m[static_cast<size_t>(4 * c + 1)] +
+                     a.m[static_cast<size_t>(8 + row)] * b.m[static_cast<size_t>(4 * c + 2)] +
+                     a.m[static_cast<size_t>(12 + row)] * b.m[static_cast<size_t>(4 * c + 3)];
+        }
+    return r;
+}
+
+// Translation * rotation * scale of an object's local place (its rotation is kept normalised).
+Mat4 localOf(const SceneObject& o) {
+    const Quat q = o.localRotation();
+    const Vec3 t = o.localPosition(), s = o.localScale();
+    const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z, xy = q.x * q.y, xz = q.x * q.z,
+                yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+    Mat4 m;
+    m.m = {(1 - 2 * (yy + zz)) * s.x,
+           2 * (xy + wz) * s.x,
+           2 * (xz - wy) * s.x,
+           0,
+           2 * (xy - wz) * s.y,
+           (1 - 2 * (xx + zz)) * s.y,
+           2 * (yz + wx) * s.y,
+           0,
+           2 * (xz + wy) * s.z,
+           2 * (yz - wx) * s.z,
+           (1 - 2 * (xx + yy)) * s.z,
+           0,
+           t.x,
+           t.y,
+           t.z,
+           1};
+    return m;
+}
+
+Vec3 pointOf(const Mat4& m, Vec3 p) {
+    return {m.m[0] * p.x + m.m[4] * p.y + m.m[8] * p.z + m.m[12],
+            m.m[1] * p.x + m.m[5] * p.y + m.m[9] * p.z + m.m[13],
+            m.m[2] * p.x + m.m[6] * p.y + m.m[10] * p.z + m.m[14]};
+}
+
 void walk(SceneObject* o, const Mat4& parentWorld, std::vector<std::pair<const SceneObject*, Mat4>>& worlds,
-          std::vector<std::pair<MeshRenderer*, size_t>>& renderers, std::vector<std::pair<Light*, size_t>>& lights,
-          std::vector<std::pair<Camera*, size_t>>* cameras) {
+          std::vector<std::pair<MeshRenderer*, size_t>>& renderers,
+          std::vector<std::pair<Light*, size_t>>& lights, std::vector<std::pair<Camera*, size_t>>* cameras) {
     if (!o->activeSelf() || o->isDestroyed()) return;
-    Mat4 world = parentWorld * o->localMatrix();
+    Mat4 world = mul(parentWorld, localOf(*o));
     size_t index = worlds.size();
     worlds.emplace_back(o, world);
     for (Component* c : o->components()) {
@@ -216,7 +272,8 @@ void walk(SceneObject* o, const Mat4& parentWorld, std::vector<std::pair<const S
             if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->enabled) cameras->emplace_back(cam, index);
         }
     }
-    for (SceneObject* child : o->children()) walk(child, world, worlds, renderers, lights, cameras);
+    for (SceneObject* child : o->children())
+        walk(child, world, worlds, renderers, lights, cameras);
 }
 
 } // namespace
@@ -227,7 +284,8 @@ void Renderer3D::renderCameras(SceneManager& scenes, const RenderTarget& target)
     std::vector<std::pair<Light*, size_t>> lights;
     std::vector<std::pair<Camera*, size_t>> cameras;
     for (Scene* s : scenes.loadedScenes())
-        for (SceneObject* root : s->rootObjects()) walk(root, Mat4::identity(), worlds, renderers, lights, &cameras);
+        for (SceneObject* root : s->rootObjects())
+            walk(root, Mat4::identity(), worlds, renderers, lights, &cameras);
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const auto& a, const auto& b) { return a.first->depth() < b.first->depth(); });
     Stats total;
@@ -252,9 +310,11 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
     im.renderers.clear();
     std::vector<std::pair<Light*, size_t>> lights;
     for (Scene* s : scenes.loadedScenes())
-        for (SceneObject* root : s->rootObjects()) walk(root, Mat4::identity(), im.worlds, im.renderers, lights, nullptr);
+        for (SceneObject* root : s->rootObjects())
+            walk(root, Mat4::identity(), im.worlds, im.renderers, lights, nullptr);
     im.worldIndex.clear();
-    for (size_t i = 0; i < im.worlds.size(); ++i) im.worldIndex.emplace(im.worlds[i].first, i);
+    for (size_t i = 0; i < im.worlds.size(); ++i)
+        im.worldIndex.emplace(im.worlds[i].first, i);
 
     im.haveSun = false;
     im.points.clear();
@@ -275,8 +335,8 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
     auto variantOf = [&](const Material& m, bool skinned) {
         int v = 0;
         const std::string& s = m.shader;
-        bool known = s == Material::SHADER_STANDARD || s == Material::SHADER_MAP || s == Material::SHADER_UNLIT ||
-                     s == Material::SHADER_PARTICLE;
+        bool known = s == Material::SHADER_STANDARD || s == Material::SHADER_MAP ||
+                     s == Material::SHADER_UNLIT || s == Material::SHADER_PARTICLE;
         if (!known && im.unknownShaders.insert(s).second)
             Log::warning("3d: no shader \"" + s + "\"; drawn as \"standard\"");
         bool lit = !known || s == Material::SHADER_STANDARD || s == Material::SHADER_MAP;
@@ -289,14 +349,14 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
     // Draw list.
     im.draws.clear();
     im.skins.clear();
-    auto addDraws = [&](Mesh* mesh, const std::vector<const Material*>& materials, const Mat4& world, int skin,
-                        int onlySubMesh) {
+    auto addDraws = [&](Mesh* mesh, const std::vector<const Material*>& materials, const Mat4& world,
+                        int skin, int onlySubMesh) {
         size_t subs = mesh->subMeshCount();
         for (size_t i = 0; i < subs; ++i) {
             if (onlySubMesh >= 0 && static_cast<size_t>(onlySubMesh) != i) continue;
             const Material* m = materials.empty() ? nullptr : materials[std::min(i, materials.size() - 1)];
             if (!m) continue;
-            Vec3 centre = world.transformPoint((mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
+            Vec3 centre = pointOf(world, (mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
             im.draws.push_back({mesh, m, world, static_cast<int>(i), skin, m->effectiveRenderQueue(),
                                 (centre - eye).length(), variantOf(*m, skin >= 0)});
         }
@@ -304,7 +364,8 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
     std::vector<const Material*> mats;
     for (auto& [r, index] : im.renderers) {
         mats.clear();
-        for (size_t i = 0; i < r->materialCount(); ++i) mats.push_back(r->sharedMaterial(i).get());
+        for (size_t i = 0; i < r->materialCount(); ++i)
+            mats.push_back(r->sharedMaterial(i).get());
         const Mat4& world = im.worlds[index].second;
         int skin = -1;
         auto* s = dynamic_cast<SkinnedMeshRenderer*>(r);
@@ -316,14 +377,15 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
                 auto it = im.worldIndex.find(s->bones[b]);
                 // A bone that is not drawn (inactive, gone) holds the renderer's own place.
                 const Mat4& bw = it != im.worldIndex.end() ? im.worlds[it->second].second : world;
-                bones.push_back(bw * r->mesh->bindPoses[b]);
+                bones.push_back(mul(bw, r->mesh->bindPoses[b]));
             }
             im.skins.push_back(std::move(bones));
             skin = static_cast<int>(im.skins.size() - 1);
         }
         addDraws(r->mesh.get(), mats, world, skin, -1);
     }
-    for (auto& q : im.queued) addDraws(q.mesh.get(), {q.material.get()}, q.world, -1, q.subMesh);
+    for (auto& q : im.queued)
+        addDraws(q.mesh.get(), {q.material.get()}, q.world, -1, q.subMesh);
 
     std::stable_sort(im.draws.begin(), im.draws.end(), [](const Draw& a, const Draw& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
@@ -344,14 +406,19 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
 
     // Meshes whose streams do not line up are not drawn.
     auto valid = [](Mesh& m) {
+        if (m.checked_ == m.version_) return m.valid_;
+        m.checked_ = m.version_;
         size_t n = m.positions.size();
         bool ok = (m.normals.empty() || m.normals.size() == n) && (m.uvs.empty() || m.uvs.size() == n) &&
-                  (m.colors.empty() || m.colors.size() == n) && (m.boneWeights.empty() || m.boneWeights.size() == n);
-        for (std::uint32_t i : m.indices) ok = ok && i < n;
+                  (m.colors.empty() || m.colors.size() == n) &&
+                  (m.boneWeights.empty() || m.boneWeights.size() == n);
+        for (std::uint32_t i : m.indices)
+            ok = ok && i < n;
         if (!ok && !m.invalidLogged_) {
             Log::error("3d: mesh \"" + m.name + "\" has streams or indices that do not match its positions");
             m.invalidLogged_ = true;
         }
+        m.valid_ = ok;
         return ok;
     };
 
@@ -414,13 +481,16 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
             }
             glBindVertexArray(m.vertexArray_.get());
             glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer_.get());
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), vertices.data(), GL_DYNAMIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), vertices.data(),
+                         GL_DYNAMIC_DRAW);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer_.get());
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
-                         m.indices.data(), GL_DYNAMIC_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(),
+                         GL_DYNAMIC_DRAW);
             const int sizes[6] = {3, 3, 2, 4, 4, 4};
-            const size_t offsets[6] = {offsetof(Vertex, position), offsetof(Vertex, normal), offsetof(Vertex, uv),
-                                       offsetof(Vertex, color),    offsetof(Vertex, bones),  offsetof(Vertex, weights)};
+            const size_t offsets[6] = {offsetof(Vertex, position), offsetof(Vertex, normal),
+                                       offsetof(Vertex, uv),       offsetof(Vertex, color),
+                                       offsetof(Vertex, bones),    offsetof(Vertex, weights)};
             for (GLuint a = 0; a < 6; ++a) {
                 glEnableVertexAttribArray(a);
                 glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, sizeof(Vertex),
@@ -429,7 +499,8 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
             m.uploaded_ = m.version_;
         }
         Mesh::SubMesh sub = m.subMesh(static_cast<size_t>(d.subMesh));
-        if (sub.indexCount == 0 || static_cast<size_t>(sub.firstIndex) + sub.indexCount > m.indices.size()) continue;
+        if (sub.indexCount == 0 || static_cast<size_t>(sub.firstIndex) + sub.indexCount > m.indices.size())
+            continue;
 
         ShaderProgram& p = im.program(d.program);
         if (!p.valid()) continue;
@@ -444,12 +515,14 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
                 glUniform3f(p.uniform("uAmbient"), a.r, a.g, a.b);
                 Color sc = im.haveSun ? im.sunColor : Color{0, 0, 0, 1};
                 glUniform3f(p.uniform("uLightColor"), sc.r, sc.g, sc.b);
-                glUniform3f(p.uniform("uLightDirection"), im.sunDirection.x, im.sunDirection.y, im.sunDirection.z);
+                glUniform3f(p.uniform("uLightDirection"), im.sunDirection.x, im.sunDirection.y,
+                            im.sunDirection.z);
                 glUniform1i(p.uniform("uPointCount"), static_cast<GLint>(im.points.size()));
                 for (size_t i = 0; i < im.points.size(); ++i) {
                     std::string k = "[" + std::to_string(i) + "]";
                     const auto& pl = im.points[i];
-                    glUniform3f(p.uniform(("uPointPosition" + k).c_str()), pl.position.x, pl.position.y, pl.position.z);
+                    glUniform3f(p.uniform(("uPointPosition" + k).c_str()), pl.position.x, pl.position.y,
+                                pl.position.z);
                     glUniform3f(p.uniform(("uPointColor" + k).c_str()), pl.color.r, pl.color.g, pl.color.b);
                     glUniform1f(p.uniform(("uPointRange" + k).c_str()), pl.range);
                 }
@@ -480,7 +553,9 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
         glBindTexture(GL_TEXTURE_2D, tex ? mat.texture->glId() : 0);
 
         switch (mat.blend) {
-        case BlendMode::Opaque: glDisable(GL_BLEND); break;
+        case BlendMode::Opaque:
+            glDisable(GL_BLEND);
+            break;
         case BlendMode::Alpha:
             glEnable(GL_BLEND);
             glBlendEquation(GL_FUNC_ADD);
@@ -504,15 +579,17 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
         }
         glDepthMask(mat.depthWrite ? GL_TRUE : GL_FALSE);
         glDepthFunc(glDepth(mat.depthFunc));
-        if (mat.cull == CullMode::None) glDisable(GL_CULL_FACE);
+        if (mat.cull == CullMode::None)
+            glDisable(GL_CULL_FACE);
         else {
             glEnable(GL_CULL_FACE);
             glCullFace(mat.cull == CullMode::Back ? GL_BACK : GL_FRONT);
         }
         glBindVertexArray(m.vertexArray_.get());
-        glDrawElements(m.topology == Mesh::Topology::Lines ? GL_LINES : GL_TRIANGLES,
-                       static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<size_t>(sub.firstIndex) * sizeof(std::uint32_t)));
+        glDrawElements(
+            m.topology == Mesh::Topology::Lines ? GL_LINES : GL_TRIANGLES,
+            static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<size_t>(sub.firstIndex) * sizeof(std::uint32_t)));
         ++stats_.drawCalls;
     }
     glBindVertexArray(static_cast<GLuint>(previousArray));

@@ -255,7 +255,8 @@ SceneObject* SceneObject::clone(SceneObject* parent) const {
     ObjectMap map;
     copyInto(*this, *top, map, top);
     for (auto& [original, copy] : map)
-        for (Component* c : copy->components()) c->remapObjects(map);
+        for (Component* c : copy->components())
+            c->remapObjects(map);
     return top;
 }
 

@@ -499,8 +499,9 @@ bool addModels(DemoPack& pack) {
 }
 
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
-    return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) && addChips(pack, db) &&
-           addBattleGraphics(pack, db) && addSounds(pack, db) && addModels(pack) && addParticles(pack);
+    return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) &&
+           addChips(pack, db) && addBattleGraphics(pack, db) && addSounds(pack, db) && addModels(pack) &&
+           addParticles(pack);
 }
 
 void buildRecords(DemoDatabase& db) {

@@ -25,15 +25,16 @@ struct BoneDef {
 
 // The hero's skeleton in its rest pose, positions relative to the parent.
 const BoneDef kBones[] = {
-    {"hips", -1, {0, 0.9f, 0}},      {"spine", 0, {0, 0.2f, 0}},       {"head", 1, {0, 0.45f, 0}},
-    {"arm_l", 1, {0.3f, 0.4f, 0}},   {"arm_r", 1, {-0.3f, 0.4f, 0}},   {"leg_l", 0, {0.12f, -0.05f, 0}},
+    {"hips", -1, {0, 0.9f, 0}},        {"spine", 0, {0, 0.2f, 0}},     {"head", 1, {0, 0.45f, 0}},
+    {"arm_l", 1, {0.3f, 0.4f, 0}},     {"arm_r", 1, {-0.3f, 0.4f, 0}}, {"leg_l", 0, {0.12f, -0.05f, 0}},
     {"leg_r", 0, {-0.12f, -0.05f, 0}},
 };
 constexpr int kBoneCount = 7;
 
 aiVector3D restPosition(int bone) {
     aiVector3D p;
-    for (int b = bone; b >= 0; b = kBones[b].parent) p += kBones[b].position;
+    for (int b = bone; b >= 0; b = kBones[b].parent)
+        p += kBones[b].position;
     return p;
 }
 
@@ -68,7 +69,8 @@ aiMesh* boxMesh(const char* name, const std::vector<Box>& boxes, unsigned materi
             unsigned first = v;
             for (int k = 0; k < 4; ++k) {
                 aiVector3D d = nrm + u * su[k] + w * sw[k];
-                m->mVertices[v] = box.centre + aiVector3D(d.x * box.size.x, d.y * box.size.y, d.z * box.size.z) * 0.5f;
+                m->mVertices[v] =
+                    box.centre + aiVector3D(d.x * box.size.x, d.y * box.size.y, d.z * box.size.z) * 0.5f;
                 m->mNormals[v] = nrm;
                 ++v;
             }
@@ -91,7 +93,8 @@ aiMesh* boxMesh(const char* name, const std::vector<Box>& boxes, unsigned materi
             std::vector<aiVertexWeight> weights;
             for (size_t i = 0; i < boxes.size(); ++i)
                 if (boxes[i].bone == b)
-                    for (unsigned k = 0; k < 24; ++k) weights.push_back({static_cast<unsigned>(i * 24 + k), 1.0f});
+                    for (unsigned k = 0; k < 24; ++k)
+                        weights.push_back({static_cast<unsigned>(i * 24 + k), 1.0f});
             bone->mNumWeights = static_cast<unsigned>(weights.size());
             bone->mWeights = new aiVertexWeight[weights.size() ? weights.size() : 1];
             std::copy(weights.begin(), weights.end(), bone->mWeights);
@@ -127,11 +130,14 @@ void addSkeleton(aiNode* model, std::vector<aiNode*>& modelChildren) {
     for (int b = 0; b < kBoneCount; ++b) {
         aiNode* parent = kBones[b].parent < 0 ? model : bones[kBones[b].parent];
         bones[b] = node(kBones[b].name, parent, kBones[b].position);
-        if (kBones[b].parent < 0) modelChildren.push_back(bones[b]);
-        else children[static_cast<size_t>(kBones[b].parent)].push_back(bones[b]);
+        if (kBones[b].parent < 0)
+            modelChildren.push_back(bones[b]);
+        else
+            children[static_cast<size_t>(kBones[b].parent)].push_back(bones[b]);
     }
     for (int b = 0; b < kBoneCount; ++b)
-        if (!children[static_cast<size_t>(b)].empty()) setChildren(bones[b], children[static_cast<size_t>(b)]);
+        if (!children[static_cast<size_t>(b)].empty())
+            setChildren(bones[b], children[static_cast<size_t>(b)]);
 }
 
 std::vector<std::uint8_t> exportScene(std::unique_ptr<aiScene> scene) {
@@ -170,16 +176,18 @@ std::vector<std::uint8_t> heroModel() {
     setChildren(model, children);
 
     scene->mNumMaterials = 2;
-    scene->mMaterials = new aiMaterial*[2]{material("cloth", {0.25f, 0.35f, 0.85f, 1}),
-                                           material("skin", {0.95f, 0.78f, 0.62f, 1})};
+    scene->mMaterials = new aiMaterial* [2] {
+        material("cloth", {0.25f, 0.35f, 0.85f, 1}), material("skin", {0.95f, 0.78f, 0.62f, 1})
+    };
     const std::vector<Box> cloth = {
         {{0, 0.95f, 0}, {0.4f, 0.22f, 0.24f}, 0},      {{0, 1.3f, 0}, {0.46f, 0.55f, 0.26f}, 1},
         {{0.3f, 1.22f, 0}, {0.12f, 0.56f, 0.12f}, 3},  {{-0.3f, 1.22f, 0}, {0.12f, 0.56f, 0.12f}, 4},
         {{0.12f, 0.42f, 0}, {0.16f, 0.86f, 0.16f}, 5}, {{-0.12f, 0.42f, 0}, {0.16f, 0.86f, 0.16f}, 6},
     };
-    const std::vector<Box> skin = {{{0, 1.75f, 0}, {0.3f, 0.32f, 0.3f}, 2}, {{0, 1.72f, 0.16f}, {0.08f, 0.08f, 0.06f}, 2}};
+    const std::vector<Box> skin = {{{0, 1.75f, 0}, {0.3f, 0.32f, 0.3f}, 2},
+                                   {{0, 1.72f, 0.16f}, {0.08f, 0.08f, 0.06f}, 2}};
     scene->mNumMeshes = 2;
-    scene->mMeshes = new aiMesh*[2]{boxMesh("body", cloth, 0, true), boxMesh("face", skin, 1, true)};
+    scene->mMeshes = new aiMesh* [2] { boxMesh("body", cloth, 0, true), boxMesh("face", skin, 1, true) };
     return exportScene(std::move(scene));
 }
 
@@ -194,7 +202,8 @@ std::vector<std::uint8_t> heroMotion(const std::string& name) {
         duration = 1;
         for (int k = 0; k <= 8; ++k) {
             float t = k / 8.0f, s = std::sin(t * 2 * std::numbers::pi_v<float>);
-            poses.push_back({t, 30 * s, -25 * s, 0.03f * std::abs(std::cos(t * 2 * std::numbers::pi_v<float>))});
+            poses.push_back(
+                {t, 30 * s, -25 * s, 0.03f * std::abs(std::cos(t * 2 * std::numbers::pi_v<float>))});
         }
     } else if (name == "idle") {
         duration = 2;
@@ -247,10 +256,10 @@ std::vector<std::uint8_t> heroMotion(const std::string& name) {
         anim->mChannels[c] = ch;
     }
     scene->mNumAnimations = 1;
-    scene->mAnimations = new aiAnimation*[1]{anim};
+    scene->mAnimations = new aiAnimation* [1] { anim };
     // The exporter writes no file without a material.
     scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial*[1]{material("none", {1, 1, 1, 1})};
+    scene->mMaterials = new aiMaterial* [1] { material("none", {1, 1, 1, 1}) };
     return exportScene(std::move(scene));
 }
 
@@ -263,13 +272,15 @@ std::vector<std::uint8_t> treeModel() {
     setMeshes(crown, {1});
     setChildren(model, {trunk, crown});
     scene->mNumMaterials = 2;
-    scene->mMaterials = new aiMaterial*[2]{material("bark", {0.45f, 0.3f, 0.18f, 1}),
-                                           material("leaves", {0.2f, 0.6f, 0.25f, 1})};
+    scene->mMaterials = new aiMaterial* [2] {
+        material("bark", {0.45f, 0.3f, 0.18f, 1}), material("leaves", {0.2f, 0.6f, 0.25f, 1})
+    };
     scene->mNumMeshes = 2;
-    scene->mMeshes = new aiMesh*[2]{boxMesh("trunk", {{{0, 0.6f, 0}, {0.25f, 1.2f, 0.25f}, -1}}, 0, false),
-                                    boxMesh("crown",
-                                            {{{0, 1.6f, 0}, {1.1f, 0.9f, 1.1f}, -1}, {{0, 2.2f, 0}, {0.7f, 0.5f, 0.7f}, -1}},
-                                            1, false)};
+    scene->mMeshes = new aiMesh* [2] {
+        boxMesh("trunk", {{{0, 0.6f, 0}, {0.25f, 1.2f, 0.25f}, -1}}, 0, false),
+            boxMesh("crown", {{{0, 1.6f, 0}, {1.1f, 0.9f, 1.1f}, -1}, {{0, 2.2f, 0}, {0.7f, 0.5f, 0.7f}, -1}},
+                    1, false)
+    };
     return exportScene(std::move(scene));
 }
 

@@ -32,10 +32,13 @@ Morva::Platform::Light* Light::live() {
 
 void Light::initLight() {
     refind();
+    // Found again whenever the scene bridge loads a map scene or switches between map and battle.
+    if (sRefindId == 0) sRefindId = HostUtil::addRefind([] { refind(); });
     // Our host has only the flat ambient colour; nothing else to switch.
 }
 
-std::unique_ptr<Light> Light::createDirection(const Color&, int, const BrisalMath::Matrix4&, int, int, int, int) {
+std::unique_ptr<Light> Light::createDirection(const Color&, int, const BrisalMath::Matrix4&, int, int, int,
+                                              int) {
     initLight();
     return std::make_unique<Light>();
 }
@@ -66,6 +69,7 @@ void Light::reset() {
     lightObject = nullptr;
     lightComponent = nullptr;
     sLife.reset();
+    sRefindId = 0;
 }
 
 } // namespace BrisalGfx

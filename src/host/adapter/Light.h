@@ -21,8 +21,8 @@ public:
     static bool isEnable();
     static void refind();
     static void initLight();
-    static std::unique_ptr<Light> createDirection(const Color& colour, int, const BrisalMath::Matrix4& m, int, int,
-                                                  int, int);
+    static std::unique_ptr<Light> createDirection(const Color& colour, int, const BrisalMath::Matrix4& m, int,
+                                                  int, int, int);
 
     void setDirLightColor(const Color& c);
     void setColor(const Color& c) { setDirLightColor(c); }
@@ -40,6 +40,7 @@ private:
     // The light while its object lives.
     static Morva::Platform::Light* live();
     static inline std::weak_ptr<const bool> sLife;
+    static inline int sRefindId = 0;
 };
 
 } // namespace BrisalGfx

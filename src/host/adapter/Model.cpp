@@ -24,7 +24,8 @@ namespace {
 
 void eraseAll(std::string& s, const std::string& what) {
     if (what.empty()) return;
-    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at)) s.erase(at, what.size());
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at))
+        s.erase(at, what.size());
 }
 
 void replaceAll(std::string& s, const std::string& what, const std::string& with) {
@@ -46,6 +47,27 @@ Morva::Platform::Material* materialOf(MeshRenderer& r) {
 
 const std::string CONTROLLER_NAME = "Motion Controller";
 
+// The descendants whose own flag is on (and whose parents' are), in hierarchy order. The template
+// itself stays inactive, so its descendants are counted by their own flags.
+std::vector<SceneObject*> activeDescendants(SceneObject* root) {
+    std::vector<SceneObject*> out;
+    if (!root) return out;
+    std::vector<SceneObject*> stack;
+    auto push = [&](SceneObject* o) {
+        auto children = o->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if ((*it)->activeSelf()) stack.push_back(*it);
+    };
+    push(root);
+    while (!stack.empty()) {
+        SceneObject* o = stack.back();
+        stack.pop_back();
+        out.push_back(o);
+        push(o);
+    }
+    return out;
+}
+
 } // namespace
 
 // ---- ModelData ----
@@ -54,14 +76,16 @@ std::shared_ptr<ModelData> ModelData::load(const std::string& path) {
     auto model = std::make_shared<ModelData>();
     model->path = path;
     std::string lookup = path;
-    if (lookup.size() >= 5 && lookup.compare(lookup.size() - 5, 5, ".meta") == 0) lookup.resize(lookup.size() - 5);
+    if (lookup.size() >= 5 && lookup.compare(lookup.size() - 5, 5, ".meta") == 0)
+        lookup.resize(lookup.size() - 5);
     const std::string p = FileUtil::pathConvertToHostResource(lookup, true);
     auto asset = ModelResources::find(p);
     SceneObject* templates = HostUtil::parent(HostUtil::ParentType::TEMPLATE);
     if (!asset) {
         Morva::Platform::Log::info("Model data " + p + " is not found.");
-        model->obj = templates ? templates->createChild(MODELNAME_PREFIX_TEMPLATE + p)
-                               : Morva::Platform::SceneManager::main().createObject(MODELNAME_PREFIX_TEMPLATE + p);
+        model->obj = templates
+                         ? templates->createChild(MODELNAME_PREFIX_TEMPLATE + p)
+                         : Morva::Platform::SceneManager::main().createObject(MODELNAME_PREFIX_TEMPLATE + p);
         model->objLife_ = model->obj->lifeToken();
         return model;
     }
@@ -100,8 +124,9 @@ namespace {
 
 MeshRenderer* meshAt(SceneObject* root, int idx) {
     if (!root || idx < 0) return nullptr;
-    auto below = root->descendants(false);
-    if (static_cast<size_t>(idx) < below.size()) return below[static_cast<size_t>(idx)]->getComponent<MeshRenderer>();
+    auto below = activeDescendants(root);
+    if (static_cast<size_t>(idx) < below.size())
+        return below[static_cast<size_t>(idx)]->getComponent<MeshRenderer>();
     return idx == 0 ? root->getComponent<MeshRenderer>() : nullptr;
 }
 
@@ -119,7 +144,7 @@ std::vector<MeshRenderer*> ModelData::getMesh(const std::string& mtlname) const 
     std::vector<MeshRenderer*> out;
     SceneObject* o = object();
     if (!o) return out;
-    auto below = o->descendants(false);
+    auto below = activeDescendants(o);
     if (below.empty()) {
         if (auto* r = o->getComponent<MeshRenderer>()) out.push_back(r);
         return out;
@@ -132,11 +157,12 @@ std::vector<MeshRenderer*> ModelData::getMesh(const std::string& mtlname) const 
     return out;
 }
 
-bool ModelData::getMaterialIndexStrict(std::string mtlname, int strictLevel, int startIndex, int& count) const {
+bool ModelData::getMaterialIndexStrict(std::string mtlname, int strictLevel, int startIndex,
+                                       int& count) const {
     count = startIndex;
     if (mtlname.size() > 3) mtlname.resize(mtlname.size() - 4);
     SceneObject* o = object();
-    std::vector<SceneObject*> below = o ? o->descendants(false) : std::vector<SceneObject*>{};
+    std::vector<SceneObject*> below = activeDescendants(o);
     const int n = static_cast<int>(below.size());
     auto materialName = [&](int i) -> const std::string* {
         auto* r = below[static_cast<size_t>(i)]->getComponent<MeshRenderer>();
@@ -164,15 +190,17 @@ ModelInstance::ModelInstance(std::shared_ptr<ModelData> model) {
     template_ = std::move(model);
     if (!template_->object()) {
         instance = HostUtil::createObject(HostUtil::ParentType::TEMPLATE, template_->path);
-        life_ = instance->lifeToken();
+        if (instance) life_ = instance->lifeToken();
         template_->refcount += 1;
         return;
     }
-    if (Morva::Engine::HostEntry::IsImportMapScene()) instance = HostUtil::findPlacedModelObject(template_->path);
+    if (Morva::Engine::HostEntry::IsImportMapScene())
+        instance = HostUtil::findPlacedModelObject(template_->path);
     if (!instance) instance = template_->instantiate(HostUtil::ParentType::OBJECT);
+    template_->refcount += 1;
+    if (!instance) return;
     life_ = instance->lifeToken();
     instance->setActive(true);
-    template_->refcount += 1;
     for (int idx = 0;; ++idx) {
         MeshRenderer* r = template_->getMesh(idx);
         if (!r) break;
@@ -211,7 +239,8 @@ void ModelInstance::update(float) {
             if (auto* m = materialOf(*r)) m->setColor("_BiasColor", {0, 0, 0, 0});
     };
     clear(o);
-    for (SceneObject* d : o->descendants(true)) clear(d);
+    for (SceneObject* d : o->descendants(true))
+        clear(d);
 }
 
 void ModelInstance::playMotion(std::string name, float) {
@@ -269,8 +298,9 @@ void ModelInstance::setAnimatorComponent() {
 }
 
 int ModelInstance::getMeshMaterialIndex(int didx) const {
-    return didx >= 0 && static_cast<size_t>(didx) < materialIndexes.size() ? materialIndexes[static_cast<size_t>(didx)]
-                                                                          : 0;
+    return didx >= 0 && static_cast<size_t>(didx) < materialIndexes.size()
+               ? materialIndexes[static_cast<size_t>(didx)]
+               : 0;
 }
 
 BrisalMath::Matrix4 ModelInstance::getNodeMatrix(const std::string& name) const {
@@ -390,7 +420,8 @@ SceneObject* StaticModelBatcher::placedObjectOf(const PlacedModelSource* p) {
 
 void StaticModelBatcher::addInstance(const BrisalMath::Matrix4& m) {
     if (!template_ || !template_->object()) {
-        Morva::Platform::Log::error("static batch: the model " + (template_ ? template_->path : std::string()) +
+        Morva::Platform::Log::error("static batch: the model " +
+                                    (template_ ? template_->path : std::string()) +
                                     " has no object to place");
         return;
     }

@@ -116,7 +116,8 @@ public:
     Morva::Platform::MeshRenderer* meshRendererAt(int index) override { return ModelData::getMesh(*this, index); }
 
     // Places `object` from m as a model copy of `model` is placed (also the static batches').
-    static void place(Morva::Platform::SceneObject& object, const ModelData& model, const BrisalMath::Matrix4& m);
+    static void place(Morva::Platform::SceneObject& object, const ModelData& model,
+                      const BrisalMath::Matrix4& m);
 
 private:
     std::weak_ptr<const bool> life_;

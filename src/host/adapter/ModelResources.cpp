@@ -20,7 +20,9 @@ std::map<std::string, std::shared_ptr<ModelAsset>>& cache() {
     return table;
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
+// `resource` is a store name, below the resource root.
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& resource) {
+    const std::string path = FileUtil::GetFullPath(resource);
     FileUtil files;
     if (!files.exists(path)) return std::nullopt;
     try {

@@ -1,0 +1,285 @@
+// Models of the demo placed and played through the adapter: placements, motions, the static
+// batches' table, the lights, and a lit, fogged frame of the walking hero beside a tree compared
+// with its committed image (MORVA_UPDATE_GOLDEN=1 writes it anew).
+#include "GameHarness.h"
+
+#include "data/GameSettings.h"
+#include "field/MapCharacter.h"
+#include "field/ModifiedModel.h"
+#include "host/EntryScene.h"
+#include "host/Graphics.h"
+#include "host/adapter/Light.h"
+#include "host/adapter/Model.h"
+#include "host/adapter/Render.h"
+#include "platform/Camera.h"
+#include "platform/Image.h"
+#include "platform/Light.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/SceneManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace Morva::Host::Testing {
+namespace {
+
+using BrisalGfx::ModelData;
+using BrisalGfx::ModelInstance;
+using BrisalMath::Matrix4;
+using Engine::Graphics;
+using Engine::MapCharacter;
+using Platform::Vec3;
+
+const std::string kHero = "res/character/3d/hero/hero.fbx";
+const std::string kTree = "res/mapobject/tree/tree.fbx";
+const std::string kGolden = std::string(MORVA_SOURCE_DIR) + "/tests/host/golden/model_scene.png";
+
+// A placement matrix of the game: rows 0-2 the axes (scaled), row 3 the position.
+Matrix4 placement(float x, float y, float z, float scale = 1) {
+    Matrix4 m;
+    m.m = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, x, y, z, 1};
+    return m;
+}
+
+void expectNear(Vec3 a, Vec3 b) {
+    EXPECT_NEAR(a.x, b.x, 1e-3f);
+    EXPECT_NEAR(a.y, b.y, 1e-3f);
+    EXPECT_NEAR(a.z, b.z, 1e-3f);
+}
+
+class ModelSceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = std::make_unique<GameHarness>();
+        game->frames(2);
+    }
+    void TearDown() override { game.reset(); }
+    std::unique_ptr<GameHarness> game;
+};
+
+TEST_F(ModelSceneTest, APlacedCopyMirrorsXAndTakesItsTemplateScaleTimesAHundred) {
+    auto model = ModelData::load(kHero);
+    ASSERT_NE(model->object(), nullptr);
+    EXPECT_EQ(model->object()->name(), "(Template)hero");
+    EXPECT_FALSE(model->object()->activeSelf());
+    ModelInstance inst(model);
+    ASSERT_NE(inst.object(), nullptr);
+    EXPECT_EQ(inst.object()->name(), "(Cloned)hero");
+    EXPECT_EQ(model->refcount, 1);
+
+    // The matrix's scale of 2 is replaced by the template's own (0.01) × 100.
+    inst.setL2W(placement(1, 2, 3, 2));
+    expectNear(inst.object()->localScale(), {1, 1, 1});
+    expectNear(inst.object()->position(), {-1, 2, 3});
+
+    // A node's matrix comes back with x mirrored again: the game sees its own space.
+    const Matrix4 hips = inst.getNodeMatrix("hips");
+    const Vec3 world = inst.object()->findInHierarchy("hips", true)->position();
+    EXPECT_NEAR(hips.m30(), -world.x, 1e-3f);
+    EXPECT_NEAR(hips.m[13], world.y, 1e-3f);
+    EXPECT_NEAR(hips.m[14], world.z, 1e-3f);
+    EXPECT_EQ(inst.getNodeMatrix("no such node").m, Matrix4().m);
+
+    inst.Release();
+    EXPECT_EQ(model->refcount, 0);
+}
+
+TEST_F(ModelSceneTest, AMissingModelGivesAnEmptyTemplateThatIsNotListed) {
+    const size_t listed = ModelData::models.size();
+    auto model = ModelData::load("res/character/3d/nobody/nobody.fbx");
+    ASSERT_NE(model->object(), nullptr);
+    EXPECT_EQ(model->object()->name(), "(Template)res/character/3d/nobody/nobody");
+    EXPECT_EQ(ModelData::models.size(), listed);
+    ModelInstance inst(model);
+    EXPECT_TRUE(inst.materialIndexes.empty());
+    inst.playMotion("walk", 0); // finds nothing, and does not fail
+}
+
+TEST_F(ModelSceneTest, MaterialsAreFoundExactlyFirstThenByContainedName) {
+    auto model = ModelData::load(kTree);
+    int at = -1;
+    // "bark.mtl" is compared as "bark"; "ark.mtl" only contains in the second pass.
+    EXPECT_TRUE(model->getMaterialIndexStrict("bark.mtl", 1, 0, at));
+    const int bark = at;
+    EXPECT_FALSE(model->getMaterialIndexStrict("ark.mtl", 1, 0, at));
+    EXPECT_TRUE(model->getMaterialIndexStrict("ark.mtl", 0, 0, at));
+    EXPECT_EQ(at, bark);
+    EXPECT_EQ(model->getMaterialIndex("leaves.mtl", 0), bark + 1);
+    EXPECT_EQ(model->getMaterialIndex("stone.mtl", 0), 0);
+}
+
+TEST_F(ModelSceneTest, MotionNamesAndLoopingComeFromTheFileNames) {
+    struct Case {
+        const char* file;
+        const char* name;
+        bool loops;
+    } cases[] = {{"hero_walk.fbx", "walk", true},
+                 {"hero_o_attack.fbx", "attack", false},
+                 {"motion/big_hero_idle.fbx", "idle", true},
+                 {"plain.fbx", "plain", true}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(MapCharacter::motionNameOf(c.file), c.name) << c.file;
+        EXPECT_EQ(MapCharacter::motionLoops(c.file), c.loops) << c.file;
+    }
+
+    auto hero = Graphics::LoadModel(kHero);
+    ASSERT_NE(hero, nullptr);
+    std::vector<std::shared_ptr<Engine::ModifiedModelInstance>> motions;
+    auto names = MapCharacter::loadSeparatedMotions(kHero, hero.get(), motions);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"idle", "walk"}));
+    EXPECT_EQ(motions.size(), 2u);
+    ASSERT_EQ(hero->inst->separatedMotions.count("walk"), 1u);
+    EXPECT_EQ(hero->inst->separatedMotions["walk"].name, "hero_walk");
+    EXPECT_TRUE(hero->inst->separatedMotions["walk"].loop);
+    EXPECT_TRUE(MapCharacter::loadSeparatedMotions(kHero, nullptr, motions).empty());
+}
+
+TEST_F(ModelSceneTest, PlayingAMotionMovesTheSkeletonAndAskingAgainKeepsItRunning) {
+    auto hero = Graphics::LoadModel(kHero);
+    std::vector<std::shared_ptr<Engine::ModifiedModelInstance>> motions;
+    MapCharacter::loadSeparatedMotions(kHero, hero.get(), motions);
+    ModelInstance& inst = *hero->inst;
+    inst.setL2W(placement(0, 0, 0));
+    inst.playMotion("Walk", 0);
+    ASSERT_NE(inst.dm, nullptr);
+    EXPECT_EQ(inst.dm->lastMotionName, "res/character/3d/hero/motion/hero_walk");
+    EXPECT_TRUE(inst.dm->isLoop);
+    auto* animator = inst.object()->getComponent<Platform::Animator>();
+    ASSERT_NE(animator, nullptr);
+    ASSERT_NE(animator->clip(), nullptr);
+    // The clip's keys were written in seconds: one stride a second.
+    EXPECT_NEAR(animator->clip()->duration, 1.0f, 1e-3f);
+
+    Platform::SceneObject* leg = inst.object()->findInHierarchy("leg_l", true);
+    const Platform::Quat rest = leg->localRotation();
+    game->frames(15); // a quarter second: the leg swings furthest
+    EXPECT_GT(std::abs(leg->localRotation().x - rest.x), 0.1f);
+    const float t = animator->time();
+    inst.playMotion("walk", 0); // the same motion: it runs on, not from the start
+    EXPECT_FLOAT_EQ(animator->time(), t);
+
+    Graphics::UnloadModel(hero);
+    for (auto& m : motions)
+        Graphics::UnloadModel(m);
+    EXPECT_TRUE(Graphics::mModelDictionary.empty());
+}
+
+TEST_F(ModelSceneTest, AStaticBatchForgetsObjectsOfAnUnloadedMap) {
+    auto tree = Graphics::LoadModel(kTree);
+    BrisalGfx::StaticModelBatcher batch(tree->modifiedModel->model, 0);
+    auto object = std::make_unique<Engine::MapObjectInstance>();
+    object->minst = tree;
+    BrisalGfx::StaticModelBatcher::setNextDrawInstance(object.get());
+    batch.addInstance(placement(4, 0, 2));
+    Platform::SceneObject* placed = BrisalGfx::StaticModelBatcher::placedObjectOf(object.get());
+    ASSERT_EQ(placed, tree->inst->object());
+    expectNear(placed->position(), {-4, 0, 2});
+
+    // The map goes: its objects are destroyed and released at the end of the frame.
+    Graphics::UnloadModel(tree);
+    game->frame();
+    EXPECT_EQ(BrisalGfx::StaticModelBatcher::placedObjectOf(object.get()), nullptr);
+
+    // A map object that goes away takes its entry along.
+    auto again = Graphics::LoadModel(kTree);
+    object->minst = again;
+    BrisalGfx::StaticModelBatcher next(again->modifiedModel->model, 0);
+    next.addInstance(placement(1, 0, 1));
+    EXPECT_EQ(BrisalGfx::StaticModelBatcher::placedObjectOf(object.get()), again->inst->object());
+    EXPECT_EQ(BrisalGfx::StaticModelBatcher::placedObjectCount(), 1u);
+    object.reset();
+    EXPECT_EQ(BrisalGfx::StaticModelBatcher::placedObjectCount(), 0u);
+    Graphics::UnloadModel(again);
+}
+
+TEST_F(ModelSceneTest, LightingCallsActOnlyWhenLightsAreEnabled) {
+    auto light = BrisalGfx::Light::createDirection({1, 1, 1, 1}, 0, Matrix4(), 0, 0, 0, 0);
+    ASSERT_NE(BrisalGfx::Light::lightComponent, nullptr);
+    light->setAmbLightColor({0.3f, 0.3f, 0.3f, 1});
+    EXPECT_NEAR(Platform::RenderSettings::ambientLight.r, 0.399f, 1e-3f);
+    light->setDirLightColor({1, 0.5f, 0.25f, 1});
+    EXPECT_EQ(BrisalGfx::Light::lightComponent->color, (Platform::Color{1, 0.5f, 0.25f, 1}));
+
+    Common::Rom::GameSettings::IsDivideMapScene = true; // pre-built map scenes bring their own
+    light->setAmbLightColor({0.9f, 0.9f, 0.9f, 1});
+    Common::Rom::GameSettings::IsDivideMapScene = false;
+    EXPECT_NEAR(Platform::RenderSettings::ambientLight.r, 0.399f, 1e-3f);
+}
+
+// The hero in mid-stride beside a tree on a plain ground, lit from above and fading into fog.
+TEST_F(ModelSceneTest, TheWalkingHeroBesideATreeMatchesItsCommittedImage) {
+    ASSERT_TRUE(game->hasDevice());
+    Platform::SceneObject* camera = BrisalGfx::Render::getMainCameraObject();
+    ASSERT_NE(camera, nullptr);
+    camera->setPosition({0, 2.2f, -5.5f});
+    camera->setRotation(Platform::Quat::lookRotation(Vec3{0, 1, 0} - Vec3{0, 2.2f, -5.5f}));
+    camera->getComponent<Platform::Camera>()->setBackgroundColor({0.6f, 0.7f, 0.8f, 1});
+
+    auto light = BrisalGfx::Light::createDirection({1, 1, 1, 1}, 0, Matrix4(), 0, 0, 0, 0);
+    light->setDirLightColor({1, 0.95f, 0.85f, 1});
+    light->setAmbLightColor({0.3f, 0.3f, 0.35f, 1});
+    Platform::RenderSettings::fog = true;
+    Platform::RenderSettings::fogColor = {0.6f, 0.7f, 0.8f, 1};
+    Platform::RenderSettings::fogStart = 4;
+    Platform::RenderSettings::fogEnd = 30;
+
+    // The ground: a wide square at height 0.
+    auto ground = std::make_shared<Platform::Mesh>();
+    ground->positions = {{-30, 0, -30}, {-30, 0, 30}, {30, 0, 30}, {30, 0, -30}};
+    ground->indices = {0, 1, 2, 0, 2, 3};
+    ground->recalculateNormals();
+    ground->markChanged();
+    auto groundMaterial = std::make_shared<Platform::Material>("map");
+    groundMaterial->color = {0.45f, 0.55f, 0.35f, 1};
+    Platform::SceneObject* groundObject =
+        Common::HostUtil::createObject(Common::HostUtil::ParentType::OBJECT, "ground");
+    auto* renderer = groundObject->addComponent<Platform::MeshRenderer>();
+    renderer->mesh = ground;
+    renderer->setSharedMaterial(0, groundMaterial);
+
+    auto hero = Graphics::LoadModel(kHero);
+    std::vector<std::shared_ptr<Engine::ModifiedModelInstance>> motions;
+    MapCharacter::loadSeparatedMotions(kHero, hero.get(), motions);
+    // Walking across the view, turned a little towards the camera.
+    Matrix4 across = placement(0.3f, 0, 0);
+    across.m = {0.34f, 0, 0.94f, 0, 0, 1, 0, 0, -0.94f, 0, 0.34f, 0, 0.3f, 0, 0, 1};
+    hero->inst->setL2W(across);
+    hero->inst->playMotion("walk", 0);
+    auto tree = Graphics::LoadModel(kTree);
+    tree->inst->setL2W(placement(-1.8f, 0, 2.5f));
+    auto far = Graphics::LoadModel(kTree);
+    far->inst->setL2W(placement(3, 0, 18));
+
+    game->frames(15);
+    const Platform::Image frame = game->device()->readFrame();
+    // The freeze frame of a scene change is the main camera's picture, drawn again on its own.
+    const auto freeze = captureMainCamera(960, 540);
+    ASSERT_NE(freeze, nullptr);
+    EXPECT_EQ(freeze->width(), 960);
+    if (std::getenv("MORVA_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(frame.savePng(kGolden));
+        GTEST_SKIP() << "wrote " << kGolden;
+    }
+    const std::optional<Platform::Image> golden = Platform::Image::loadFile(kGolden);
+    ASSERT_TRUE(golden.has_value()) << kGolden << " is missing";
+    ASSERT_EQ(golden->width(), frame.width());
+    ASSERT_EQ(golden->height(), frame.height());
+    // Edges may fall a pixel either way between rasteriser builds; shapes, light and fog may not.
+    int off = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x) {
+            const Platform::Rgba8 a = frame.pixel(x, y), b = golden->pixel(x, y);
+            off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 24;
+        }
+    const std::string actual = std::string(MORVA_TEST_BINARY_DIR) + "/model_scene_actual.png";
+    if (off > 0) frame.savePng(actual);
+    EXPECT_LE(off, 300) << "pixels off by more than 24; see " << actual;
+}
+
+} // namespace
+} // namespace Morva::Host::Testing
