@@ -16,26 +16,43 @@ float lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }
 
+template <class Key, class Get> float evaluateSorted(const std::vector<const Key*>& keys, float t, Get get) {
+    if (t <= keys.front()->time) return get(*keys.front());
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const Key& a = *keys[i - 1];
+        const Key& b = *keys[i];
+        if (t <= b.time) {
+            float span = b.time - a.time;
+            return span > 0 ? lerp(get(a), get(b), (t - a.time) / span) : get(b);
+        }
+    }
+    return get(*keys.back());
+}
+
 template <class Key, class Get>
 float evaluateKeys(const std::vector<Key>& keys, float t, float fallback, Get get) {
     if (keys.empty()) return fallback;
-    // Keys need not be sorted: order them by time for the search.
+    auto byTime = [](const Key& a, const Key& b) { return a.time < b.time; };
+    if (std::is_sorted(keys.begin(), keys.end(), byTime)) {
+        if (t <= keys.front().time) return get(keys.front());
+        for (std::size_t i = 1; i < keys.size(); ++i) {
+            const Key& a = keys[i - 1];
+            const Key& b = keys[i];
+            if (t <= b.time) {
+                float span = b.time - a.time;
+                return span > 0 ? lerp(get(a), get(b), (t - a.time) / span) : get(b);
+            }
+        }
+        return get(keys.back());
+    }
+    // Keys out of time order (a file may give them so): search them in order of time.
     std::vector<const Key*> sorted;
     sorted.reserve(keys.size());
     for (const Key& k : keys)
         sorted.push_back(&k);
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](const Key* a, const Key* b) { return a->time < b->time; });
-    if (t <= sorted.front()->time) return get(*sorted.front());
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        const Key& a = *sorted[i - 1];
-        const Key& b = *sorted[i];
-        if (t <= b.time) {
-            float span = b.time - a.time;
-            return span > 0 ? lerp(get(a), get(b), (t - a.time) / span) : get(b);
-        }
-    }
-    return get(*sorted.back());
+    return evaluateSorted(sorted, t, get);
 }
 
 Vec3 normalizedOr(Vec3 v, Vec3 fallback) {
@@ -209,14 +226,7 @@ Color ParticleSystem::currentColor(const Particle& p) const {
 }
 
 std::vector<ParticleVertex> ParticleSystem::buildQuads(Vec3 cameraRight, Vec3 cameraUp) const {
-    std::vector<const Particle*> order;
-    order.reserve(particles_.size());
-    for (const Particle& p : particles_)
-        order.push_back(&p);
-    if (renderer.sortMode == SortMode::YoungestInFront)
-        std::stable_sort(order.begin(), order.end(),
-                         [](const Particle* a, const Particle* b) { return a->order < b->order; });
-
+    // Particles are kept in emission order (oldest first), which is also the youngest-in-front order.
     Mat4 toWorld = emitterMatrix();
     bool world = main.simulationSpace == SimulationSpace::World;
     int tilesX = std::max(1, textureSheetAnimation.numTilesX);
@@ -224,8 +234,9 @@ std::vector<ParticleVertex> ParticleSystem::buildQuads(Vec3 cameraRight, Vec3 ca
     int tiles = tilesX * tilesY;
 
     std::vector<ParticleVertex> out;
-    out.reserve(order.size() * 4);
-    for (const Particle* p : order) {
+    out.reserve(particles_.size() * 4);
+    for (const Particle& particle : particles_) {
+        const Particle* p = &particle;
         Vec3 size = currentSize(*p);
         Color color = currentColor(*p);
         Vec3 center = world ? p->position : toWorld.transformPoint(p->position);
