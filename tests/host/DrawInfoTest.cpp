@@ -12,6 +12,8 @@
 #include "platform/MeshRenderer.h"
 #include "platform/SceneManager.h"
 
+#include "support/BridgeRoots.h"
+
 #include <gtest/gtest.h>
 
 namespace BrisalGfx {
@@ -23,13 +25,7 @@ namespace P = Morva::Platform;
 class DrawInfoTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto& s = P::SceneManager::main();
-        s.addToBuild("Assets/Entry.scene", [](P::Scene& scene) {
-            for (std::string_view name : HostUtil::ROOT_NAMES)
-                scene.createObject(std::string(name));
-        });
-        ASSERT_TRUE(s.loadScene("Entry"));
-        HostUtil::Initialize();
+        ASSERT_TRUE(Morva::Test::loadBridgeRoots());
     }
     void TearDown() override { Morva::Host::resetRunState(); }
 

@@ -14,6 +14,8 @@
 #include "platform/ParticleSystem.h"
 #include "platform/SceneManager.h"
 
+#include "support/BridgeRoots.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -30,13 +32,7 @@ constexpr std::string_view DEF_PATH = ".\\res\\character\\3D\\particle\\ef001_Ra
 class ParticleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto& s = P::SceneManager::main();
-        s.addToBuild("Assets/Entry.scene", [](P::Scene& scene) {
-            for (std::string_view name : HostUtil::ROOT_NAMES)
-                scene.createObject(std::string(name));
-        });
-        ASSERT_TRUE(s.loadScene("Entry"));
-        HostUtil::Initialize();
+        ASSERT_TRUE(Morva::Test::loadBridgeRoots());
         Morva::Common::CatalogDirs::sResourceDir = "assets/resources/";
     }
     void TearDown() override { Morva::Host::resetRunState(); }
