@@ -8,6 +8,7 @@
 #include "field/ModifiedModel.h"
 #include "host/EntryScene.h"
 #include "host/Graphics.h"
+#include "host/adapter/DrawInfo.h"
 #include "host/adapter/Light.h"
 #include "host/adapter/Model.h"
 #include "host/adapter/Render.h"
@@ -195,6 +196,83 @@ TEST_F(ModelSceneTest, AStaticBatchForgetsObjectsOfAnUnloadedMap) {
     object.reset();
     EXPECT_EQ(BrisalGfx::StaticModelBatcher::placedObjectCount(), 0u);
     Graphics::UnloadModel(again);
+}
+
+TEST_F(ModelSceneTest, DrawStatesAreMadePerMeshOnDemandAndOwnedByTheInstance) {
+    auto tree = ModelData::load(kTree); // trunk and crown: meshes 0 and 1
+    ModelInstance inst(tree);
+    BrisalGfx::DrawInfo* crown = inst.getDrawInfo(1);
+    ASSERT_NE(crown, nullptr);
+    EXPECT_EQ(inst.getDrawInfo(1), crown);
+    EXPECT_EQ(crown->indexCount, 1);
+    EXPECT_EQ(crown->drawable, &inst);
+    EXPECT_EQ(crown->funcType, BrisalGfx::FUNCTYPE::kLEQUAL);
+    EXPECT_TRUE(crown->depthWrite);
+    EXPECT_EQ(inst.getDrawInfo(2), nullptr);
+    EXPECT_EQ(inst.drawInfos.size(), 1u);
+
+    // A model without file still gives its first draw state, and only that.
+    ModelInstance nobody(ModelData::load("res/character/3d/nobody/nobody.fbx"));
+    EXPECT_NE(nobody.getDrawInfo(0), nullptr);
+    EXPECT_EQ(nobody.getDrawInfo(1), nullptr);
+
+    // A static batch hands out a fresh state on every call.
+    BrisalGfx::StaticModelBatcher batch(tree, 0);
+    auto a = batch.getDrawInfo(0), b = batch.getDrawInfo(0);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(a->funcType, BrisalGfx::FUNCTYPE::kLEQUAL);
+    EXPECT_TRUE(a->depthWrite);
+    EXPECT_EQ(a->drawable, nullptr);
+}
+
+TEST_F(ModelSceneTest, AnAlphaDrawStateTintsTheSkinnedMeshesByItsColourTimesAlpha) {
+    BrisalGfx::Render* render = BrisalGfx::Render::getDefaultRender();
+    ASSERT_NE(render, nullptr);
+    ModelInstance hero(ModelData::load(kHero));
+    auto* body = hero.object()->findInHierarchy("body", true)->getComponent<Platform::SkinnedMeshRenderer>();
+    ASSERT_NE(body, nullptr);
+    auto bias = [&] { return body->material(0)->getColor("_BiasColor"); };
+    const Platform::Color none{0, 0, 0, 0}, marked{0.1f, 0.2f, 0.3f, 0};
+    body->material(0)->setColor("_BiasColor", marked);
+
+    hero.draw(*render); // no draw state yet: nothing
+    EXPECT_EQ(bias(), marked);
+    BrisalGfx::DrawInfo* first = hero.getDrawInfo(0);
+    first->setColor({1, 0.5f, 0.25f, 0.5f});
+    render->draw(*first); // opaque: nothing
+    EXPECT_EQ(bias(), marked);
+
+    // Only the first state made counts, whatever state is drawn.
+    BrisalGfx::DrawInfo other;
+    other.drawable = &hero;
+    first->setBlend(BrisalGfx::BLENDTYPE::kALPHA);
+    render->draw(other);
+    EXPECT_EQ(bias(), (Platform::Color{0.5f, 0.25f, 0.125f, 0}));
+    hero.update(0);
+    EXPECT_EQ(bias(), none);
+
+    BrisalGfx::DrawInfo ownerless;
+    ownerless.setBlend(BrisalGfx::BLENDTYPE::kALPHA);
+    ownerless.setColor({1, 1, 1, 1});
+    render->draw(ownerless);
+    EXPECT_EQ(bias(), none);
+}
+
+TEST_F(ModelSceneTest, LoadedModelsDrawTheirUntexturedStatesWithOneNoTextureShader) {
+    auto tree = Graphics::LoadModel(kTree);
+    auto again = Graphics::LoadModel(kTree);
+    auto hero = Graphics::LoadModel(kHero);
+    ASSERT_TRUE(tree && again && hero);
+    // Every mesh up to the first index without one has its state.
+    EXPECT_EQ(tree->inst->drawInfos.size(), 2u);
+    EXPECT_EQ(hero->inst->drawInfos.size(), 1u); // the skeleton's first bone carries no mesh
+    const auto& shader = tree->inst->getDrawInfo(0)->shader;
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(tree->inst->getDrawInfo(1)->shader, shader);
+    EXPECT_EQ(again->inst->getDrawInfo(0)->shader, shader);
+    EXPECT_EQ(hero->inst->getDrawInfo(0)->shader, shader);
+    for (auto& m : {tree, again, hero})
+        Graphics::UnloadModel(m);
 }
 
 TEST_F(ModelSceneTest, LightingCallsActOnlyWhenLightsAreEnabled) {
