@@ -7,8 +7,10 @@
 #include "data/Exceptions.h"
 #include "data/FileUtil.h"
 #include "data/TextCodec.h"
+#include "host/adapter/DrawInfo.h"
 #include "host/adapter/Font.h"
 #include "host/adapter/ParticleRoot.h"
+#include "host/adapter/Shader.h"
 #include "host/adapter/SpriteBatch.h"
 #include "host/adapter/Texture.h"
 
@@ -31,6 +33,8 @@ constexpr int MAIN_FONT_SIZE = 24;
 constexpr const char* GAME_FONT_FILE = "font.ttf";
 // The system font asked for when the settings name none.
 constexpr const char* DEFAULT_SYSTEM_FONT = "メイリオ";
+// The shader of a model's draw states that have no texture.
+constexpr const char* NO_TEXTURE_SHADER = "map_notex";
 // The size of the texture that stands in when the texture service gives none.
 constexpr int EMPTY_TEXTURE_SIZE = 32;
 
@@ -124,6 +128,12 @@ void GraphicsCore::finalize() {
     mFont.reset();
     for (auto& [id, def] : mTextureDictionary)
         if (def.tex) def.tex->Release();
+    if (mNoTexShader) mNoTexShader->Release();
+}
+
+const std::shared_ptr<BrisalGfx::Shader>& GraphicsCore::noTexShader() {
+    if (!mNoTexShader) mNoTexShader = BrisalGfx::Shader::load(NO_TEXTURE_SHADER);
+    return mNoTexShader;
 }
 
 int GraphicsCore::addEntry(const std::string* path, std::shared_ptr<BrisalGfx::Texture> tex, int gridX,
@@ -171,7 +181,8 @@ int GraphicsCore::LoadImage(const Common::MemoryStream& stream, int gridX, int g
 
 std::shared_ptr<BrisalGfx::ParticleInstance> GraphicsCore::LoadParticle(const std::string& path) {
     auto it = mParticleDictionary.find(path);
-    if (it == mParticleDictionary.end()) it = mParticleDictionary.emplace(path, BrisalGfx::ParticleRoot::load(path)).first;
+    if (it == mParticleDictionary.end())
+        it = mParticleDictionary.emplace(path, BrisalGfx::ParticleRoot::load(path)).first;
     it->second->refcount++;
     return std::make_shared<BrisalGfx::ParticleInstance>(it->second);
 }
@@ -632,7 +643,16 @@ std::shared_ptr<ModifiedModelInstance> Graphics::LoadModel(const std::string& pa
         modified->init(std::move(data), full);
         it = mModelDictionary.emplace(full, std::move(modified)).first;
     }
-    return std::make_shared<ModifiedModelInstance>(it->second);
+    auto instance = std::make_shared<ModifiedModelInstance>(it->second);
+    // Without a service (no core yet) the shader is a handle of its own.
+    std::shared_ptr<BrisalGfx::Shader> noTex =
+        sInstance ? sInstance->noTexShader() : BrisalGfx::Shader::load(NO_TEXTURE_SHADER);
+    for (int i = 0;; ++i) {
+        BrisalGfx::DrawInfo* di = instance->inst->getDrawInfo(i);
+        if (!di) break;
+        if (!di->getTexture(0)) di->setShader(noTex);
+    }
+    return instance;
 }
 
 void Graphics::UnloadModel(const std::shared_ptr<ModifiedModelInstance>& instance) {

@@ -26,6 +26,7 @@ class Font;
 class ParticleInstance;
 class ParticleRoot;
 class Render;
+class Shader;
 class SpriteBatch;
 class Texture;
 } // namespace BrisalGfx
@@ -87,7 +88,11 @@ public:
     BrisalMath::Vector2 mSpriteOffset;
     bool useSystemFont = false;
     std::string mGameFont;
+    // The shader "map_notex" of models' untextured draw states: loaded on first need and kept.
+    std::shared_ptr<BrisalGfx::Shader> mNoTexShader;
     bool useGdi = false;
+
+    const std::shared_ptr<BrisalGfx::Shader>& noTexShader();
 
 private:
     friend class Graphics;
@@ -267,8 +272,8 @@ public:
 
     // ---- Models ----
 
-    // A new placed copy of the model at that path (its data read once and cached by full path);
-    // null when the model data cannot be had.
+    // A new placed copy of the model at that path (its data read once and cached by full path),
+    // whose untextured draw states draw with "map_notex"; null when the model data cannot be had.
     static std::shared_ptr<ModifiedModelInstance> LoadModel(const std::string& path);
     // Releases the copy; the model data goes when no copy is left.
     static void UnloadModel(const std::shared_ptr<ModifiedModelInstance>& instance);

@@ -1,6 +1,7 @@
 // Models of the demo placed and played through the adapter: placements, motions, the static
-// batches' table, the lights, and a lit, fogged frame of the walking hero beside a tree compared
-// with its committed image (MORVA_UPDATE_GOLDEN=1 writes it anew).
+// batches' table, the lights, the draw states, and a lit, fogged frame of the walking hero beside
+// a tree on terrain in the rain compared with its committed image (MORVA_UPDATE_GOLDEN=1 writes it
+// anew).
 #include "GameHarness.h"
 
 #include "data/GameSettings.h"
@@ -8,14 +9,17 @@
 #include "field/ModifiedModel.h"
 #include "host/EntryScene.h"
 #include "host/Graphics.h"
+#include "host/adapter/DrawInfo.h"
 #include "host/adapter/Light.h"
 #include "host/adapter/Model.h"
+#include "host/adapter/ParticleRoot.h"
 #include "host/adapter/Render.h"
 #include "platform/Camera.h"
 #include "platform/Image.h"
 #include "platform/Light.h"
 #include "platform/Material.h"
 #include "platform/MeshRenderer.h"
+#include "platform/ParticleSystem.h"
 #include "platform/SceneManager.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +40,7 @@ using Platform::Vec3;
 
 const std::string kHero = "res/character/3d/hero/hero.fbx";
 const std::string kTree = "res/mapobject/tree/tree.fbx";
+const std::string kRain = "assets/resources/samples/common/res/character/3D/particle/ef001_Rain.ptcl";
 const std::string kGolden = std::string(MORVA_SOURCE_DIR) + "/tests/host/golden/model_scene.png";
 
 // A placement matrix of the game: rows 0-2 the axes (scaled), row 3 the position.
@@ -43,6 +48,31 @@ Matrix4 placement(float x, float y, float z, float scale = 1) {
     Matrix4 m;
     m.m = {scale, 0, 0, 0, 0, scale, 0, 0, 0, 0, scale, 0, x, y, z, 1};
     return m;
+}
+
+// The ground's height: flat within 6 units of (0, 2), hills beyond.
+float terrainHeight(float x, float z) {
+    const float d = std::max(0.0f, std::hypot(x, z - 2) - 6);
+    return d * 0.15f * (1.2f + std::sin(x * 0.4f) * std::cos(z * 0.3f));
+}
+
+// A 40 x 40 ground of 2-unit cells in a checker of two greens.
+std::vector<BrisalGfx::VertexPositionNormalTextureColor> terrainVertices() {
+    const BrisalGfx::Color light{0.5f, 0.62f, 0.36f, 1}, dark{0.4f, 0.52f, 0.3f, 1};
+    std::vector<BrisalGfx::VertexPositionNormalTextureColor> out;
+    for (int i = -10; i < 10; ++i)
+        for (int j = -10; j < 10; ++j) {
+            const BrisalGfx::Color c = (i + j) % 2 == 0 ? light : dark;
+            auto v = [&](int a, int b) {
+                const float x = 2.0f * a, z = 2.0f * b;
+                return BrisalGfx::VertexPositionNormalTextureColor{
+                    c, {0, 1, 0}, {x, terrainHeight(x, z), z}, {0, 0}};
+            };
+            for (auto [a, b] :
+                 {std::pair{i, j}, {i + 1, j + 1}, {i, j + 1}, {i, j}, {i + 1, j}, {i + 1, j + 1}})
+                out.push_back(v(a, b));
+        }
+    return out;
 }
 
 void expectNear(Vec3 a, Vec3 b) {
@@ -197,6 +227,83 @@ TEST_F(ModelSceneTest, AStaticBatchForgetsObjectsOfAnUnloadedMap) {
     Graphics::UnloadModel(again);
 }
 
+TEST_F(ModelSceneTest, DrawStatesAreMadePerMeshOnDemandAndOwnedByTheInstance) {
+    auto tree = ModelData::load(kTree); // trunk and crown: meshes 0 and 1
+    ModelInstance inst(tree);
+    BrisalGfx::DrawInfo* crown = inst.getDrawInfo(1);
+    ASSERT_NE(crown, nullptr);
+    EXPECT_EQ(inst.getDrawInfo(1), crown);
+    EXPECT_EQ(crown->indexCount, 1);
+    EXPECT_EQ(crown->drawable, &inst);
+    EXPECT_EQ(crown->funcType, BrisalGfx::FUNCTYPE::kLEQUAL);
+    EXPECT_TRUE(crown->depthWrite);
+    EXPECT_EQ(inst.getDrawInfo(2), nullptr);
+    EXPECT_EQ(inst.drawInfos.size(), 1u);
+
+    // A model without file still gives its first draw state, and only that.
+    ModelInstance nobody(ModelData::load("res/character/3d/nobody/nobody.fbx"));
+    EXPECT_NE(nobody.getDrawInfo(0), nullptr);
+    EXPECT_EQ(nobody.getDrawInfo(1), nullptr);
+
+    // A static batch hands out a fresh state on every call.
+    BrisalGfx::StaticModelBatcher batch(tree, 0);
+    auto a = batch.getDrawInfo(0), b = batch.getDrawInfo(0);
+    EXPECT_NE(a.get(), b.get());
+    EXPECT_EQ(a->funcType, BrisalGfx::FUNCTYPE::kLEQUAL);
+    EXPECT_TRUE(a->depthWrite);
+    EXPECT_EQ(a->drawable, nullptr);
+}
+
+TEST_F(ModelSceneTest, AnAlphaDrawStateTintsTheSkinnedMeshesByItsColourTimesAlpha) {
+    BrisalGfx::Render* render = BrisalGfx::Render::getDefaultRender();
+    ASSERT_NE(render, nullptr);
+    ModelInstance hero(ModelData::load(kHero));
+    auto* body = hero.object()->findInHierarchy("body", true)->getComponent<Platform::SkinnedMeshRenderer>();
+    ASSERT_NE(body, nullptr);
+    auto bias = [&] { return body->material(0)->getColor("_BiasColor"); };
+    const Platform::Color none{0, 0, 0, 0}, marked{0.1f, 0.2f, 0.3f, 0};
+    body->material(0)->setColor("_BiasColor", marked);
+
+    hero.draw(*render); // no draw state yet: nothing
+    EXPECT_EQ(bias(), marked);
+    BrisalGfx::DrawInfo* first = hero.getDrawInfo(0);
+    first->setColor({1, 0.5f, 0.25f, 0.5f});
+    render->draw(*first); // opaque: nothing
+    EXPECT_EQ(bias(), marked);
+
+    // Only the first state made counts, whatever state is drawn.
+    BrisalGfx::DrawInfo other;
+    other.drawable = &hero;
+    first->setBlend(BrisalGfx::BLENDTYPE::kALPHA);
+    render->draw(other);
+    EXPECT_EQ(bias(), (Platform::Color{0.5f, 0.25f, 0.125f, 0}));
+    hero.update(0);
+    EXPECT_EQ(bias(), none);
+
+    BrisalGfx::DrawInfo ownerless;
+    ownerless.setBlend(BrisalGfx::BLENDTYPE::kALPHA);
+    ownerless.setColor({1, 1, 1, 1});
+    render->draw(ownerless);
+    EXPECT_EQ(bias(), none);
+}
+
+TEST_F(ModelSceneTest, LoadedModelsDrawTheirUntexturedStatesWithOneNoTextureShader) {
+    auto tree = Graphics::LoadModel(kTree);
+    auto again = Graphics::LoadModel(kTree);
+    auto hero = Graphics::LoadModel(kHero);
+    ASSERT_TRUE(tree && again && hero);
+    // Every mesh up to the first index without one has its state.
+    EXPECT_EQ(tree->inst->drawInfos.size(), 2u);
+    EXPECT_EQ(hero->inst->drawInfos.size(), 1u); // the skeleton's first bone carries no mesh
+    const auto& shader = tree->inst->getDrawInfo(0)->shader;
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(tree->inst->getDrawInfo(1)->shader, shader);
+    EXPECT_EQ(again->inst->getDrawInfo(0)->shader, shader);
+    EXPECT_EQ(hero->inst->getDrawInfo(0)->shader, shader);
+    for (auto& m : {tree, again, hero})
+        Graphics::UnloadModel(m);
+}
+
 TEST_F(ModelSceneTest, LightingCallsActOnlyWhenLightsAreEnabled) {
     auto light = BrisalGfx::Light::createDirection({1, 1, 1, 1}, 0, Matrix4(), 0, 0, 0, 0);
     ASSERT_NE(BrisalGfx::Light::lightComponent, nullptr);
@@ -211,36 +318,42 @@ TEST_F(ModelSceneTest, LightingCallsActOnlyWhenLightsAreEnabled) {
     EXPECT_NEAR(Platform::RenderSettings::ambientLight.r, 0.399f, 1e-3f);
 }
 
-// The hero in mid-stride beside a tree on a plain ground, lit from above and fading into fog.
+// The hero in mid-stride beside a tree on a terrain mesh, lit from above, fading into fog, in the
+// demo's rain.
 TEST_F(ModelSceneTest, TheWalkingHeroBesideATreeMatchesItsCommittedImage) {
     ASSERT_TRUE(game->hasDevice());
     Platform::SceneObject* camera = BrisalGfx::Render::getMainCameraObject();
     ASSERT_NE(camera, nullptr);
     camera->setPosition({0, 2.2f, -5.5f});
     camera->setRotation(Platform::Quat::lookRotation(Vec3{0, 1, 0} - Vec3{0, 2.2f, -5.5f}));
-    camera->getComponent<Platform::Camera>()->setBackgroundColor({0.6f, 0.7f, 0.8f, 1});
+    camera->getComponent<Platform::Camera>()->setBackgroundColor({0.42f, 0.47f, 0.55f, 1});
 
     auto light = BrisalGfx::Light::createDirection({1, 1, 1, 1}, 0, Matrix4(), 0, 0, 0, 0);
     light->setDirLightColor({1, 0.95f, 0.85f, 1});
     light->setAmbLightColor({0.3f, 0.3f, 0.35f, 1});
     Platform::RenderSettings::fog = true;
-    Platform::RenderSettings::fogColor = {0.6f, 0.7f, 0.8f, 1};
+    Platform::RenderSettings::fogColor = {0.42f, 0.47f, 0.55f, 1};
     Platform::RenderSettings::fogStart = 4;
     Platform::RenderSettings::fogEnd = 30;
 
-    // The ground: a wide square at height 0.
-    auto ground = std::make_shared<Platform::Mesh>();
-    ground->positions = {{-30, 0, -30}, {-30, 0, 30}, {30, 0, 30}, {30, 0, -30}};
-    ground->indices = {0, 1, 2, 0, 2, 3};
-    ground->recalculateNormals();
-    ground->markChanged();
-    auto groundMaterial = std::make_shared<Platform::Material>("map");
-    groundMaterial->color = {0.45f, 0.55f, 0.35f, 1};
-    Platform::SceneObject* groundObject =
-        Common::HostUtil::createObject(Common::HostUtil::ParentType::OBJECT, "ground");
-    auto* renderer = groundObject->addComponent<Platform::MeshRenderer>();
-    renderer->mesh = ground;
-    renderer->setSharedMaterial(0, groundMaterial);
+    // The ground: a terrain mesh of the field's own vertices, flat where the hero and the tree
+    // stand and rising into hills behind them, in a checker of two greens.
+    BrisalGfx::DrawInfo terrain;
+    terrain.setColor(BrisalGfx::Color::White);
+    BrisalGfx::VertexBuffer vb;
+    vb.setData(terrainVertices());
+    terrain.setVertexBuffer(vb, 0, 1, 1);
+    ASSERT_TRUE(terrain.terrains && terrain.terrains->size() == 1u);
+
+    // The demo's rain, falling over the whole view; its drops are the same on every run.
+    auto rain = Graphics::LoadParticle(kRain);
+    ASSERT_NE(rain, nullptr);
+    ASSERT_EQ(rain->instance->childCount(), 1u);
+    auto* emitter = rain->instance->children()[0]->getComponent<Platform::ParticleSystem>();
+    ASSERT_NE(emitter, nullptr);
+    emitter->reseed(1);
+    const Matrix4 above = placement(0, 3.5f, 1);
+    rain->start(above);
 
     auto hero = Graphics::LoadModel(kHero);
     std::vector<std::shared_ptr<Engine::ModifiedModelInstance>> motions;
@@ -253,9 +366,14 @@ TEST_F(ModelSceneTest, TheWalkingHeroBesideATreeMatchesItsCommittedImage) {
     auto tree = Graphics::LoadModel(kTree);
     tree->inst->setL2W(placement(-1.8f, 0, 2.5f));
     auto far = Graphics::LoadModel(kTree);
-    far->inst->setL2W(placement(3, 0, 18));
+    far->inst->setL2W(placement(3, terrainHeight(3, 18), 18));
 
-    game->frames(15);
+    // A second and a quarter: the rain has filled the view and the stride is at its widest again.
+    for (int i = 0; i < 75; ++i) {
+        rain->update(1.0f / 60, above);
+        rain->draw(BrisalGfx::Render::getDefaultRender());
+        game->frame();
+    }
     const Platform::Image frame = game->device()->readFrame();
     // The freeze frame of a scene change is the main camera's picture, drawn again on its own.
     const auto freeze = captureMainCamera(960, 540);
@@ -279,6 +397,7 @@ TEST_F(ModelSceneTest, TheWalkingHeroBesideATreeMatchesItsCommittedImage) {
     const std::string actual = std::string(MORVA_TEST_BINARY_DIR) + "/model_scene_actual.png";
     if (off > 0) frame.savePng(actual);
     EXPECT_LE(off, 300) << "pixels off by more than 24; see " << actual;
+    Graphics::UnloadParticle(rain);
 }
 
 } // namespace

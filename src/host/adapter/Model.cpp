@@ -231,16 +231,41 @@ void ModelInstance::setL2W(const BrisalMath::Matrix4& m) {
     if (SceneObject* o = object()) place(*o, *template_, m);
 }
 
-void ModelInstance::update(float) {
-    SceneObject* o = object();
-    if (!o) return;
-    auto clear = [](SceneObject* s) {
+namespace {
+
+void setBiasColor(SceneObject* root, Morva::Platform::Color bias) {
+    if (!root) return;
+    auto set = [&](SceneObject* s) {
         if (auto* r = s->getComponent<SkinnedMeshRenderer>())
-            if (auto* m = materialOf(*r)) m->setColor("_BiasColor", {0, 0, 0, 0});
+            if (auto* m = materialOf(*r)) m->setColor("_BiasColor", bias);
     };
-    clear(o);
-    for (SceneObject* d : o->descendants(true))
-        clear(d);
+    set(root);
+    for (SceneObject* d : root->descendants(true))
+        set(d);
+}
+
+} // namespace
+
+DrawInfo* ModelInstance::getDrawInfo(int i) {
+    if (auto it = drawInfos.find(i); it != drawInfos.end()) return it->second.get();
+    if (i != 0 && !template_->getMesh(i)) return nullptr;
+    auto di = std::make_unique<DrawInfo>();
+    di->indexCount = i;
+    di->drawable = this;
+    if (!firstDrawInfo_) firstDrawInfo_ = i;
+    return drawInfos.emplace(i, std::move(di)).first->second.get();
+}
+
+void ModelInstance::draw(Render&) {
+    if (!firstDrawInfo_) return;
+    const DrawInfo& di = *drawInfos.at(*firstDrawInfo_);
+    if (di.blendType != BLENDTYPE::kALPHA) return;
+    const Color c = di.color;
+    setBiasColor(object(), {c.a * c.r, c.a * c.g, c.a * c.b, 0});
+}
+
+void ModelInstance::update(float) {
+    setBiasColor(object(), {0, 0, 0, 0});
 }
 
 void ModelInstance::playMotion(std::string name, float) {

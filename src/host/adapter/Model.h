@@ -7,6 +7,7 @@
 // rotation and scale (× SCALE_FOR_HOST) on top.
 #include "host/HostUtil.h"
 #include "host/adapter/BrisalMath.h"
+#include "host/adapter/DrawInfo.h"
 #include "host/adapter/Drawable.h"
 #include "platform/Animation.h"
 #include "platform/MeshRenderer.h"
@@ -14,6 +15,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -91,12 +93,24 @@ public:
 class ModelInstance : public Drawable {
 public:
     explicit ModelInstance(std::shared_ptr<ModelData> model);
+    // Its draw states point back at it.
+    ModelInstance(const ModelInstance&) = delete;
+    ModelInstance& operator=(const ModelInstance&) = delete;
 
     std::shared_ptr<ModelData> template_;
     Morva::Platform::SceneObject* instance = nullptr;
     DynamicMotion* dm = nullptr;
     std::map<std::string, MotionInfo> separatedMotions;
+    // Draw state per mesh index, made on demand; they live as long as the instance.
+    std::map<int, std::unique_ptr<DrawInfo>> drawInfos;
     std::vector<int> materialIndexes;
+
+    // The draw state of mesh i, made on first asking (depth kLEQUAL, depth write on, owned by this
+    // instance, indexCount = i); null for an index above 0 whose template mesh does not exist.
+    DrawInfo* getDrawInfo(int i);
+    // With the first draw state made blending kALPHA, tints every skinned mesh by that state's
+    // colour times its alpha (the material colour "_BiasColor"); otherwise nothing.
+    void draw(Render& render) override;
 
     void setL2W(const BrisalMath::Matrix4& m);
     void update(float elapsed);
@@ -113,7 +127,9 @@ public:
     // The placed copy while it lives.
     Morva::Platform::SceneObject* object() const;
     // The placed copy's mesh renderer number `index` (a draw state scrolls its texture through it).
-    Morva::Platform::MeshRenderer* meshRendererAt(int index) override { return ModelData::getMesh(*this, index); }
+    Morva::Platform::MeshRenderer* meshRendererAt(int index) override {
+        return ModelData::getMesh(*this, index);
+    }
 
     // Places `object` from m as a model copy of `model` is placed (also the static batches').
     static void place(Morva::Platform::SceneObject& object, const ModelData& model,
@@ -122,6 +138,7 @@ public:
 private:
     std::weak_ptr<const bool> life_;
     bool released_ = false;
+    std::optional<int> firstDrawInfo_;
 };
 
 // What a static batch places: the placed model of one map object.
@@ -140,6 +157,8 @@ public:
 
     static void setNextDrawInstance(const PlacedModelSource* p) { currentMapObject = p; }
     void addInstance(const BrisalMath::Matrix4& m);
+    // A new draw state (depth kLEQUAL, depth write on) on every call; the batch keeps none.
+    std::unique_ptr<DrawInfo> getDrawInfo(int) const { return std::make_unique<DrawInfo>(); }
     bool isAvailable() const { return false; }
     void draw(class Render&) {}
     void clearInstances() {}

@@ -2,6 +2,7 @@
 
 #include "data/Exceptions.h"
 #include "host/HostUtil.h"
+#include "host/adapter/DrawInfo.h"
 #include "host/adapter/Drawable.h"
 #include "platform/Camera.h"
 #include "platform/SceneManager.h"
@@ -90,6 +91,10 @@ void Render::getViewMatrix(BrisalMath::Matrix4& pm, BrisalMath::Matrix4& vm) con
 
 void Render::addDrawable(Drawable& d) {
     d.draw(*this);
+}
+
+void Render::draw(DrawInfo& di) {
+    if (di.drawable) di.drawable->draw(*this);
 }
 
 void Render::getColorTexture() {

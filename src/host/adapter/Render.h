@@ -20,6 +20,7 @@ class Camera;
 namespace BrisalGfx {
 
 class Drawable;
+class DrawInfo;
 
 class Render : public Morva::Platform::Component {
 public:
@@ -62,6 +63,8 @@ public:
     void getViewMatrix(BrisalMath::Matrix4& pm, BrisalMath::Matrix4& vm) const;
     // Draws the drawable into this target at once.
     void addDrawable(Drawable& d);
+    // Draws the draw state's owner drawable (a model's) at once; nothing for a state without one.
+    void draw(DrawInfo& di);
     // Nothing is culled here.
     bool viewVolumeCheck(const BrisalMath::Vector3& p, float size) const { return true; }
     // The host camera clears the screen: nothing changes.
