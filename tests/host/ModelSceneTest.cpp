@@ -316,6 +316,18 @@ TEST_F(ModelSceneTest, LightingCallsActOnlyWhenLightsAreEnabled) {
     light->setAmbLightColor({0.9f, 0.9f, 0.9f, 1});
     Common::Rom::GameSettings::IsDivideMapScene = false;
     EXPECT_NEAR(Platform::RenderSettings::ambientLight.r, 0.399f, 1e-3f);
+
+    // The render target's ambient colour goes through the light it was given, and without one
+    // changes nothing.
+    BrisalGfx::Render* render = BrisalGfx::Render::getDefaultRender();
+    ASSERT_NE(render, nullptr);
+    render->setLight(nullptr);
+    render->setAmbientColor({0.6f, 0.6f, 0.6f});
+    EXPECT_NEAR(Platform::RenderSettings::ambientLight.r, 0.399f, 1e-3f);
+    render->setLight(light.get());
+    render->setAmbientColor({0.6f, 0.6f, 0.6f});
+    EXPECT_NEAR(Platform::RenderSettings::ambientLight.r, 0.798f, 1e-3f);
+    EXPECT_NEAR(Platform::RenderSettings::ambientLight.a, 1.33f, 1e-3f);
 }
 
 // The hero in mid-stride beside a tree on a terrain mesh, lit from above, fading into fog, in the

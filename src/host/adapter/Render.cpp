@@ -4,7 +4,9 @@
 #include "host/HostUtil.h"
 #include "host/adapter/DrawInfo.h"
 #include "host/adapter/Drawable.h"
+#include "host/adapter/Light.h"
 #include "platform/Camera.h"
+#include "platform/Log.h"
 #include "platform/SceneManager.h"
 
 #include <cmath>
@@ -91,6 +93,14 @@ void Render::getViewMatrix(BrisalMath::Matrix4& pm, BrisalMath::Matrix4& vm) con
 
 void Render::addDrawable(Drawable& d) {
     d.draw(*this);
+}
+
+void Render::setAmbientColor(const BrisalMath::Vector3& c) {
+    if (!dorvLight) {
+        Morva::Platform::Log::warning("render: an ambient colour without a light is ignored");
+        return;
+    }
+    dorvLight->setAmbLightColor(Color(c.x, c.y, c.z, 1));
 }
 
 void Render::draw(DrawInfo& di) {

@@ -21,6 +21,7 @@ namespace BrisalGfx {
 
 class Drawable;
 class DrawInfo;
+class Light;
 
 class Render : public Morva::Platform::Component {
 public:
@@ -65,6 +66,11 @@ public:
     void addDrawable(Drawable& d);
     // Draws the draw state's owner drawable (a model's) at once; nothing for a state without one.
     void draw(DrawInfo& di);
+    // The light the ambient colour goes through (not owned).
+    void setLight(Light* light) { dorvLight = light; }
+    // The scene's ambient colour (c, 1), through the light set before; without one nothing
+    // changes (logged).
+    void setAmbientColor(const BrisalMath::Vector3& c);
     // Nothing is culled here.
     bool viewVolumeCheck(const BrisalMath::Vector3& p, float size) const { return true; }
     // The host camera clears the screen: nothing changes.
@@ -88,6 +94,7 @@ public:
     BrisalMath::Matrix4 ProjMatrix = zeroMatrix();
 
 private:
+    Light* dorvLight = nullptr;
     // The main camera while its object lives; null otherwise.
     static Morva::Platform::SceneObject* getKnownCamera();
     static BrisalMath::Matrix4 zeroMatrix() {
