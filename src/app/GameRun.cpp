@@ -18,7 +18,8 @@
 #include "platform/Texture.h"
 #include "publisher/PlayforgeHost.h"
 
-#include <functional>
+#include <cctype>
+#include <cstdint>
 #include <iomanip>
 #include <sstream>
 
@@ -53,8 +54,12 @@ std::filesystem::path storeFileFor(const std::string& gamePath) {
     std::string name;
     for (char c : game.filename().string())
         name += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
+    // FNV-1a: the same on every build, so the saves are found again after an update.
+    std::uint64_t fnv = 14695981039346656037ull;
+    for (unsigned char c : game.string())
+        fnv = (fnv ^ c) * 1099511628211ull;
     std::ostringstream hash;
-    hash << std::hex << std::setw(16) << std::setfill('0') << std::hash<std::string>{}(game.string());
+    hash << std::hex << std::setw(16) << std::setfill('0') << fnv;
     return com::varnok::playforge::PlayforgeHost::dataFolder().parent_path() / "games" /
            (name + "-" + hash.str().substr(0, 12)) / "prefs.db";
 }

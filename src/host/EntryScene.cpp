@@ -1,24 +1,29 @@
 #include "host/EntryScene.h"
 
 #include "host/HostEntry.h"
+#include "host/HostUtil.h"
 #include "host/adapter/Render.h"
-#include "platform/GraphicsDevice.h"
-#include "platform/RenderTarget.h"
 #include "platform/AudioDevice.h"
 #include "platform/Camera.h"
+#include "platform/GraphicsDevice.h"
 #include "platform/Light.h"
+#include "platform/RenderTarget.h"
 #include "platform/Renderer3D.h"
 #include "platform/Routine.h"
 #include "platform/SceneManager.h"
+
+#include <string>
 
 namespace Morva::Host {
 
 void loadEntryScene(BootOptions boot) {
     Platform::SceneManager& scenes = Platform::SceneManager::main();
     scenes.addToBuild("Entry", [boot = std::move(boot)](Platform::Scene& scene) {
-        for (const char* root : {"MapScene", "BattleScene", "Sound", "Template"})
-            scene.createObject(root);
-        scene.createObject("Main Camera")->addComponent<Platform::Camera>();
+        using Common::HostUtil;
+        for (size_t i = 0; i < HostUtil::ROOT_NAMES.size(); ++i) {
+            Platform::SceneObject* root = scene.createObject(std::string(HostUtil::ROOT_NAMES[i]));
+            if (i == static_cast<size_t>(HostUtil::ParentType::CAMERA)) root->addComponent<Platform::Camera>();
+        }
         // Our maps are built at run time and bring no light of their own: the sun stands here,
         // high and from the front left, until a map's lighting places it.
         Platform::SceneObject* sun = scene.createObject("Directional Light");
