@@ -67,7 +67,8 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
             sys.ReadString();
         }
     } catch (const EndOfData& e) {
-        Log::warning("In " + RomItem::readingFileLabel() + " the system chunk ends early; what was read is kept: " + e.what());
+        Log::warning("In " + RomItem::readingFileLabel() +
+                     " the system chunk ends early; what was read is kept: " + e.what());
     }
 
     if (sRomVersion > ROM_VERSION) return RESULT_ERROR;
@@ -101,7 +102,8 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
         } catch (const FormatError& e) {
             RomItem::warnReadInPart(*item, "A record cannot be read whole", "cannot be read whole", e.what());
         } catch (const FileNotFound& e) {
-            Log::repeatable(Platform::LogLevel::Warning, "A resource file is missing", item->name + " : " + e.what());
+            Log::repeatable(Platform::LogLevel::Warning, "A resource file is missing",
+                            item->name + " : " + e.what());
             if (auto* res = dynamic_cast<ResourceItem*>(item.get());
                 res && !missingItemDic.contains(res->guId)) {
                 item.release();

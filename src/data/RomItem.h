@@ -37,7 +37,7 @@ public:
     static void writeChunk(BinaryWriter& writer, RomItem& rom);
     // Reads a chunk into rom, through a reader of the same version. The sub-record reads only
     // the chunk's bytes: one that ends early
-    // keeps its defaults for the rest (the end of data is logged with warnReadInPart), and the reader goes on right
+    // keeps its defaults for the rest (logged by warnReadInPart), and the reader goes on right
     // after the chunk whatever the sub-record consumed. A count that is negative or beyond the
     // remaining data gives the sub-record what remains. Errors other than end of data pass on.
     static void readChunk(BinaryReader& reader, RomItem& rom);

@@ -40,7 +40,8 @@ std::string whyFolderCannotBeWritten(const std::filesystem::path& folder) {
             return "the folder " + quoted(target) + " cannot be created: " + quoted(parent) + " " + why;
         }
         if (fs::exists(parent, ec))
-            return "the folder " + quoted(target) + " cannot be created: " + quoted(parent) + " is not a folder";
+            return "the folder " + quoted(target) + " cannot be created: " + quoted(parent) +
+                   " is not a folder";
     }
     return "no such folder " + quoted(target);
 }

@@ -49,8 +49,8 @@ LogRepeatLimit::~LogRepeatLimit() {
     currentRepeatLimit() = outer_;
     for (const Kind& kind : kinds_) {
         if (kind.count <= static_cast<std::uint64_t>(kShown)) continue;
-        Log::write(kind.level, kind.name + ": " + std::to_string(kind.count - kShown) + " more like this not shown" +
-                                   (where_.empty() ? "" : " (" + where_ + ")"));
+        Log::write(kind.level, kind.name + ": " + std::to_string(kind.count - kShown) +
+                                   " more like this not shown" + (where_.empty() ? "" : " (" + where_ + ")"));
     }
 }
 

@@ -62,8 +62,8 @@ void AnalyticsJournal::record(const nlohmann::ordered_json& line) {
     if (!out) {
         failed_ = true;
         std::string why = Morva::Platform::whyFolderCannotBeWritten(file_.parent_path());
-        Log::error("analytics journal: cannot write \"" + file_.string() + "\"" + (why.empty() ? "" : " (" + why + ")") +
-                   "; records stay in memory");
+        Log::error("analytics journal: cannot write \"" + file_.string() + "\"" +
+                   (why.empty() ? "" : " (" + why + ")") + "; records stay in memory");
     }
 }
 

@@ -139,7 +139,8 @@ TEST_F(CatalogStartup, EarlyEndsThatFilesAllowAreNoNewsAndRealOnesNameTheFileAnd
     EXPECT_NE(earlyEnds[0].find("item.lmr\" the record"), std::string::npos) << earlyEnds[0];
     EXPECT_NE(earlyEnds[0].find("\"older\" " + older.guId.ToString() + " ends early"), std::string::npos)
         << earlyEnds[0];
-    EXPECT_NE(earlyEnds[1].find("skill.lmr\" the system chunk ends early"), std::string::npos) << earlyEnds[1];
+    EXPECT_NE(earlyEnds[1].find("skill.lmr\" the system chunk ends early"), std::string::npos)
+        << earlyEnds[1];
 }
 
 TEST_F(CatalogStartup, ProgressCountsTheFilesPlusSeventeen) {

@@ -434,7 +434,8 @@ struct Unprivileged {
 Unprivileged runUnprivileged(const fs::path& owned, void (*body)(const fs::path&)) {
     constexpr uid_t kNobody = 65534;
     if (::geteuid() == 0) {
-        if (::chown(owned.c_str(), kNobody, kNobody) != 0) return {{}, std::string("chown: ") + std::strerror(errno)};
+        if (::chown(owned.c_str(), kNobody, kNobody) != 0)
+            return {{}, std::string("chown: ") + std::strerror(errno)};
         for (const auto& entry : fs::recursive_directory_iterator(owned))
             if (::chown(entry.path().c_str(), kNobody, kNobody) != 0)
                 return {{}, std::string("chown: ") + std::strerror(errno)};
@@ -445,7 +446,8 @@ Unprivileged runUnprivileged(const fs::path& owned, void (*body)(const fs::path&
     if (child < 0) return {{}, "fork"};
     if (child == 0) {
         ::close(pipeFds[0]);
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
             ::_exit(3);
         std::string text;
         Log::setSink([&text](LogLevel, std::string_view m) { text.append(m).append("\n"); });
@@ -496,7 +498,8 @@ TEST_F(KeyValueStoreTest, AFolderThatCannotBeCreatedOrWrittenIsReportedAsSuch) {
         fs::permissions(locked, fs::perms(0555));
         fs::permissions(locked / "existing", fs::perms(0555));
         Unprivileged run = runUnprivileged(locked, c.body);
-        if (!run.skipped.empty()) GTEST_SKIP() << "cannot run without the right to write everywhere: " << run.skipped;
+        if (!run.skipped.empty())
+            GTEST_SKIP() << "cannot run without the right to write everywhere: " << run.skipped;
         EXPECT_NE(run.log.find(c.said), std::string::npos) << run.log;
         EXPECT_EQ(run.log.find("no such folder"), std::string::npos) << run.log;
         EXPECT_NE(run.log.find("an empty store is used"), std::string::npos) << run.log;
