@@ -1,5 +1,6 @@
 // The saved game state as a whole and its slots: a new game, the slot keys and format, the
 // round trip of every field, damaged slots, failed saves and a save cut short by a kill.
+#include "support/ChildProcess.h"
 #include "support/TestFolder.h"
 #include "SavedStateWorld.h"
 
@@ -767,27 +768,18 @@ TEST_F(SaveSlotTest, AKilledSaveLeavesThePreviousSlotIntact) {
         if (holdLock) {
             ASSERT_TRUE(blocker.set("lock", "held"));
         }
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
+        pid_t child = forkUntilReady([&](auto ready) {
             Platform::Log::setSink([](Platform::LogLevel, std::string_view) {});
             KeyValueStore mine;
-            if (!mine.open(file)) ::_exit(2);
+            if (!mine.open(file)) return 2;
             GameDataManager::setKeyValueStore(&mine);
-            char byte = 1;
-            if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+            ready();
             for (;;) {
                 GameDataManager::Save(*second, 7);
                 GameDataManager::Save(*first, 7);
             }
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        ::close(ready[0]);
+        });
+        ASSERT_GT(child, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         ::kill(child, SIGKILL);
         int status = 0;

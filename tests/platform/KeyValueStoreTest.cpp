@@ -1,3 +1,4 @@
+#include "support/ChildProcess.h"
 #include "support/TestFolder.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -168,32 +169,23 @@ TEST_F(KeyValueStoreTest, AWriteThatEndsTheTransactionLeavesLaterWritesUnsaved) 
 
 // A process killed in the middle of a transaction loses that transaction and nothing else.
 TEST_F(KeyValueStoreTest, KilledProcessKeepsEveryCommittedSave) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
+    pid_t child = ::Morva::Test::forkUntilReady([&](auto ready) {
         KeyValueStore store;
-        if (!store.open(file)) ::_exit(2);
+        if (!store.open(file)) return 2;
         for (int round = 0; round < 5; ++round) {
             store.set("round", std::to_string(round));
             store.set("key" + std::to_string(round), std::string(4096, static_cast<char>('a' + round)));
-            if (!store.save()) ::_exit(3);
+            if (!store.save()) return 3;
         }
         store.set("round", "unsaved");
         store.remove("key0");
         for (int i = 0; i < 200; ++i)
             store.set("pending" + std::to_string(i), std::string(1024, 'p'));
-        char byte = 1;
-        if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
+        ready();
         for (;;)
             ::pause();
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
+    });
+    ASSERT_GT(child, 0);
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -225,23 +217,14 @@ TEST_F(KeyValueStoreTest, AWriteWaitsForAnotherStoresSave) {
     EXPECT_TRUE(mine.save());
 
     // A save in progress elsewhere is waited for.
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
+    pid_t child = ::Morva::Test::forkUntilReady([&](auto ready) {
         KeyValueStore store;
-        if (!store.open(file) || !store.set("slot", "child")) ::_exit(2);
-        char byte = 1;
-        if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+        if (!store.open(file) || !store.set("slot", "child")) return 2;
+        ready();
         ::usleep(300 * 1000);
-        ::_exit(store.save() ? 0 : 4);
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
+        return store.save() ? 0 : 4;
+    });
+    ASSERT_GT(child, 0);
     EXPECT_TRUE(mine.beginWrite());
     EXPECT_EQ(mine.get("slot"), "child");
     EXPECT_TRUE(mine.set("slot", "after the child"));
