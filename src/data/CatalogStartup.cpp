@@ -160,6 +160,7 @@ void Catalog::createDlcList(bool jpPreferred) {
         if (Util::file.exists(settingsPath)) {
             try {
                 Catalog scratch;
+                FileNameScope named(settingsPath);
                 MemoryStream stream = Util::getFileStream(settingsPath);
                 scratch.load(stream, NEVER);
                 GameSettings* settings = scratch.getGameSettings();
