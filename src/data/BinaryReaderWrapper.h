@@ -47,6 +47,8 @@ public:
     static inline std::string projectDir;
     // The name of the event record being read, for the script reader's messages.
     static inline std::string currentEventName;
+    // The database file being read, for messages; empty when the bytes come from no named file.
+    static inline std::string currentFileName;
 
 private:
     static std::string substitute(std::string s);

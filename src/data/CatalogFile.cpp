@@ -30,6 +30,7 @@ struct RomVersionScope {
 
 int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
     RomVersionScope versionScope;
+    Platform::LogRepeatLimit repeats(RomItem::readingFileLabel());
     const std::size_t start = std::min(stream.position(), stream.length());
     // The records may keep views into the file (a script's texts) instead of copying them:
     // the stream's bytes become a buffer the records share, moved there, not copied.
@@ -46,9 +47,10 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
     auto tag = reader.readSpan(5);
     if (tag.size() != 5 || std::memcmp(tag.data(), ROM_HEADER, 5) != 0) return RESULT_ERROR;
 
-    // The system chunk. Most files end its payload after lastUsedSwitch, so running out of
-    // bytes here is the usual case. Any other error (a name of impossible length in the
-    // missing-resource list) refuses the whole file and goes to the caller.
+    // The system chunk. Most files end its payload after lastUsedSwitch, without the
+    // missing-resource list, which is no news; running out of bytes before that or inside the list
+    // is. Any other error (a name of impossible length in the list) refuses the whole file and goes
+    // to the caller.
     try {
         std::int32_t len0 = reader.ReadInt32();
         reader.ReadInt16();
@@ -57,7 +59,7 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
         sRomVersion = version;
         romVersion = version;
         lastUsedSwitch = sys.ReadInt32();
-        std::int32_t count = sys.ReadInt32();
+        const std::int32_t count = sys.atEnd() ? 0 : sys.ReadInt32();
         // Each entry takes at least a GUID and two empty strings.
         for (std::int32_t i = 0; i < count && sys.entryStored(count - i, 18); ++i) {
             sys.ReadGuid();
@@ -65,7 +67,8 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
             sys.ReadString();
         }
     } catch (const EndOfData& e) {
-        Log::info(e.what());
+        Log::warning("In " + RomItem::readingFileLabel() +
+                     " the system chunk ends early; what was read is kept: " + e.what());
     }
 
     if (sRomVersion > ROM_VERSION) return RESULT_ERROR;
@@ -95,11 +98,12 @@ int Catalog::load(MemoryStream& stream, OVERWRITE_RULES overwrite) {
         try {
             item->load(chunk);
         } catch (const EndOfData& e) {
-            Log::warning(e.what());
+            RomItem::warnReadInPart(*item, "A record ends early", "ends early", e.what());
         } catch (const FormatError& e) {
-            Log::warning(e.what());
+            RomItem::warnReadInPart(*item, "A record cannot be read whole", "cannot be read whole", e.what());
         } catch (const FileNotFound& e) {
-            Log::warning(item->name + " : " + e.what());
+            Log::repeatable(Platform::LogLevel::Warning, "A resource file is missing",
+                            item->name + " : " + e.what());
             if (auto* res = dynamic_cast<ResourceItem*>(item.get());
                 res && !missingItemDic.contains(res->guId)) {
                 item.release();

@@ -21,6 +21,12 @@ using Rom::GameSettings;
 
 namespace {
 
+// Names the file being read in the messages of its records.
+struct FileNameScope {
+    explicit FileNameScope(const std::string& path) { BinaryReaderWrapper::currentFileName = path; }
+    ~FileNameScope() { BinaryReaderWrapper::currentFileName.clear(); }
+};
+
 struct SourceModeScope {
     explicit SourceModeScope(Resource::ResourceSource mode) { ResourceItem::sCurrentSourceMode = mode; }
     ~SourceModeScope() { ResourceItem::sCurrentSourceMode = Resource::ResourceSource::RES_USER; }
@@ -32,6 +38,7 @@ struct SourceModeScope {
 
 void Catalog::loadFile(const std::string& path, OVERWRITE_RULES overwrite) {
     try {
+        FileNameScope named(path);
         MemoryStream stream = Util::getFileStream(path);
         load(stream, overwrite);
     } catch (const std::exception& e) {
@@ -100,6 +107,7 @@ void Catalog::restoreSystemResources(const std::string& fileName) {
     SourceModeScope system(Resource::ResourceSource::RES_SYSTEM);
     std::string path = *sCommonResourceDir + fileName;
     try {
+        FileNameScope named(path);
         MemoryStream stream = Util::getFileStream(path);
         load(stream, EQUAL_TO_IGNOREITEM);
     } catch (const std::exception& e) {
@@ -152,6 +160,7 @@ void Catalog::createDlcList(bool jpPreferred) {
         if (Util::file.exists(settingsPath)) {
             try {
                 Catalog scratch;
+                FileNameScope named(settingsPath);
                 MemoryStream stream = Util::getFileStream(settingsPath);
                 scratch.load(stream, NEVER);
                 GameSettings* settings = scratch.getGameSettings();

@@ -1,6 +1,7 @@
 #include "data/RomItem.h"
 
 #include "data/BinaryReaderWrapper.h"
+#include "data/Catalog.h"
 #include "data/Exceptions.h"
 #include "data/RomVersion.h"
 #include "platform/Log.h"
@@ -35,8 +36,23 @@ void RomItem::readChunk(BinaryReader& reader, RomItem& rom) {
     try {
         rom.load(sub);
     } catch (const EndOfData& e) {
-        Platform::Log::warning(e.what());
+        warnReadInPart(rom, "A record ends early", "ends early", e.what());
     }
+}
+
+std::string RomItem::readingFileLabel() {
+    const std::string& name = BinaryReaderWrapper::currentFileName;
+    return name.empty() ? std::string("a database file") : "the database file \"" + name + "\"";
+}
+
+void RomItem::warnReadInPart(const RomItem& rom, std::string_view kind, std::string_view how,
+                             std::string_view what) {
+    std::string record = Catalog::getTypeFullName(RomType(typeid(rom)));
+    if (!rom.name.empty()) record += " \"" + rom.name + "\"";
+    if (!rom.guId.isEmpty()) record += " " + rom.guId.ToString();
+    Platform::Log::repeatable(Platform::LogLevel::Warning, kind,
+                              "In " + readingFileLabel() + " the record " + record + " " + std::string(how) +
+                                  "; what was read is kept: " + std::string(what));
 }
 
 void RomItem::copyFrom(RomItem* src) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace Morva::Common::Rom {
@@ -36,10 +37,16 @@ public:
     static void writeChunk(BinaryWriter& writer, RomItem& rom);
     // Reads a chunk into rom, through a reader of the same version. The sub-record reads only
     // the chunk's bytes: one that ends early
-    // keeps its defaults for the rest (the end of data is logged), and the reader goes on right
+    // keeps its defaults for the rest (logged by warnReadInPart), and the reader goes on right
     // after the chunk whatever the sub-record consumed. A count that is negative or beyond the
     // remaining data gives the sub-record what remains. Errors other than end of data pass on.
     static void readChunk(BinaryReader& reader, RomItem& rom);
+    // Logs that rom was read only in part (how: "ends early", ...; what: the reader's message),
+    // naming the file being read and the record; a bounded number of times per kind and file.
+    static void warnReadInPart(const RomItem& rom, std::string_view kind, std::string_view how,
+                               std::string_view what);
+    // The database file being read, as messages name it.
+    static std::string readingFileLabel();
 
     // This record becomes a copy of src (what src's kind saves, GUID and name included):
     // src is written and read back. Nothing happens when src is null.

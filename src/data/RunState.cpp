@@ -36,6 +36,7 @@ void resetRunState() {
     BinaryReaderWrapper::currentEventGuid = {};
     BinaryReaderWrapper::projectDir.clear();
     BinaryReaderWrapper::currentEventName.clear();
+    BinaryReaderWrapper::currentFileName.clear();
 
     Rom::Map::clearAllCaches();
     Rom::Map::ObjectGroup::currentMap = nullptr;

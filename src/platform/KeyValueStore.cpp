@@ -1,12 +1,12 @@
 #include "platform/KeyValueStore.h"
 
+#include "platform/Folders.h"
 #include "platform/Log.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <sqlite3.h>
-#include <unistd.h>
 #include <utility>
 
 namespace Morva::Platform {
@@ -77,15 +77,13 @@ std::string detail(sqlite3* db) {
 
 // Why a store file that SQLite cannot open could not be: its folder says more than the last attempt.
 std::string whyNotOpened(const std::string& path) {
+    return whyFolderCannotBeWritten(std::filesystem::path(path).parent_path());
+}
+
+// True for a file that exists and is not empty: a store to read when it cannot be written.
+bool holdsData(const std::string& path) {
     std::error_code ec;
-    std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    if (folder.empty()) folder = ".";
-    if (!std::filesystem::is_directory(folder, ec)) return "no such folder";
-    if (::access(folder.c_str(), W_OK) != 0) {
-        if (errno == EROFS) return "the folder is on a read-only file system";
-        return std::string("the folder cannot be written: ") + std::strerror(errno);
-    }
-    return {};
+    return std::filesystem::file_size(path, ec) > 0 && !ec;
 }
 
 // Keys and values longer than SQLite's int lengths cannot be bound.
@@ -113,7 +111,7 @@ void KeyValueStore::fallBackToMemory() {
     persistent_ = false;
     readOnly_ = false;
     if (sqlite3_open_v2(":memory:", &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-        !exec(kSchema, "(memory)") || !exec("BEGIN", "(memory)")) {
+        !exec(kSchema, "(memory)")) {
         Log::error("key-value store: cannot make an in-memory store");
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -125,6 +123,10 @@ bool KeyValueStore::open(const std::string& path) {
     path_ = path;
     const std::string where = "\"" + path + "\"";
     auto fail = [&](int code, std::string why) {
+        // A full disk has no room for the index of the write-ahead log, which a store closed cleanly
+        // left none of: the store is still read.
+        if (db_ && ((code & 0xff) == SQLITE_FULL || sqlite3_system_errno(db_) == ENOSPC) && holdsData(path))
+            return openReadOnly(where, "the disk is full");
         if ((code & 0xff) == SQLITE_CANTOPEN)
             if (std::string folder = whyNotOpened(path); !folder.empty()) why = folder + "; " + why;
         Log::error("key-value store: " + where + " " + cause(code) + " (" + why +
@@ -137,7 +139,8 @@ bool KeyValueStore::open(const std::string& path) {
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
     // SQLite opens a file it may not write read-only instead.
-    if (sqlite3_db_readonly(db_, "main") == 1) return openReadOnly(where);
+    if (sqlite3_db_readonly(db_, "main") == 1)
+        return openReadOnly(where, "a read-only file, folder or file system");
 
     {
         // Reading the journal mode back also reads the file header, which finds files that are no store.
@@ -154,7 +157,7 @@ bool KeyValueStore::open(const std::string& path) {
         // The check itself succeeded: what it found is the detail.
         if (check.text(0) != "ok") return fail(SQLITE_CORRUPT, check.text(0));
     }
-    for (const char* sql : {"PRAGMA synchronous=FULL", kSchema, "BEGIN"})
+    for (const char* sql : {"PRAGMA synchronous=FULL", kSchema})
         if (sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
             return fail(sqlite3_extended_errcode(db_), detail(db_));
     persistent_ = true;
@@ -166,12 +169,13 @@ bool KeyValueStore::readableAsOpened() {
     return probe.ok() && probe.step() == SQLITE_ROW;
 }
 
-bool KeyValueStore::openReadOnly(const std::string& where) {
+bool KeyValueStore::openReadOnly(const std::string& where, std::string_view reason) {
     bool intact = false;
     std::string why;
     if (!readableAsOpened()) {
         // A store in WAL mode needs its shared-memory file to be read; where that cannot be made, the
-        // file is read as one that nothing changes, which a read-only file system guarantees.
+        // file is read as one that nothing changes, which a read-only file system guarantees and a full
+        // disk all but does (no other process can make the shared-memory file either).
         sqlite3_close_v2(db_);
         db_ = nullptr;
         std::string uri = "file:";
@@ -215,9 +219,8 @@ bool KeyValueStore::openReadOnly(const std::string& where) {
         fallBackToMemory();
         return false;
     }
-    Log::error("key-value store: " + where +
-               " cannot be written (a read-only file, folder or file system); its values are read, "
-               "every write is refused and nothing is saved");
+    Log::error("key-value store: " + where + " cannot be written (" + std::string(reason) +
+               "); its values are read, every write is refused and nothing is saved");
     persistent_ = true;
     readOnly_ = true;
     return true;
@@ -265,6 +268,7 @@ bool KeyValueStore::set(std::string_view key, std::string_view value) {
         failedWrites_ = true;
         return false;
     }
+    if (!takeWriteLock("write \"" + std::string(key) + "\"")) return false;
     Statement st(db_, "INSERT OR REPLACE INTO entries (key, value) VALUES (?1, ?2)");
     if (!st.ok() || !st.bind(1, key) || !st.bind(2, value) || st.step() != SQLITE_DONE) {
         failedWrite("write", key);
@@ -289,16 +293,40 @@ void KeyValueStore::failedWrite(std::string_view what, std::string_view key) {
 
 void KeyValueStore::keepTransaction() {
     // SQLite rolls the whole transaction back on some failures (a full disk, an I/O error). The writes
-    // since the last save are gone then; later ones must still wait for a save, which reports the loss.
+    // since the last save are gone then; later ones open a new transaction and still wait for a save,
+    // which reports the loss.
     if (!db_ || !sqlite3_get_autocommit(db_)) return;
     Log::error("key-value store \"" + path_ + "\": the writes since the last save were lost");
     lostWrites_ = true;
-    exec("BEGIN", "\"" + path_ + "\"");
+}
+
+bool KeyValueStore::beginWrite() {
+    if (!db_) {
+        Log::error("key-value store: write while closed");
+        return false;
+    }
+    if (readOnly_) {
+        Log::error("key-value store \"" + path_ + "\" is read-only: nothing is written");
+        failedWrites_ = true;
+        return false;
+    }
+    return takeWriteLock("write");
+}
+
+bool KeyValueStore::takeWriteLock(std::string_view what) {
+    if (!sqlite3_get_autocommit(db_)) return true;
+    // The lock is taken before anything of the write is read: another process's save is then waited
+    // for up to the busy timeout, where upgrading a read to a write would be refused at once.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    Log::error("key-value store \"" + path_ + "\": cannot " + std::string(what) + ": " + detail(db_));
+    failedWrites_ = true;
+    return false;
 }
 
 bool KeyValueStore::remove(std::string_view key) {
     if (!db_ || !bindable(key)) return false;
     if (refuseWhenReadOnly(key)) return false;
+    if (!takeWriteLock("remove \"" + std::string(key) + "\"")) return false;
     Statement st(db_, "DELETE FROM entries WHERE key = ?1");
     if (!st.ok() || !st.bind(1, key) || st.step() != SQLITE_DONE) {
         failedWrite("remove", key);
@@ -318,9 +346,9 @@ bool KeyValueStore::save() {
         Log::error("key-value store " + where + " is read-only: nothing is saved");
         return false;
     }
-    bool committed = exec("COMMIT", where);
-    // A failed commit may leave the transaction open (busy) or end it; either way writes go on in one.
-    if (sqlite3_get_autocommit(db_)) exec("BEGIN", where);
+    // Nothing written since the last save leaves nothing to commit.
+    bool committed = sqlite3_get_autocommit(db_) || exec("COMMIT", where);
+    // A failed commit may leave the transaction open or end it; a later write opens a new one then.
     const bool lost = std::exchange(lostWrites_, false);
     const bool failed = std::exchange(failedWrites_, false);
     if (!committed) return false;

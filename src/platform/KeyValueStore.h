@@ -2,11 +2,13 @@
 // A persistent store of string keys and string values with an explicit save.
 //
 // Writes go into one open transaction: reads see them at once, save() makes them durable, and
-// closing (or a killed process) without a save drops them. A file that cannot be opened or is not a
+// closing (or a killed process) without a save drops them. The first write after a save takes the
+// file's write lock, waiting up to two seconds for another process's save, and holds it until the
+// next save; reads between saves see what other processes saved. A file that cannot be opened or is not a
 // store gives a logged error naming the cause (damaged, read-only, disk full, in use) and an empty store
 // that lives in memory only; the file is left as it is, and save() reports false. A store file that
-// cannot be written is opened read-only: its values can be read, every write is refused (logged), and
-// save() reports false.
+// cannot be written, or that a full disk leaves no room to open, is opened read-only: its values can be
+// read, every write is refused (logged), and save() reports false.
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,6 +43,11 @@ public:
     bool set(std::string_view key, std::string_view value);
     bool remove(std::string_view key);
 
+    // Takes the write lock now, so that what is read before the writes is what they replace. True when
+    // the writes since the last save hold it already; false (logged, and the next save reports false)
+    // when another process holds it past the busy timeout, or the store is read-only or closed.
+    bool beginWrite();
+
     // Commits the writes since the last save and opens the next transaction. False (logged) when
     // anything written since the last save is not stored: a write that failed, a failed commit, a
     // read-only store or one without a file.
@@ -50,9 +57,10 @@ private:
     bool exec(const char* sql, const std::string& where);
     void fallBackToMemory();
     void keepTransaction();
+    bool takeWriteLock(std::string_view what);
     bool refuseWhenReadOnly(std::string_view key);
     void failedWrite(std::string_view what, std::string_view key);
-    bool openReadOnly(const std::string& where);
+    bool openReadOnly(const std::string& where, std::string_view reason);
     bool readableAsOpened();
 
     sqlite3* db_ = nullptr;

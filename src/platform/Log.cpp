@@ -18,6 +18,10 @@ bool& enabledFlag() {
     static bool enabled = true;
     return enabled;
 }
+LogRepeatLimit*& currentRepeatLimit() {
+    thread_local LogRepeatLimit* limit = nullptr;
+    return limit;
+}
 
 } // namespace
 
@@ -30,6 +34,32 @@ void Log::write(LogLevel level, std::string_view message) {
     }
     const char* tag = level == LogLevel::Info ? "info" : level == LogLevel::Warning ? "warning" : "error";
     std::fprintf(stderr, "[morva %s] %.*s\n", tag, static_cast<int>(message.size()), message.data());
+}
+
+void Log::repeatable(LogLevel level, std::string_view kind, std::string_view message) {
+    if (LogRepeatLimit* limit = currentRepeatLimit(); limit && !limit->admit(level, kind)) return;
+    write(level, message);
+}
+
+LogRepeatLimit::LogRepeatLimit(std::string where) : where_(std::move(where)), outer_(currentRepeatLimit()) {
+    currentRepeatLimit() = this;
+}
+
+LogRepeatLimit::~LogRepeatLimit() {
+    currentRepeatLimit() = outer_;
+    for (const Kind& kind : kinds_) {
+        if (kind.count <= static_cast<std::uint64_t>(kShown)) continue;
+        Log::write(kind.level, kind.name + ": " + std::to_string(kind.count - kShown) +
+                                   " more like this not shown" + (where_.empty() ? "" : " (" + where_ + ")"));
+    }
+}
+
+bool LogRepeatLimit::admit(LogLevel level, std::string_view kind) {
+    // Few kinds ever repeat in one load: a list is searched faster than a map is built.
+    for (Kind& k : kinds_)
+        if (k.name == kind) return ++k.count <= static_cast<std::uint64_t>(kShown);
+    kinds_.push_back(Kind{std::string(kind), level, 1});
+    return true;
 }
 
 void Log::setEnabled(bool enabled) {

@@ -1,5 +1,6 @@
 #include "publisher/AnalyticsJournal.h"
 
+#include "platform/Folders.h"
 #include "platform/Log.h"
 #include "publisher/PlayforgeHost.h"
 
@@ -60,7 +61,9 @@ void AnalyticsJournal::record(const nlohmann::ordered_json& line) {
     out.close();
     if (!out) {
         failed_ = true;
-        Log::error("analytics journal: cannot write \"" + file_.string() + "\"; records stay in memory");
+        std::string why = Morva::Platform::whyFolderCannotBeWritten(file_.parent_path());
+        Log::error("analytics journal: cannot write \"" + file_.string() + "\"" +
+                   (why.empty() ? "" : " (" + why + ")") + "; records stay in memory");
     }
 }
 

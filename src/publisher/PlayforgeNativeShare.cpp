@@ -1,5 +1,6 @@
 #include "publisher/PlayforgeNativeShare.h"
 
+#include "platform/Folders.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/Log.h"
 #include "publisher/PFCoreUtils.h"
@@ -53,7 +54,8 @@ Routine PlayforgeNativeShare::shareRoutine(std::string folder, std::string title
     out.write(reinterpret_cast<const char*>(jpeg.data()), static_cast<std::streamsize>(jpeg.size()));
     out.close();
     if (jpeg.empty() || !out) {
-        Log::error("share: cannot write \"" + path + "\"");
+        std::string why = whyFolderCannotBeWritten(folder);
+        Log::error("share: cannot write \"" + path + "\"" + (why.empty() ? "" : " (" + why + ")"));
         co_return;
     }
     co_await endOfFrame();

@@ -405,17 +405,20 @@ void XSaveVaultSaveModel::takePools(std::string_view json) {
 }
 
 void XSaveVaultSaveModel::loadFileBytes(std::span<const std::uint8_t> bytes, const std::string& fileName) {
-    try {
-        std::optional<std::string_view> json = checkImage(bytes);
-        if (!json) {
-            isLoaded = true;
-            LoadFromBackup(savePath, fileName);
+    std::optional<std::string_view> json = checkImage(bytes);
+    if (json) {
+        try {
+            takePools(*json);
             return;
+        } catch (const std::exception& e) {
+            // A file that passes its check but does not parse is damaged all the same: starting empty
+            // would let the next save overwrite both copies with the defaults.
+            Log::error(std::string("[XSaveVault] cannot load \"") + fileName + "\": " + e.what() +
+                       "; the backup copy is used");
         }
-        takePools(*json);
-    } catch (const std::exception& e) {
-        Log::error(std::string("[XSaveVault] cannot load \"") + fileName + "\": " + e.what());
     }
+    isLoaded = true;
+    LoadFromBackup(savePath, fileName);
 }
 
 void XSaveVaultSaveModel::LoadFromData(const std::string& folder, const std::string& fileName) {

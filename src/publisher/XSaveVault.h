@@ -166,8 +166,9 @@ public:
     // but calls it when the JSON is the one written last. A failure is logged and retried next time.
     void Save(const std::string& folder, const std::string& fileName,
               const std::function<void()>& onComplete);
-    // Loads the file, or the copy when the file is short, mislabelled or damaged; a missing file leaves
-    // the store empty; an unreadable file or bad JSON is logged and changes nothing.
+    // Loads the file, or the copy when the file is short, mislabelled, damaged or its JSON does not
+    // parse (logged); a missing file leaves the store empty; an unreadable file is logged and changes
+    // nothing.
     void LoadFromData(const std::string& folder, const std::string& fileName);
     // Loads the copy; any failure leaves the store as it is, without a message.
     void LoadFromBackup(const std::string& folder, const std::string& fileName);

@@ -107,6 +107,42 @@ TEST_F(CatalogStartup, SourcesAreReadInOrderAndTheFirstRecordOfAGuidWins) {
     EXPECT_EQ(c.getFullList().size(), 8u);
 }
 
+// Most files end their system chunk before the optional list of missing resources: that is no news.
+// A record or a system chunk that really ends early is named with its file.
+TEST_F(CatalogStartup, EarlyEndsThatFilesAllowAreNoNewsAndRealOnesNameTheFileAndTheRecord) {
+    TestRecord plain, older;
+    plain.name = "plain";
+    older.name = "older";
+    older.value = 8;
+    BinaryWriter w;
+    older.save(w);
+    const std::vector<std::uint8_t> shorter(w.stream().buffer().begin(), w.stream().buffer().end() - 4);
+
+    GameFolder game;
+    game.file("hero.lmr", db(plain)); // the system chunk ends after lastUsedSwitch
+    game.file("item.lmr", RawDatabase().chunk(SIG_TEST_RECORD, shorter).bytes());
+    game.file("skill.lmr", RawDatabase(2, {9, 0}).bytes());
+    game.mount();
+
+    Catalog c;
+    LogCapture log;
+    ASSERT_EQ(c.load(false), 0);
+    ASSERT_TRUE(c.getItemFromGuid<TestRecord>(plain.guId));
+    auto* kept = c.getItemFromGuid<TestRecord>(older.guId);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->value, 8) << "what was read is kept";
+    EXPECT_EQ(kept->scale, 1.5f) << "the default of what was not";
+    std::vector<std::string> earlyEnds;
+    for (const std::string& m : log.messages())
+        if (m.find("beyond the end") != std::string::npos) earlyEnds.push_back(m);
+    ASSERT_EQ(earlyEnds.size(), 2u) << (earlyEnds.empty() ? "" : earlyEnds[0]);
+    EXPECT_NE(earlyEnds[0].find("item.lmr\" the record"), std::string::npos) << earlyEnds[0];
+    EXPECT_NE(earlyEnds[0].find("\"older\" " + older.guId.ToString() + " ends early"), std::string::npos)
+        << earlyEnds[0];
+    EXPECT_NE(earlyEnds[1].find("skill.lmr\" the system chunk ends early"), std::string::npos)
+        << earlyEnds[1];
+}
+
 TEST_F(CatalogStartup, ProgressCountsTheFilesPlusSeventeen) {
     GameFolder game;
     std::vector<TestRecord> records(12);

@@ -1,5 +1,6 @@
 // The saved game state as a whole and its slots: a new game, the slot keys and format, the
 // round trip of every field, damaged slots, failed saves and a save cut short by a kill.
+#include "support/ChildProcess.h"
 #include "support/TestFolder.h"
 #include "SavedStateWorld.h"
 
@@ -767,27 +768,18 @@ TEST_F(SaveSlotTest, AKilledSaveLeavesThePreviousSlotIntact) {
         if (holdLock) {
             ASSERT_TRUE(blocker.set("lock", "held"));
         }
-        int ready[2];
-        ASSERT_EQ(::pipe(ready), 0);
-        pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(ready[0]);
+        pid_t child = forkUntilReady([&](auto ready) {
             Platform::Log::setSink([](Platform::LogLevel, std::string_view) {});
             KeyValueStore mine;
-            if (!mine.open(file)) ::_exit(2);
+            if (!mine.open(file)) return 2;
             GameDataManager::setKeyValueStore(&mine);
-            char byte = 1;
-            if (::write(ready[1], &byte, 1) != 1) ::_exit(3);
+            ready();
             for (;;) {
                 GameDataManager::Save(*second, 7);
                 GameDataManager::Save(*first, 7);
             }
-        }
-        ::close(ready[1]);
-        char byte = 0;
-        ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-        ::close(ready[0]);
+        });
+        ASSERT_GT(child, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         ::kill(child, SIGKILL);
         int status = 0;
@@ -814,6 +806,70 @@ TEST_F(SaveSlotTest, AKilledSaveLeavesThePreviousSlotIntact) {
         EXPECT_TRUE(GameDataManager::readSlotText(world.catalog, *text, why)) << why;
         store.close();
     }
+}
+
+// Two copies of the game save into one store, each showing the slot's date before it saves as the
+// save menu does: a save waits for the other copy's and none fails. The slot holds the save made last.
+TEST_F(SaveSlotTest, TwoCopiesOfTheGameSavingIntoOneStoreWaitForEachOther) {
+    store.close();
+    struct Copy {
+        pid_t pid = -1;
+        int results = -1; // the copy's counts of saves and of failed saves
+        int go = -1;      // a byte here makes its last save
+    };
+    auto start = [&](int n) {
+        Copy copy;
+        int results[2], go[2];
+        if (::pipe(results) != 0 || ::pipe(go) != 0) return copy;
+        copy.pid = ::fork();
+        if (copy.pid == 0) {
+            ::close(results[0]);
+            ::close(go[1]);
+            Platform::Log::setSink([](Platform::LogLevel, std::string_view) {});
+            KeyValueStore mine;
+            if (!mine.open(file)) ::_exit(2);
+            GameDataManager::setKeyValueStore(&mine);
+            auto state = newGame();
+            int counts[2] = {0, 0};
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            while (std::chrono::steady_clock::now() < until) {
+                GameDataManager::LoadDate(7);
+                state->system->SetVariable(1, n * 1000000 + counts[0]);
+                counts[GameDataManager::Save(*state, 7) ? 0 : 1]++;
+            }
+            char byte = 0;
+            if (::write(results[1], counts, sizeof counts) != sizeof counts || ::read(go[0], &byte, 1) != 1)
+                ::_exit(3);
+            state->system->SetVariable(1, n * 1000000 + 999999);
+            ::_exit(GameDataManager::Save(*state, 7) ? 0 : 4);
+        }
+        ::close(results[1]);
+        ::close(go[0]);
+        copy.results = results[0];
+        copy.go = go[1];
+        return copy;
+    };
+    Copy copies[] = {start(1), start(2)};
+    for (const Copy& copy : copies) {
+        ASSERT_GT(copy.pid, 0);
+        int counts[2] = {0, 0};
+        ASSERT_EQ(::read(copy.results, counts, sizeof counts), static_cast<ssize_t>(sizeof counts));
+        EXPECT_GT(counts[0], 0) << "saves";
+        EXPECT_EQ(counts[1], 0) << "failed saves";
+    }
+    // In turns at the end: the second copy saves last.
+    for (const Copy& copy : copies) {
+        const char byte = 1;
+        ASSERT_EQ(::write(copy.go, &byte, 1), 1);
+        int status = 0;
+        ASSERT_EQ(::waitpid(copy.pid, &status, 0), copy.pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the last save";
+        ::close(copy.results);
+        ::close(copy.go);
+    }
+    ASSERT_TRUE(store.open(file));
+    auto loaded = GameDataManager::Load(world.catalog, 7);
+    EXPECT_EQ(loaded->system->GetVariable(1), 2999999);
 }
 
 } // namespace

@@ -423,6 +423,26 @@ TEST(ScriptIndents, FollowTheBlockStructureWhateverWasStored) {
     EXPECT_TRUE(log.contains("Wrong line : EV001 / 1 MESSAGE"));
 }
 
+// A script whose every command has a wrong indent does not flood the log: each file's load writes a
+// few of its wrong lines and counts the rest in one line.
+TEST(ScriptIndents, WrongLinesAreWrittenABoundedNumberOfTimesPerFile) {
+    const std::vector<std::pair<FuncType, std::int32_t>> stored(1000, {FuncType::MESSAGE, 3});
+    const Bytes file = RawDatabase().chunk(Common::Catalog::SIGNATURE_SCRIPT, plainScript(9, stored)).bytes();
+    BinaryReaderWrapper::currentEventName = "EV001";
+    LogCapture log;
+    for (int load = 0; load < 2; ++load) {
+        Common::Catalog c;
+        Common::MemoryStream s(file);
+        ASSERT_EQ(c.load(s, Common::Catalog::NEVER), Common::Catalog::RESULT_NOERROR);
+        ASSERT_EQ(c.getFullList().size(), 1u);
+        EXPECT_EQ(indentsOf(*dynamic_cast<Script*>(c.getFullList()[0])), std::vector<std::int32_t>(1000, 0));
+    }
+    const std::size_t shown = Platform::LogRepeatLimit::kShown;
+    EXPECT_EQ(wrongLines(log), 2 * shown);
+    EXPECT_EQ(log.messages().size(), 2 * shown + 2);
+    EXPECT_TRUE(log.contains("Wrong line: " + std::to_string(1000 - shown) + " more like this not shown"));
+}
+
 TEST(ScriptIndents, OldShopAndInnGainElseAndEndif) {
     struct Case {
         int version;

@@ -1,3 +1,4 @@
+#include "support/ChildProcess.h"
 #include "support/TestFolder.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <iterator>
 #include <sched.h>
 #include <string>
@@ -167,32 +169,23 @@ TEST_F(KeyValueStoreTest, AWriteThatEndsTheTransactionLeavesLaterWritesUnsaved) 
 
 // A process killed in the middle of a transaction loses that transaction and nothing else.
 TEST_F(KeyValueStoreTest, KilledProcessKeepsEveryCommittedSave) {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
+    pid_t child = ::Morva::Test::forkUntilReady([&](auto ready) {
         KeyValueStore store;
-        if (!store.open(file)) ::_exit(2);
+        if (!store.open(file)) return 2;
         for (int round = 0; round < 5; ++round) {
             store.set("round", std::to_string(round));
             store.set("key" + std::to_string(round), std::string(4096, static_cast<char>('a' + round)));
-            if (!store.save()) ::_exit(3);
+            if (!store.save()) return 3;
         }
         store.set("round", "unsaved");
         store.remove("key0");
         for (int i = 0; i < 200; ++i)
             store.set("pending" + std::to_string(i), std::string(1024, 'p'));
-        char byte = 1;
-        if (::write(ready[1], &byte, 1) != 1) ::_exit(4);
+        ready();
         for (;;)
             ::pause();
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
+    });
+    ASSERT_GT(child, 0);
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -206,6 +199,51 @@ TEST_F(KeyValueStoreTest, KilledProcessKeepsEveryCommittedSave) {
                   std::string(4096, static_cast<char>('a' + round)));
     for (int i = 0; i < 200; ++i)
         EXPECT_FALSE(store.has("pending" + std::to_string(i)));
+}
+
+// Two processes (here two connections) share one store: a write waits for the other's save, and only a
+// lock held past the busy timeout fails it.
+TEST_F(KeyValueStoreTest, AWriteWaitsForAnotherStoresSave) {
+    KeyValueStore mine, other;
+    ASSERT_TRUE(mine.open(file));
+    ASSERT_TRUE(other.open(file));
+
+    // What was read before the other's save does not hold the write back.
+    EXPECT_EQ(mine.get("slot"), std::nullopt);
+    ASSERT_TRUE(other.set("slot", "other"));
+    ASSERT_TRUE(other.save());
+    EXPECT_EQ(mine.get("slot"), "other") << "a read between saves sees the other's save";
+    EXPECT_TRUE(mine.set("slot", "mine"));
+    EXPECT_TRUE(mine.save());
+
+    // A save in progress elsewhere is waited for.
+    pid_t child = ::Morva::Test::forkUntilReady([&](auto ready) {
+        KeyValueStore store;
+        if (!store.open(file) || !store.set("slot", "child")) return 2;
+        ready();
+        ::usleep(300 * 1000);
+        return store.save() ? 0 : 4;
+    });
+    ASSERT_GT(child, 0);
+    EXPECT_TRUE(mine.beginWrite());
+    EXPECT_EQ(mine.get("slot"), "child");
+    EXPECT_TRUE(mine.set("slot", "after the child"));
+    EXPECT_TRUE(mine.save());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(other.get("slot"), "after the child");
+
+    // A lock that is never given up fails the write, and the save says so.
+    ASSERT_TRUE(other.set("held", "1"));
+    LogCapture capture;
+    EXPECT_FALSE(mine.set("slot", "late"));
+    EXPECT_TRUE(capture.contains("database is locked"));
+    EXPECT_FALSE(mine.save());
+    ASSERT_TRUE(other.save());
+    EXPECT_EQ(mine.get("slot"), "after the child");
+    EXPECT_TRUE(mine.set("slot", "late"));
+    EXPECT_TRUE(mine.save());
 }
 
 // Root ignores file modes, so a store that cannot be written is made with a mount: a read-only bind
@@ -265,6 +303,62 @@ TEST_F(KeyValueStoreTest, AStoreThatCannotBeWrittenReadsButNeverSaysSaved) {
     EXPECT_EQ(store.get("savedata/Save_01.lms"), "old");
 }
 
+// Fills the file system that holds the folder to its last byte.
+void fillUp(const fs::path& dir) {
+    std::ofstream fill(dir / "fill", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (fill.write(block.data(), static_cast<std::streamsize>(block.size())).flush()) {
+    }
+    fill.clear();
+    for (int i = 0; i < 4096 && fill.put('x').flush(); ++i) {
+    }
+}
+
+// A store closed cleanly leaves no index of its write-ahead log behind, and a full disk has no room
+// for a new one: its slots are still read.
+TEST_F(KeyValueStoreTest, AStoreOnAFullDiskIsReadOnly) {
+    const fs::path small = dir / "small";
+    fs::create_directories(small);
+    if (std::string error = mountTmpfs(small, "size=256k"); !error.empty())
+        GTEST_SKIP() << "no small file system to fill: " << error;
+    const std::string path = (small / "prefs.db").string();
+    {
+        KeyValueStore store;
+        ASSERT_TRUE(store.open(path));
+        ASSERT_TRUE(store.set("savedata/Save_01.lms", "kept"));
+        ASSERT_TRUE(store.save());
+    }
+    ASSERT_FALSE(fs::exists(path + "-shm"));
+    fillUp(small);
+    {
+        LogCapture capture;
+        KeyValueStore store;
+        EXPECT_TRUE(store.open(path));
+        EXPECT_TRUE(store.isPersistent());
+        EXPECT_TRUE(store.isReadOnly());
+        EXPECT_EQ(store.get("savedata/Save_01.lms"), "kept");
+        int said = 0;
+        for (const auto& m : capture.messages())
+            said += m.find("the disk is full") != std::string::npos;
+        EXPECT_EQ(said, 1) << "said once";
+        EXPECT_FALSE(capture.contains("damaged"));
+        EXPECT_FALSE(store.set("savedata/Save_01.lms", "new"));
+        EXPECT_FALSE(store.beginWrite());
+        EXPECT_TRUE(capture.contains("is read-only: \"savedata/Save_01.lms\" is not written"));
+        EXPECT_FALSE(store.save());
+        EXPECT_EQ(store.get("savedata/Save_01.lms"), "kept");
+    }
+    // With room again the store is written as before.
+    fs::remove(small / "fill");
+    KeyValueStore store;
+    ASSERT_TRUE(store.open(path));
+    EXPECT_FALSE(store.isReadOnly());
+    EXPECT_TRUE(store.set("savedata/Save_01.lms", "new"));
+    EXPECT_TRUE(store.save());
+    store.close();
+    ::umount2(small.c_str(), MNT_DETACH);
+}
+
 TEST_F(KeyValueStoreTest, AFailedWriteMakesTheNextSaveFalse) {
     KeyValueStore store;
     ASSERT_TRUE(store.open(file));
@@ -312,6 +406,89 @@ TEST_F(KeyValueStoreTest, CreationFailuresNameTheirCause) {
         EXPECT_FALSE(store.save());
         ::umount2(sub.c_str(), MNT_DETACH);
     }
+}
+
+// Runs body in a child process without the right to write everywhere (root drops to "nobody", whom
+// the folder is given to first) and gives back what it logged. Empty with why when that cannot be.
+struct Unprivileged {
+    std::string log;
+    std::string skipped;
+};
+Unprivileged runUnprivileged(const fs::path& owned, void (*body)(const fs::path&)) {
+    constexpr uid_t kNobody = 65534;
+    if (::geteuid() == 0) {
+        if (::chown(owned.c_str(), kNobody, kNobody) != 0)
+            return {{}, std::string("chown: ") + std::strerror(errno)};
+        for (const auto& entry : fs::recursive_directory_iterator(owned))
+            if (::chown(entry.path().c_str(), kNobody, kNobody) != 0)
+                return {{}, std::string("chown: ") + std::strerror(errno)};
+    }
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return {{}, "pipe"};
+    pid_t child = ::fork();
+    if (child < 0) return {{}, "fork"};
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (::geteuid() == 0 &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(3);
+        std::string text;
+        Log::setSink([&text](LogLevel, std::string_view m) { text.append(m).append("\n"); });
+        body(owned);
+        Log::setSink({});
+        if (::write(pipeFds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) ::_exit(4);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 3) return {{}, "cannot drop to an unprivileged user"};
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return {{}, "the child failed"};
+    return {text, {}};
+}
+
+// The store's folder is made by its caller, which cannot in a folder of mode 0555.
+TEST_F(KeyValueStoreTest, AFolderThatCannotBeCreatedOrWrittenIsReportedAsSuch) {
+    const fs::path locked = dir / "locked";
+    fs::create_directories(locked / "existing");
+    struct Case {
+        const char* what;
+        void (*body)(const fs::path&);
+        const char* said;
+    } cases[] = {
+        {"a folder to be made inside it",
+         [](const fs::path& d) {
+             std::error_code ec;
+             fs::create_directories(d / "games" / "demo", ec);
+             KeyValueStore store;
+             store.open((d / "games" / "demo" / "prefs.db").string());
+         },
+         "cannot be created: \""},
+        {"a folder of that mode",
+         [](const fs::path& d) {
+             KeyValueStore store;
+             store.open((d / "existing" / "prefs.db").string());
+         },
+         "existing\" cannot be written: Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::permissions(locked, fs::perms(0555));
+        fs::permissions(locked / "existing", fs::perms(0555));
+        Unprivileged run = runUnprivileged(locked, c.body);
+        if (!run.skipped.empty())
+            GTEST_SKIP() << "cannot run without the right to write everywhere: " << run.skipped;
+        EXPECT_NE(run.log.find(c.said), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("no such folder"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("an empty store is used"), std::string::npos) << run.log;
+    }
+    fs::permissions(locked, fs::perms(0755));
+    fs::permissions(locked / "existing", fs::perms(0755));
 }
 
 TEST_F(KeyValueStoreTest, ADamagedPageIsReportedWithWhatIsWrong) {

@@ -138,13 +138,31 @@ TEST_F(DamagedFileTest, WithoutAUsableCopyADamagedFileGivesAnEmptyStore) {
     EXPECT_FALSE(XSaveVault::HasKey("kept"));
 }
 
-TEST_F(DamagedFileTest, MalformedJsonWithAGoodCrcIsLoggedAndLeavesTheStoreEmpty) {
-    const std::string json = R"({"intPool":{"kept":{"Key":"kept","Value":"seven"}}})";
-    writeBytes(saveFile(), image("SAVEDATA", zcrc(json), static_cast<std::int32_t>(json.size()), json));
-    XSaveVault::unload();
-    LogCapture log;
-    EXPECT_FALSE(XSaveVault::HasKey("kept"));
-    EXPECT_TRUE(log.contains("[XSaveVault] cannot load"));
+// A file whose check passes but whose JSON does not parse is as damaged as one whose check fails.
+TEST_F(DamagedFileTest, JsonThatDoesNotParseUnderAGoodCrcIsLoggedAndGivesTheCopy) {
+    const char* texts[] = {
+        R"({"intPool":{"kept":{"Key":"kept","Value":"seven"}}})",
+        R"({"intPool":{"kept":)",
+        R"(["intPool"])",
+        "",
+    };
+    for (const std::string json : texts) {
+        SCOPED_TRACE(json);
+        writeBytes(saveFile(), image("SAVEDATA", zcrc(json), static_cast<std::int32_t>(json.size()), json));
+        XSaveVault::unload();
+        {
+            LogCapture log;
+            EXPECT_EQ(XSaveVault::GetInt("kept"), 7);
+            EXPECT_TRUE(log.contains("[XSaveVault] cannot load"));
+            EXPECT_TRUE(log.contains("the backup copy is used"));
+        }
+        // The first save of the run mends the file.
+        XSaveVault::Save();
+        XSaveVault::unload();
+        LogCapture log;
+        EXPECT_EQ(XSaveVault::GetInt("kept"), 7);
+        EXPECT_TRUE(log.messages().empty());
+    }
 }
 
 TEST_F(XSaveVaultTest, SavesWithoutChangeOrWithEqualJsonWriteNothing) {

@@ -188,6 +188,14 @@ bool GameDataManager::Save(const GameDataManager& state, int n) {
     Platform::KeyValueStore& store = *sStore;
     const std::string dateKey = key + SAVE_DATENAME;
     const std::string text = writeSlotText(state);
+    auto failed = [&] {
+        store.save();
+        Log::error("save slot " + key + ": the store could not be written; the slot keeps what it held");
+        return false;
+    };
+    // Locked before the slot is read, so that another copy of the game saving into the same store is
+    // waited for and what is put back on a failure is what this save replaced.
+    if (!store.beginWrite()) return failed();
     const auto oldText = store.get(key);
     const auto oldDate = store.get(dateKey);
     if (store.set(key, text) && store.set(dateKey, currentDateText()) && store.save()) return true;
@@ -201,9 +209,7 @@ bool GameDataManager::Save(const GameDataManager& state, int n) {
     };
     restore(key, oldText);
     restore(dateKey, oldDate);
-    store.save();
-    Log::error("save slot " + key + ": the store could not be written; the slot keeps what it held");
-    return false;
+    return failed();
 }
 
 std::unique_ptr<GameDataManager> GameDataManager::Load(Catalog& catalog, int n) {

@@ -656,8 +656,10 @@ private:
     }
 
     [[gnu::cold, gnu::noinline]] void logWrongLine(FuncType type) const {
-        Platform::Log::warning("Wrong line : " + BinaryReaderWrapper::currentEventName + " / " +
-                               std::to_string(list_.heads_.size()) + " " + CommandValues::funcTypeName(type));
+        Platform::Log::repeatable(Platform::LogLevel::Warning, "Wrong line",
+                                  "Wrong line : " + BinaryReaderWrapper::currentEventName + " / " +
+                                      std::to_string(list_.heads_.size()) + " " +
+                                      CommandValues::funcTypeName(type));
     }
 
     // How a kind moves the level: up one before it (ELSE, BRANCH, ENDIF, ENDLOOP), down one
