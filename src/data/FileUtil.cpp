@@ -307,9 +307,9 @@ std::vector<std::string> FileUtil::getFilesNamed(std::string_view path, std::str
     auto keep = [&](std::uint32_t i) {
         if (!isFile(i)) return false;
         std::string_view name = entryList.name(i);
-        return name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix);
+        return name.size() >= prefix.size() + suffix.size() && name.ends_with(suffix);
     };
-    return pathsOf(entryList.in(removeRelativePathElementForDir(path)), keep);
+    return pathsOf(entryList.inNamed(removeRelativePathElementForDir(path), prefix), keep);
 }
 
 std::optional<std::vector<std::int32_t>> FileUtil::getExtras(std::string_view path) {
