@@ -32,7 +32,7 @@ struct SourceModeScope {
 
 void Catalog::loadFile(const std::string& path, OVERWRITE_RULES overwrite) {
     try {
-        MemoryStream stream = Util::getFileStream(path);
+        MemoryStream stream = Util::file.getMappedFileStream(path);
         load(stream, overwrite);
     } catch (const std::exception& e) {
         // One damaged or missing file costs its own records, not the rest of the database.
@@ -100,7 +100,7 @@ void Catalog::restoreSystemResources(const std::string& fileName) {
     SourceModeScope system(Resource::ResourceSource::RES_SYSTEM);
     std::string path = *sCommonResourceDir + fileName;
     try {
-        MemoryStream stream = Util::getFileStream(path);
+        MemoryStream stream = Util::file.getMappedFileStream(path);
         load(stream, EQUAL_TO_IGNOREITEM);
     } catch (const std::exception& e) {
         Log::error("The system resources \"" + path + "\" could not be restored: " + e.what());
@@ -152,7 +152,7 @@ void Catalog::createDlcList(bool jpPreferred) {
         if (Util::file.exists(settingsPath)) {
             try {
                 Catalog scratch;
-                MemoryStream stream = Util::getFileStream(settingsPath);
+                MemoryStream stream = Util::file.getMappedFileStream(settingsPath);
                 scratch.load(stream, NEVER);
                 GameSettings* settings = scratch.getGameSettings();
                 allowExport = settings->allowExport;

@@ -353,13 +353,24 @@ std::string FileUtil::getStreamReader(std::string_view path, TextEncoding encodi
     return TextCodec::decode(bytes, encoding);
 }
 
-MemoryStream FileUtil::getFileStream(std::string_view path) {
+std::string FileUtil::localisedResource(std::string_view path) {
     std::string resource = packagedResource(path, false);
     // A per-language copy replaces a whole database file; nothing else is substituted.
     if (language && resource.ends_with(".lmr")) {
         std::string localised = *language + "/" + resource;
         if (AssetStore::exists(localised)) resource = std::move(localised);
     }
+    return resource;
+}
+
+MemoryStream FileUtil::getFileStream(std::string_view path) {
+    const std::string resource = localisedResource(path);
+    return MemoryStream(readPackaged(resource, path));
+}
+
+MemoryStream FileUtil::getMappedFileStream(std::string_view path) {
+    const std::string resource = localisedResource(path);
+    if (SharedBytes mapped = AssetStore::map(resource)) return MemoryStream(std::move(mapped));
     return MemoryStream(readPackaged(resource, path));
 }
 
