@@ -540,8 +540,16 @@ public:
         list_.heads_.reserve(r_.countBound(count, 12));
         try {
             // An all-zero command is its kind, indent and one kind word.
-            for (std::int32_t i = 0; i < count && r_.entryStored(count - i, 12); ++i)
-                if (!file_ || !viewCommand()) readCommand();
+            for (std::int32_t i = 0; i < count && r_.entryStored(count - i, 12);) {
+                // The usual commands of a kept file all at once, then one of any other form.
+                if (file_) {
+                    const std::int32_t viewed = viewCommands(count - i);
+                    i += viewed;
+                    if (viewed > 0) continue;
+                }
+                readCommand();
+                ++i;
+            }
         } catch (const NotStored&) {
             // A command runs into the zeros after a cut chunk, which the file does not hold:
             // the script is read again with attributes of its own.
@@ -576,27 +584,36 @@ private:
             readAttributes();
         }
         placeRead(type, stored, first);
+        committedAttrs_ = values_.size();
+        committedBlob_ = blob_.size();
     }
 
-    // The usual command of a kept file, read straight from its bytes: one kind word, and every
-    // value stored and well formed. False, with nothing read, for any other, which readCommand
-    // then reads (and finds what is wrong with it).
-    bool viewCommand() {
+    // Up to left of the usual commands of a kept file, read straight from its bytes: one kind
+    // word each, and every value stored and well formed. Stops, with nothing of it read, at a
+    // command of any other form, which readCommand then reads (and finds what is wrong with it).
+    // Returns how many were read.
+    std::int32_t viewCommands(std::int32_t left) {
         const std::span<const std::uint8_t> bytes = r_.data();
-        const std::size_t at = r_.position();
-        if (at > bytes.size() || bytes.size() - at < 12) return false;
-        const std::uint8_t* const start = bytes.data() + at;
-        std::int32_t type, stored;
-        std::uint32_t word;
-        std::memcpy(&type, start, 4);
-        std::memcpy(&stored, start + 4, 4);
-        std::memcpy(&word, start + 8, 4);
-        if ((word >> 30) != 0) return false;
-        const std::uint8_t* p = start + 12;
-        if (!layouts_.of(word).skip(p, bytes.data() + bytes.size())) return false;
-        r_.setPosition(at + static_cast<std::size_t>(p - start));
-        placeRead(static_cast<FuncType>(type), stored, static_cast<std::uint32_t>(viewBase_ + at + 8));
-        return true;
+        if (r_.position() > bytes.size()) return 0;
+        const std::uint8_t* const base = bytes.data();
+        const std::uint8_t* const end = base + bytes.size();
+        const std::uint8_t* p = base + r_.position();
+        std::int32_t n = 0;
+        for (; n < left && end - p >= 12; ++n) {
+            std::int32_t type, stored;
+            std::uint32_t word;
+            std::memcpy(&type, p, 4);
+            std::memcpy(&stored, p + 4, 4);
+            std::memcpy(&word, p + 8, 4);
+            if ((word >> 30) != 0) break;
+            const std::uint8_t* next = p + 12;
+            if (!layouts_.of(word).skip(next, end)) break;
+            placeRead(static_cast<FuncType>(type), stored,
+                      static_cast<std::uint32_t>(viewBase_ + (p - base) + 8));
+            p = next;
+        }
+        r_.setPosition(static_cast<std::size_t>(p - base));
+        return n;
     }
 
     // Places a command read whole, with the branches an old file's shop and inn commands lack.
@@ -607,8 +624,6 @@ private:
             place(FuncType::ELSE, 0, none, true);
             place(FuncType::ENDIF, 0, none, true);
         }
-        committedAttrs_ = values_.size();
-        committedBlob_ = blob_.size();
     }
 
     // Moves the attributes and copied texts of the whole commands into the list, at their
