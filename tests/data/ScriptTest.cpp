@@ -287,6 +287,23 @@ Bytes databaseOf(Script& s) {
     return RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, s).bytes();
 }
 
+// Loads the payload as a script chunk claiming that many bytes into the catalog: the script,
+// which views its file, reads as plainRead and writes the same bytes. Returns it (null, a
+// failure, when it is missing).
+const Script* expectViewedAsRead(Catalog& catalog, const Bytes& payload, std::size_t claimed,
+                                 Script& plainRead) {
+    MemoryStream in =
+        RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, payload, static_cast<std::int32_t>(claimed)).stream();
+    LogCapture log;
+    catalog.load(in, Catalog::NEVER);
+    auto* loaded = catalog.getItemFromGuid<Script>(kGuid);
+    EXPECT_NE(loaded, nullptr);
+    if (!loaded) return nullptr;
+    expectSameScript(plainRead, *loaded);
+    EXPECT_EQ(savedBytes(*loaded), savedBytes(plainRead));
+    return loaded;
+}
+
 TEST(ScriptFileViews, ALoadedScriptKeepsItsFileAndOwnsWhatItGains) {
     auto s = sampleScript();
     Catalog catalog;
@@ -351,16 +368,10 @@ TEST(ScriptFileViews, AScriptCutShortReadsAsFromAPlainReader) {
         ASSERT_EQ(plainRead.commands.size(), 2u);
         EXPECT_EQ(plainRead.commands[1].attrList[0].GetGuid().bytes[0], claimedExtra ? kRef.bytes[0] : 0);
 
-        MemoryStream in =
-            RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, payload, static_cast<std::int32_t>(claimed)).stream();
         Catalog catalog;
-        LogCapture log;
-        catalog.load(in, Catalog::NEVER);
-        auto* loaded = catalog.getItemFromGuid<Script>(kGuid);
+        const Script* loaded = expectViewedAsRead(catalog, payload, claimed, plainRead);
         ASSERT_NE(loaded, nullptr);
-        expectSameScript(plainRead, *loaded);
         EXPECT_EQ(loaded->commands[0].attrList[0].GetString(), "hello");
-        EXPECT_EQ(savedBytes(*loaded), savedBytes(plainRead));
     }
 }
 
@@ -400,15 +411,9 @@ TEST(ScriptFileViews, EveryLayoutOfAttributesReadsAsFromAPlainReader) {
             plainRead.load(r);
         } catch (const std::exception&) {
         }
-        MemoryStream in = RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, payload).stream();
         Catalog catalog;
-        LogCapture log;
-        catalog.load(in, Catalog::NEVER);
-        auto* loaded = catalog.getItemFromGuid<Script>(kGuid);
-        ASSERT_NE(loaded, nullptr);
-        expectSameScript(plainRead, *loaded);
-        EXPECT_EQ(savedBytes(*loaded), savedBytes(plainRead));
-        if (cut == 0) expectSameScript(s, *loaded);
+        const Script* loaded = expectViewedAsRead(catalog, payload, payload.size(), plainRead);
+        if (loaded && cut == 0) expectSameScript(s, *loaded);
     }
 }
 
