@@ -3,9 +3,9 @@
 // their action rules, battle commands, effects with key frames, and the resource records of the
 // packaged files, a few percent of the bytes), then its map files: events with two or three
 // pages, each page's script of many commands (texts, references, numbers, nested blocks) after
-// its event, and some IgnoreItems. Reports MB/s and records/s of a warm load, of a load from a
-// file into a heap that has given its pages back (as in a fresh process), and of freeing the
-// records, and the peak heap and allocation count of a load.
+// its event, and some IgnoreItems. Reports MB/s and records/s of a warm load, of a load of a game
+// folder's database file, read or mapped, into a heap that has given its pages back (as in a
+// fresh process), and of freeing the records, and the peak heap and allocation count of a load.
 //
 // With --single-load[=EVENTS] it runs no benchmark: it makes a smaller database (500 events by
 // default, the game's records scaled alike) and loads it once, with the instruction count of a
@@ -43,6 +43,7 @@
 #include "data/rom/Monster.h"
 #include "data/rom/Script.h"
 #include "data/rom/Skill.h"
+#include "platform/AssetStore.h"
 #include "platform/Log.h"
 
 #include <benchmark/benchmark.h>
@@ -65,6 +66,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <vector>
 
 // ---- Heap accounting: live bytes and their peak ----
@@ -726,6 +728,7 @@ void usePackagedIndex(const std::string& index) {
 
 struct Database {
     std::vector<std::uint8_t> bytes;
+    std::string index; // the packaged index of the resource records' files
     std::size_t records = 0;
     std::size_t commands = 0;
     std::size_t resources = 0;
@@ -736,6 +739,7 @@ struct Database {
         Catalog::sResourceDir = kResourceRoot; // the writer stores paths relative to it
         Generated g = generate(events);
         usePackagedIndex(g.index);
+        index = std::move(g.index);
         bytes = std::move(g.bytes);
         records = g.records;
         commands = g.commands;
@@ -822,25 +826,31 @@ void BM_CatalogLoad(benchmark::State& state) {
     state.counters["allocations"] = allocations;
 }
 
-// A load as in a fresh process: the file is read from disk, and the heap has given its free
-// pages back to the system first, so that the load meets its page faults.
+// A load as in a fresh process: the database file of a game folder is opened as the catalog
+// opens it, read whole (0, as from a zip) or mapped (1, as from a folder), and loaded, with the
+// heap having given its free pages back to the system first, so that the load meets its page
+// faults.
 void BM_CatalogLoadFromFile(benchmark::State& state) {
     Database& db = database();
-    const std::string path = "/tmp/morva_bench_catalog.lmr";
+    const bool mapped = state.range(0) != 0;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("morva_bench_catalog_" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
     {
-        std::ofstream(path, std::ios::binary)
+        std::ofstream(folder / "bench.lmr", std::ios::binary)
             .write(reinterpret_cast<const char*>(db.bytes.data()),
                    static_cast<std::streamsize>(db.bytes.size()));
     }
+    if (!Morva::Platform::AssetStore::mount(folder.string()))
+        state.SkipWithError("cannot mount the game folder");
+    usePackagedIndex(db.index + "F\tbench.lmr\t\n");
     for (auto _ : state) {
         state.PauseTiming();
         malloc_trim(0);
         state.ResumeTiming();
 
-        std::vector<std::uint8_t> bytes(std::filesystem::file_size(path));
-        std::ifstream(path, std::ios::binary)
-            .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        MemoryStream stream(std::move(bytes));
+        MemoryStream stream =
+            mapped ? Util::file.getMappedFileStream("bench.lmr") : Util::file.getFileStream("bench.lmr");
         auto catalog = std::make_unique<Catalog>();
         catalog->load(stream, Catalog::NEVER);
 
@@ -849,7 +859,9 @@ void BM_CatalogLoadFromFile(benchmark::State& state) {
         catalog.reset();
         state.ResumeTiming();
     }
-    std::filesystem::remove(path);
+    Morva::Platform::AssetStore::unmount();
+    usePackagedIndex(db.index);
+    std::filesystem::remove_all(folder);
     setCommonCounters(state, db);
 }
 
@@ -875,6 +887,9 @@ BENCHMARK(BM_CatalogLoad)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_CatalogLoadFromFile)
+    ->ArgName("mapped")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->Repetitions(3)

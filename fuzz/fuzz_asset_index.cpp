@@ -5,7 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 using namespace Morva::Common;
 
@@ -32,6 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         files.getDirectories(path, query, SearchOption::AllDirectories);
         Util::searchFile(path, "a");
         Util::getDLCInfoPath(path, true);
+        // The files named by a prefix are those a scan of the folder finds, in index order.
+        const std::string_view prefix = query.substr(0, 2);
+        const std::string folder = files.removeRelativePathElementForDir(path);
+        std::vector<std::string> scan;
+        for (const AssetEntry& e : FileUtil::entryList)
+            if (e.t == AssetEntry::EntryType::FILE && e.dir == folder && e.name.starts_with(prefix))
+                scan.push_back(e.path);
+        if (files.getFilesNamed(path, prefix, "") != scan) __builtin_trap();
     }
     for (const AssetEntry& e : FileUtil::entryList) {
         if (!files.exists(e.path) && !files.dirExists(e.path)) __builtin_trap(); // every entry is found

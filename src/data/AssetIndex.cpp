@@ -287,6 +287,8 @@ void AssetIndex::buildLookups() const {
         byDir_[g.start + g.count++] = i;
     }
     groups_.shrink_to_fit();
+    byDirName_.clear();
+    namesSorted_.clear();
     // The folder table is sized for its folders, not for every entry.
     dirs_.assign(tableSize(groups_.size()), kNone);
     for (std::uint32_t g = 0; g < groups_.size(); ++g)
@@ -339,6 +341,30 @@ std::span<const std::uint32_t> AssetIndex::in(std::string_view dir) const {
     return std::span<const std::uint32_t>(byDir_.data() + group.start, group.count);
 }
 
+std::vector<std::uint32_t> AssetIndex::inNamed(std::string_view dir, std::string_view prefix) const {
+    ensureLookups();
+    auto g = lookUp(dirs_, keyPiece(dir), [&](std::uint32_t g) { return dirPiece(groups_[g].entry); });
+    if (!g) return {};
+    const DirGroup& group = groups_[*g];
+    if (byDirName_.empty()) {
+        byDirName_ = byDir_;
+        namesSorted_.assign(groups_.size(), false);
+    }
+    const auto begin = byDirName_.begin() + group.start, end = begin + group.count;
+    if (!namesSorted_[*g]) {
+        // The run is in index order, so a stable sort keeps equal names in it.
+        std::stable_sort(begin, end, [&](std::uint32_t a, std::uint32_t b) { return name(a) < name(b); });
+        namesSorted_[*g] = true;
+    }
+    auto it = std::lower_bound(begin, end, prefix,
+                               [&](std::uint32_t i, std::string_view p) { return name(i) < p; });
+    std::vector<std::uint32_t> found;
+    for (; it != end && name(*it).starts_with(prefix); ++it)
+        found.push_back(*it);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 std::vector<std::uint32_t> AssetIndex::under(std::string_view prefix) const {
     ensureLookups();
     const Piece key = keyPiece(prefix);
@@ -355,7 +381,7 @@ std::size_t AssetIndex::memoryBytes() const {
     ensureLookups();
     return sizeof(*this) + root_.capacity() + text_.capacity() + bytesOf(records_) + bytesOf(extras_) +
            bytesOf(paths_) + bytesOf(names_) + bytesOf(dirs_) + bytesOf(groups_) + bytesOf(byDir_) +
-           bytesOf(byPath_);
+           bytesOf(byPath_) + bytesOf(byDirName_) + namesSorted_.capacity() / 8;
 }
 
 } // namespace Morva::Common

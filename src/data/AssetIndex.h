@@ -60,6 +60,10 @@ public:
     bool hasName(std::string_view name) const;
     // Positions of the entries whose folder is exactly dir, in index order.
     std::span<const std::uint32_t> in(std::string_view dir) const;
+    // Positions of the entries whose folder is exactly dir and whose name begins with prefix, in
+    // index order. The folder's names are sorted the first time one of its names is looked up,
+    // so a lookup costs the matches it finds, not the folder's size.
+    std::vector<std::uint32_t> inNamed(std::string_view dir, std::string_view prefix) const;
     // Positions of the entries whose path begins with prefix, in index order.
     std::vector<std::uint32_t> under(std::string_view prefix) const;
 
@@ -102,6 +106,10 @@ private:
     mutable std::vector<std::uint32_t> dirs_;  // distinct folders, their DirGroup
     mutable std::vector<DirGroup> groups_;
     mutable std::vector<std::uint32_t> byDir_;  // entry positions by folder, index order within one
+    // byDir_'s runs each sorted by name (ties in index order), for the folders in namesSorted_
+    // (filled the first time a folder's names are looked up).
+    mutable std::vector<std::uint32_t> byDirName_;
+    mutable std::vector<bool> namesSorted_;
     mutable std::vector<std::uint32_t> byPath_; // entry positions sorted by path, ties in index order
 };
 

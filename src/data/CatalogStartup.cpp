@@ -39,7 +39,7 @@ struct SourceModeScope {
 void Catalog::loadFile(const std::string& path, OVERWRITE_RULES overwrite) {
     try {
         FileNameScope named(path);
-        MemoryStream stream = Util::getFileStream(path);
+        MemoryStream stream = Util::file.getMappedFileStream(path);
         load(stream, overwrite);
     } catch (const std::exception& e) {
         // One damaged or missing file costs its own records, not the rest of the database.
@@ -108,7 +108,7 @@ void Catalog::restoreSystemResources(const std::string& fileName) {
     std::string path = *sCommonResourceDir + fileName;
     try {
         FileNameScope named(path);
-        MemoryStream stream = Util::getFileStream(path);
+        MemoryStream stream = Util::file.getMappedFileStream(path);
         load(stream, EQUAL_TO_IGNOREITEM);
     } catch (const std::exception& e) {
         Log::error("The system resources \"" + path + "\" could not be restored: " + e.what());
@@ -161,7 +161,7 @@ void Catalog::createDlcList(bool jpPreferred) {
             try {
                 Catalog scratch;
                 FileNameScope named(settingsPath);
-                MemoryStream stream = Util::getFileStream(settingsPath);
+                MemoryStream stream = Util::file.getMappedFileStream(settingsPath);
                 scratch.load(stream, NEVER);
                 GameSettings* settings = scratch.getGameSettings();
                 allowExport = settings->allowExport;

@@ -307,9 +307,9 @@ std::vector<std::string> FileUtil::getFilesNamed(std::string_view path, std::str
     auto keep = [&](std::uint32_t i) {
         if (!isFile(i)) return false;
         std::string_view name = entryList.name(i);
-        return name.size() >= prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix);
+        return name.size() >= prefix.size() + suffix.size() && name.ends_with(suffix);
     };
-    return pathsOf(entryList.in(removeRelativePathElementForDir(path)), keep);
+    return pathsOf(entryList.inNamed(removeRelativePathElementForDir(path), prefix), keep);
 }
 
 std::optional<std::vector<std::int32_t>> FileUtil::getExtras(std::string_view path) {
@@ -353,13 +353,24 @@ std::string FileUtil::getStreamReader(std::string_view path, TextEncoding encodi
     return TextCodec::decode(bytes, encoding);
 }
 
-MemoryStream FileUtil::getFileStream(std::string_view path) {
+std::string FileUtil::localisedResource(std::string_view path) {
     std::string resource = packagedResource(path, false);
     // A per-language copy replaces a whole database file; nothing else is substituted.
     if (language && resource.ends_with(".lmr")) {
         std::string localised = *language + "/" + resource;
         if (AssetStore::exists(localised)) resource = std::move(localised);
     }
+    return resource;
+}
+
+MemoryStream FileUtil::getFileStream(std::string_view path) {
+    const std::string resource = localisedResource(path);
+    return MemoryStream(readPackaged(resource, path));
+}
+
+MemoryStream FileUtil::getMappedFileStream(std::string_view path) {
+    const std::string resource = localisedResource(path);
+    if (SharedBytes mapped = AssetStore::map(resource)) return MemoryStream(std::move(mapped));
     return MemoryStream(readPackaged(resource, path));
 }
 

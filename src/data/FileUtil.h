@@ -67,6 +67,10 @@ public:
     // The file's bytes (a per-language copy of a database file when there is one). Throws
     // FileNotFound when the file is not packaged.
     virtual MemoryStream getFileStream(std::string_view path);
+    // The same bytes as getFileStream, through a read-only map of the file where the store can
+    // map it safely (a game in a folder), else read whole. The map stays while the stream, or
+    // anyone who took a share of its bytes, holds it. Throws FileNotFound as getFileStream does.
+    MemoryStream getMappedFileStream(std::string_view path);
 
     // Builds entryList from the "assets" index of the asset store. Clears language first when
     // the store holds no "<language>/assets"; an index that cannot be read leaves it empty (logged).
@@ -111,6 +115,8 @@ public:
 private:
     // The store name of an indexed file; throws FileNotFound for anything else.
     static std::string packagedResource(std::string_view path, bool removeExtension);
+    // The store name of an indexed file, or of its per-language copy (a database file's).
+    static std::string localisedResource(std::string_view path);
     static std::vector<std::uint8_t> readPackaged(const std::string& resource, std::string_view path);
 };
 

@@ -28,6 +28,12 @@ std::uint64_t& maxBytesSetting() {
     return bytes;
 }
 
+// Whether the store is a folder, whose files can be mapped.
+bool& mountedFolder() {
+    static bool folder = false;
+    return folder;
+}
+
 // What the mounted archive could inflate to; no bound for a folder, whose files are what they are.
 std::uint64_t& archiveBound() {
     static std::uint64_t bound = UINT64_MAX;
@@ -80,7 +86,8 @@ bool AssetStore::mount(const std::string& folderOrZip) {
     mounted() = folderOrZip;
     std::error_code ec;
     archiveBound() = UINT64_MAX;
-    if (!std::filesystem::is_directory(folderOrZip, ec)) {
+    mountedFolder() = std::filesystem::is_directory(folderOrZip, ec);
+    if (!mountedFolder()) {
         std::uintmax_t size = std::filesystem::file_size(folderOrZip, ec);
         if (!ec) archiveBound() = size > UINT64_MAX / kMaxInflateRatio ? UINT64_MAX : size * kMaxInflateRatio;
     }
@@ -91,6 +98,7 @@ void AssetStore::unmount() {
     if (!PHYSFS_isInit() || mounted().empty()) return;
     PHYSFS_unmount(mounted().c_str());
     mounted().clear();
+    mountedFolder() = false;
     archiveBound() = UINT64_MAX;
 }
 
@@ -169,6 +177,12 @@ std::optional<std::vector<std::uint8_t>> AssetStore::read(std::string_view name)
         Log::error("asset store: out of memory reading \"" + n + "\"");
         return std::nullopt;
     }
+}
+
+FileMap::Bytes AssetStore::map(std::string_view name) {
+    // exists() refuses names that leave the store or pass through a link, as reading does.
+    if (!mountedFolder() || !exists(name)) return nullptr;
+    return FileMap::map(mounted() + "/" + std::string(name), fileLimit());
 }
 
 } // namespace Morva::Platform

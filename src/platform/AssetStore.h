@@ -6,6 +6,8 @@
 // No length an archive declares is trusted: a file is read in bounded pieces, and one larger than
 // the per-file limit (a setting, and never more than the mounted archive could hold) is refused
 // with a logged error, before its bytes are inflated.
+#include "platform/FileMap.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,6 +29,11 @@ public:
     // The whole file, or nothing when the name is not a readable file of the store, is damaged, or
     // is larger than fileLimit() (logged). Never throws.
     static std::optional<std::vector<std::uint8_t>> read(std::string_view name);
+    // The whole file as a read-only map (see FileMap), for a store mounted from a folder. Null for
+    // a zip, for a name that is not a regular file of the store, for a file larger than
+    // fileLimit(), and whenever the file cannot be mapped safely: the caller then reads it.
+    // Never throws.
+    static FileMap::Bytes map(std::string_view name);
 
     static constexpr std::uint64_t kDefaultMaxFileBytes = std::uint64_t(256) << 20;
     // The per-file limit setting (kDefaultMaxFileBytes until set); 0 restores the default.

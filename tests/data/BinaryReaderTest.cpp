@@ -237,14 +237,14 @@ TEST(Streams, SharedBytesNeverChangeAndMoveOutOnlyWhenNobodyElseHoldsThem) {
     // Writing gives the stream bytes of its own.
     s.setPosition(0);
     s.write("\x09", 1);
-    EXPECT_EQ(*shared, (Bytes{1, 2, 3, 4}));
+    EXPECT_EQ(Bytes(shared->begin(), shared->end()), (Bytes{1, 2, 3, 4}));
     EXPECT_EQ(s.buffer(), (Bytes{9, 2, 3, 4}));
 
     // Taken while shared: a copy; taken when the stream alone holds them: the bytes themselves.
     MemoryStream t(Bytes{5, 6});
     Common::SharedBytes held = t.share();
     EXPECT_EQ(t.takeBuffer(), (Bytes{5, 6}));
-    EXPECT_EQ(*held, (Bytes{5, 6}));
+    EXPECT_EQ(Bytes(held->begin(), held->end()), (Bytes{5, 6}));
     MemoryStream u(Bytes{7, 8});
     const std::uint8_t* own = u.share()->data();
     Bytes out = u.takeBuffer();

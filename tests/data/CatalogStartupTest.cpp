@@ -1,9 +1,14 @@
 // The start-up load over a packaged game folder, system resources and downloaded content.
 #include "CatalogTestSupport.h"
 
+#include "data/rom/Script.h"
+#include "platform/FileMap.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace Morva::Test {
 namespace {
@@ -141,6 +146,43 @@ TEST_F(CatalogStartup, EarlyEndsThatFilesAllowAreNoNewsAndRealOnesNameTheFileAnd
         << earlyEnds[0];
     EXPECT_NE(earlyEnds[1].find("skill.lmr\" the system chunk ends early"), std::string::npos)
         << earlyEnds[1];
+}
+
+// A game in a folder: the database files are mapped, and a map file that another process
+// truncates while the game runs leaves the loaded records as they were read.
+TEST_F(CatalogStartup, ADatabaseFileChangedUnderTheGameKeepsWhatWasLoaded) {
+    Common::Rom::Script script;
+    script.commands.add(Common::Rom::Script::Command::FuncType::MESSAGE).pushAttr("hello, traveller");
+    TestRecord record;
+    record.name = "record";
+    GameFolder game;
+    game.file("gamesettings.lmr", db(record));
+    game.folder("map");
+    game.file("map/map_000.lmr", db(script));
+    game.mount();
+
+    const std::size_t held = Platform::FileMap::heldCount(), copied = Platform::FileMap::copiedCount();
+    auto c = std::make_unique<Catalog>();
+    c->load(false);
+    auto* loaded = c->getItemFromGuid<Common::Rom::Script>(script.guId);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(c->getItemFromGuid(record.guId)->name, "record");
+    // Only the file whose script views it stays mapped.
+    EXPECT_EQ(Platform::FileMap::heldCount(), held + 1);
+
+    const std::string path = Platform::AssetStore::mountedPath() + "/map/map_000.lmr";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(truncate(path.c_str(), 0) == 0 ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(std::filesystem::file_size(path), 0u);
+
+    EXPECT_EQ(loaded->commands[0].attrList[0].GetString(), "hello, traveller");
+    EXPECT_EQ(Platform::FileMap::copiedCount(), copied + 1);
+    c.reset();
+    EXPECT_EQ(Platform::FileMap::heldCount(), held);
 }
 
 TEST_F(CatalogStartup, ProgressCountsTheFilesPlusSeventeen) {

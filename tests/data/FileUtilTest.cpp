@@ -465,6 +465,45 @@ TEST_F(FileUtilTest, UnusualLinesAreAnsweredAsAScanWould) {
                                   "assets/resources/se/a.png", "assets/resources/se/a.png", "elsewhere"}));
 }
 
+// A character folder as a game keeps it, its lines in no sorted order: the files of a folder found
+// by the start and end of their names, in index order, as a scan of the entry list finds them.
+TEST_F(FileUtilTest, FilesNamedByPrefixAnswerAsAScanWould) {
+    CatalogDirs::sResourceDir = kRoot;
+    FileUtil::initializeFromText("F\tc/hero_walk.png\tc/\n"
+                                 "F\tc/superhero_x.png\tc/\n"
+                                 "F\tc/hero.png\tc/\n"
+                                 "D\tc/hero_dir\n"
+                                 "F\tc/hero_dir/hero_x.png\tc/hero_dir/\n"
+                                 "F\tc/HERO_Up.png\tc/\n"
+                                 "F\tc/hero_walk.png\tc/\n"
+                                 "F\tc/hero_.png\tc/\n"
+                                 "F\tc/hero_run.jpg\tc/\n"
+                                 "F\tc/her.png\tc/\n"
+                                 "F\tc/a_hero_b.png\tc/\n"
+                                 "F\tc/hero_run.png\tc/\n");
+    EXPECT_THAT(files.getFilesNamed("assets/resources/c", "hero_", ".png"),
+                ElementsAre("assets/resources/c/hero_walk.png", "assets/resources/c/hero_up.png",
+                            "assets/resources/c/hero_walk.png", "assets/resources/c/hero_.png",
+                            "assets/resources/c/hero_run.png"));
+    const std::vector<AssetEntry> list(FileUtil::entryList.begin(), FileUtil::entryList.end());
+    for (const char* dir : {"assets/resources/c/", "assets/resources/c/hero_dir/", "assets/resources/"})
+        for (const char* prefix : {"", "h", "hero", "hero_", "hero_walk.png", "hero_z", "a", "zz"})
+            for (const char* suffix : {"", ".png"}) {
+                SCOPED_TRACE(std::string(dir) + " " + prefix + " " + suffix);
+                std::vector<std::string> scan;
+                for (const AssetEntry& e : list)
+                    if (e.t == AssetEntry::EntryType::FILE && e.dir == dir && e.name.starts_with(prefix) &&
+                        e.name.size() >= std::string_view(prefix).size() + std::string_view(suffix).size() &&
+                        e.name.ends_with(suffix))
+                        scan.push_back(e.path);
+                EXPECT_EQ(files.getFilesNamed(dir, prefix, suffix), scan);
+            }
+    // A new index answers from its own entries.
+    FileUtil::initializeFromText("F\tc/hero_b.png\tc/\nF\tc/hero_a.png\tc/\n");
+    EXPECT_THAT(files.getFilesNamed("assets/resources/c/", "hero_", ".png"),
+                ElementsAre("assets/resources/c/hero_b.png", "assets/resources/c/hero_a.png"));
+}
+
 // One million lines of about 16 bytes: the entries and every lookup table stay within five times
 // the index text.
 TEST_F(FileUtilTest, AMillionLineIndexCostsASmallMultipleOfItsText) {

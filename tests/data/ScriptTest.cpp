@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <random>
 
 namespace Morva::Test {
 namespace {
@@ -286,6 +287,23 @@ Bytes databaseOf(Script& s) {
     return RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, s).bytes();
 }
 
+// Loads the payload as a script chunk claiming that many bytes into the catalog: the script,
+// which views its file, reads as plainRead and writes the same bytes. Returns it (null, a
+// failure, when it is missing).
+const Script* expectViewedAsRead(Catalog& catalog, const Bytes& payload, std::size_t claimed,
+                                 Script& plainRead) {
+    MemoryStream in =
+        RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, payload, static_cast<std::int32_t>(claimed)).stream();
+    LogCapture log;
+    catalog.load(in, Catalog::NEVER);
+    auto* loaded = catalog.getItemFromGuid<Script>(kGuid);
+    EXPECT_NE(loaded, nullptr);
+    if (!loaded) return nullptr;
+    expectSameScript(plainRead, *loaded);
+    EXPECT_EQ(savedBytes(*loaded), savedBytes(plainRead));
+    return loaded;
+}
+
 TEST(ScriptFileViews, ALoadedScriptKeepsItsFileAndOwnsWhatItGains) {
     auto s = sampleScript();
     Catalog catalog;
@@ -350,16 +368,52 @@ TEST(ScriptFileViews, AScriptCutShortReadsAsFromAPlainReader) {
         ASSERT_EQ(plainRead.commands.size(), 2u);
         EXPECT_EQ(plainRead.commands[1].attrList[0].GetGuid().bytes[0], claimedExtra ? kRef.bytes[0] : 0);
 
-        MemoryStream in =
-            RawDatabase().chunk(Catalog::SIGNATURE_SCRIPT, payload, static_cast<std::int32_t>(claimed)).stream();
         Catalog catalog;
-        LogCapture log;
-        catalog.load(in, Catalog::NEVER);
-        auto* loaded = catalog.getItemFromGuid<Script>(kGuid);
+        const Script* loaded = expectViewedAsRead(catalog, payload, claimed, plainRead);
         ASSERT_NE(loaded, nullptr);
-        expectSameScript(plainRead, *loaded);
         EXPECT_EQ(loaded->commands[0].attrList[0].GetString(), "hello");
-        EXPECT_EQ(savedBytes(*loaded), savedBytes(plainRead));
+    }
+}
+
+// Commands of every mix of attribute kinds (in one kind word or more, with texts short, empty
+// and longer than one length byte holds), and the same list cut short anywhere in its last
+// commands: viewed in the file, the script reads as a plain reader reads it.
+TEST(ScriptFileViews, EveryLayoutOfAttributesReadsAsFromAPlainReader) {
+    Script s;
+    s.guId = kGuid;
+    s.trigger = Script::Trigger::TALK;
+    std::mt19937 rng(7);
+    const FuncType kinds[] = {FuncType::MESSAGE, FuncType::WAIT, FuncType::PLAYSE, FuncType::VARIABLE};
+    for (int i = 0; i < 600; ++i) {
+        auto c = s.commands.add(kinds[rng() % 4], 0);
+        for (int k = 0, n = static_cast<int>(rng() % 20); k < n; ++k) {
+            switch (rng() % 3) {
+            case 0:
+                c.pushAttr(static_cast<std::int32_t>(rng()));
+                break;
+            case 1:
+                c.pushAttr(Guid::NewGuid());
+                break;
+            default:
+                c.pushAttr(
+                    std::string(rng() % 4 ? rng() % 12 : 120 + rng() % 300, 'a' + static_cast<char>(k)));
+                break;
+            }
+        }
+    }
+    const Bytes whole = savedBytes(s);
+    for (std::size_t cut = 0; cut <= 400; cut += cut < 40 ? 1 : 23) {
+        SCOPED_TRACE("cut by " + std::to_string(cut));
+        const Bytes payload(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut));
+        Script plainRead(Script::forLoading);
+        try {
+            BinaryReaderWrapper r(std::span<const std::uint8_t>(payload), 9);
+            plainRead.load(r);
+        } catch (const std::exception&) {
+        }
+        Catalog catalog;
+        const Script* loaded = expectViewedAsRead(catalog, payload, payload.size(), plainRead);
+        if (loaded && cut == 0) expectSameScript(s, *loaded);
     }
 }
 

@@ -1,7 +1,12 @@
 #include "platform/AssetStore.h"
+#include "platform/FileMap.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -244,6 +249,98 @@ TEST_F(AssetStoreTest, UnmountableRootsAreLoggedAndNothingIsRead) {
     EXPECT_TRUE(capture.contains("cannot mount"));
     EXPECT_FALSE(AssetStore::isMounted());
     EXPECT_EQ(AssetStore::read("assets"), std::nullopt);
+}
+
+// ---- Read-only maps ----
+
+Bytes pattern(std::size_t n) {
+    Bytes b(n);
+    for (std::size_t i = 0; i < n; ++i)
+        b[i] = static_cast<std::uint8_t>((i * 131) ^ (i >> 9));
+    return b;
+}
+
+Bytes viewed(const FileMap::Bytes& bytes) {
+    return Bytes(bytes->begin(), bytes->end());
+}
+
+// Only a folder's files are mapped, by the names reading takes; a zip's are read.
+TEST_F(AssetStoreTest, TheStoreMapsTheFilesOfAFolderOnly) {
+    ASSERT_TRUE(AssetStore::mount(folder.string()));
+    FileMap::Bytes bytes = AssetStore::map("res/map/chip.png");
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(viewed(bytes), big);
+    for (const char* name : {"../secret.txt", "res/map", "res/map/missing.png", "empty.txt"})
+        EXPECT_EQ(AssetStore::map(name), nullptr) << name;
+
+    ASSERT_TRUE(AssetStore::mount(zip.string()));
+    EXPECT_EQ(AssetStore::map("res/map/chip.png"), nullptr);
+    EXPECT_EQ(AssetStore::read("res/map/chip.png"), big);
+    // The map taken from the folder outlives its mount.
+    EXPECT_EQ(viewed(bytes), big);
+}
+
+// A second process changes the file while it is mapped: every byte still reads as it was mapped
+// (without the copy, touching a page the truncation took away is a bus error).
+TEST_F(AssetStoreTest, AMappedFileKeepsItsBytesWhenAnotherProcessChangesIt) {
+    const fs::path file = base / "map_000.lmr";
+    const Bytes pages = pattern(3 << 20);
+    enum Change { kTruncate, kOverwrite, kEmptyOnOpen };
+    for (Change change : {kTruncate, kOverwrite, kEmptyOnOpen}) {
+        SCOPED_TRACE(change);
+        writeFile(file, pages);
+        const std::size_t held = FileMap::heldCount(), copied = FileMap::copiedCount();
+        FileMap::Bytes bytes = FileMap::map(file.string(), UINT64_MAX);
+        ASSERT_NE(bytes, nullptr);
+        EXPECT_EQ(FileMap::heldCount(), held + 1);
+        EXPECT_EQ(viewed(bytes), pages);
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) { // only calls that are safe after a fork
+            const char* path = file.c_str();
+            int fd = -1;
+            if (change == kTruncate && truncate(path, 4096) == 0) fd = open(path, O_WRONLY);
+            if (change == kOverwrite) fd = open(path, O_WRONLY);
+            if (change == kEmptyOnOpen) fd = open(path, O_WRONLY | O_TRUNC);
+            _exit(fd >= 0 && pwrite(fd, "changed", 7, 0) == 7 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_LT(fs::file_size(file), pages.size() + (change == kOverwrite ? 1 : 0));
+
+        EXPECT_EQ(viewed(bytes), pages);
+        EXPECT_EQ(FileMap::copiedCount(), copied + 1);
+        bytes.reset();
+        EXPECT_EQ(FileMap::heldCount(), held);
+    }
+}
+
+TEST_F(AssetStoreTest, FilesThatCannotBeMappedSafelyAreLeftToReading) {
+    fs::create_directories(base / "folder.lmr");
+    ASSERT_EQ(mkfifo((base / "pipe.lmr").c_str(), 0600), 0);
+    fs::create_symlink(base / "secret.txt", base / "link.lmr");
+    std::ofstream writer(base / "written.lmr", std::ios::binary); // open for writing elsewhere
+    writer << "still being written";
+    writer.flush();
+
+    struct Case {
+        fs::path path;
+        std::uint64_t maxBytes;
+    } cases[] = {
+        {folder / "empty.txt", UINT64_MAX}, {base / "folder.lmr", UINT64_MAX},
+        {base / "pipe.lmr", UINT64_MAX},    {base / "link.lmr", UINT64_MAX},
+        {base / "written.lmr", UINT64_MAX}, {base / "missing.lmr", UINT64_MAX},
+        {base / "secret.txt", 0},
+    };
+    const std::size_t held = FileMap::heldCount();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.string());
+        EXPECT_EQ(FileMap::map(c.path.string(), c.maxBytes), nullptr);
+        EXPECT_EQ(FileMap::heldCount(), held);
+    }
+    EXPECT_NE(FileMap::map((base / "secret.txt").string(), 1), nullptr);
 }
 
 } // namespace

@@ -119,12 +119,107 @@ constexpr int kMaxKindWords =
     (Script::MAX_ATTR + 1 + Script::MAX_ATTR_PER_UNIT - 1) / Script::MAX_ATTR_PER_UNIT;
 static_assert(kMaxKindWords == 17);
 
+// The length in front of a stored text, at most four bytes of 7 bits (so below kMaxTextBytes),
+// read from p up to end; false when it is longer, runs past end, or leaves fewer than its count
+// of bytes. p is left on the text's first byte.
+bool storedTextLength(const std::uint8_t*& p, const std::uint8_t* end, std::uint32_t& n) {
+    n = 0;
+    int shift = 0;
+    std::uint8_t b;
+    do {
+        if (p == end || shift > 21) return false;
+        b = *p++;
+        n |= static_cast<std::uint32_t>(b & 0x7Fu) << shift;
+        shift += 7;
+    } while (b & 0x80u);
+    return n <= kMaxTextBytes && static_cast<std::size_t>(end - p) >= n;
+}
+
+// Where the values of one kind word lie: the texts' places (each after a run of fixed-size
+// values) and the fixed bytes after the last text. Commands of one kind mostly share their kind
+// word, so the layouts of the words met are kept in a small table and the values of a command
+// are passed over run by run, without looking at each attribute's kind.
+struct AttrLayout {
+    static constexpr int kFields = 15; // the 2-bit fields of a word without the continuation mark
+    std::uint32_t word;
+    std::uint8_t texts = 0;
+    std::uint8_t tail = 0;             // fixed bytes after the last text
+    std::uint8_t before[kFields] = {}; // fixed bytes in front of each text, after the one before
+
+    // The layout of a word that is not continued.
+    static AttrLayout of(std::uint32_t word) {
+        AttrLayout l{word};
+        unsigned run = 0;
+        for (std::uint32_t fields = word; fields != 0; fields >>= 2) {
+            switch (fields & 3u) {
+            case Attr::ATTR_INT:
+                run += 4;
+                break;
+            case Attr::ATTR_GUID:
+                run += 16;
+                break;
+            case Attr::ATTR_STRING:
+                l.before[l.texts++] = static_cast<std::uint8_t>(run);
+                run = 0;
+                break;
+            default:
+                break;
+            }
+        }
+        l.tail = static_cast<std::uint8_t>(run);
+        return l;
+    }
+
+    // Moves p past the values when they all lie before end and are well formed; false (p
+    // unchanged) otherwise.
+    bool skip(const std::uint8_t*& p, const std::uint8_t* end) const {
+        const std::uint8_t* q = p;
+        for (int t = 0; t < texts; ++t) {
+            if (static_cast<std::size_t>(end - q) <= before[t]) return false;
+            q += before[t];
+            std::uint32_t n = *q;
+            if (n < 0x80 && static_cast<std::size_t>(end - q) > n) { // a length of one byte
+                q += 1 + n;
+                continue;
+            }
+            if (!storedTextLength(q, end, n)) return false;
+            q += n;
+        }
+        if (static_cast<std::size_t>(end - q) < tail) return false;
+        p = q + tail;
+        return true;
+    }
+};
+
+// The layouts of the kind words met, one slot for each hash of a word; a word found in another's
+// slot replaces it.
+class AttrLayouts {
+public:
+    const AttrLayout& of(std::uint32_t word) {
+        AttrLayout& slot = slots_[(word * 0x9E3779B1u) >> (32 - kBits)];
+        if (slot.word != word) slot = AttrLayout::of(word);
+        return slot;
+    }
+
+private:
+    static constexpr int kBits = 8;
+    // A continued word is never looked up, so it marks an empty slot.
+    static constexpr AttrLayout kEmpty{kContinued};
+    std::array<AttrLayout, 1u << kBits> slots_ = [] {
+        std::array<AttrLayout, 1u << kBits> a;
+        a.fill(kEmpty);
+        return a;
+    }();
+};
+
 // Where a script's attributes and texts gather while it is read, before they are copied once
-// into storage of their exact size. One per thread, reused by every script.
+// into storage of their exact size, and the layouts of the kind words met. One per thread,
+// reused by every script.
 struct Scratch {
     std::vector<std::uint8_t> tags;
     std::vector<std::uint32_t> values;
     std::vector<std::uint8_t> blob;
+    AttrLayouts layouts;
 };
 Scratch& scratch() {
     thread_local Scratch s;
@@ -417,6 +512,7 @@ class CommandList::Loader {
 public:
     Loader(CommandList& list, BinaryReader& reader)
         : list_(list), r_(reader), tags_(scratch().tags), values_(scratch().values), blob_(scratch().blob),
+          layouts_(scratch().layouts),
           addShopInnBranches_(reader.romVersion() < RomVersion::SCRIPT_SHOP_INN_BRANCHES_FROM),
           start_(reader.position()) {
         list_.clear();
@@ -444,8 +540,16 @@ public:
         list_.heads_.reserve(r_.countBound(count, 12));
         try {
             // An all-zero command is its kind, indent and one kind word.
-            for (std::int32_t i = 0; i < count && r_.entryStored(count - i, 12); ++i)
+            for (std::int32_t i = 0; i < count && r_.entryStored(count - i, 12);) {
+                // The usual commands of a kept file all at once, then one of any other form.
+                if (file_) {
+                    const std::int32_t viewed = viewCommands(count - i);
+                    i += viewed;
+                    if (viewed > 0) continue;
+                }
                 readCommand();
+                ++i;
+            }
         } catch (const NotStored&) {
             // A command runs into the zeros after a cut chunk, which the file does not hold:
             // the script is read again with attributes of its own.
@@ -479,14 +583,47 @@ private:
             first = static_cast<std::uint32_t>(values_.size());
             readAttributes();
         }
+        placeRead(type, stored, first);
+        committedAttrs_ = values_.size();
+        committedBlob_ = blob_.size();
+    }
+
+    // Up to left of the usual commands of a kept file, read straight from its bytes: one kind
+    // word each, and every value stored and well formed. Stops, with nothing of it read, at a
+    // command of any other form, which readCommand then reads (and finds what is wrong with it).
+    // Returns how many were read.
+    std::int32_t viewCommands(std::int32_t left) {
+        const std::span<const std::uint8_t> bytes = r_.data();
+        if (r_.position() > bytes.size()) return 0;
+        const std::uint8_t* const base = bytes.data();
+        const std::uint8_t* const end = base + bytes.size();
+        const std::uint8_t* p = base + r_.position();
+        std::int32_t n = 0;
+        for (; n < left && end - p >= 12; ++n) {
+            std::int32_t type, stored;
+            std::uint32_t word;
+            std::memcpy(&type, p, 4);
+            std::memcpy(&stored, p + 4, 4);
+            std::memcpy(&word, p + 8, 4);
+            if ((word >> 30) != 0) break;
+            const std::uint8_t* next = p + 12;
+            if (!layouts_.of(word).skip(next, end)) break;
+            placeRead(static_cast<FuncType>(type), stored,
+                      static_cast<std::uint32_t>(viewBase_ + (p - base) + 8));
+            p = next;
+        }
+        r_.setPosition(static_cast<std::size_t>(p - base));
+        return n;
+    }
+
+    // Places a command read whole, with the branches an old file's shop and inn commands lack.
+    void placeRead(FuncType type, std::int32_t stored, std::uint32_t first) {
         place(type, stored, first, false);
         if (addShopInnBranches_ && (type == FuncType::SHOP || type == FuncType::INN)) {
             const std::uint32_t none = file_ ? kNoAttrs : static_cast<std::uint32_t>(values_.size());
             place(FuncType::ELSE, 0, none, true);
             place(FuncType::ENDIF, 0, none, true);
         }
-        committedAttrs_ = values_.size();
-        committedBlob_ = blob_.size();
     }
 
     // Moves the attributes and copied texts of the whole commands into the list, at their
@@ -574,17 +711,8 @@ private:
                     p += n;
                     continue;
                 }
-                // A text: its length in at most four bytes of 7 bits (below kMaxTextBytes).
-                std::uint32_t n = 0;
-                int shift = 0;
-                std::uint8_t b;
-                do {
-                    if (p == end || shift > 21) return false;
-                    b = *p++;
-                    n |= static_cast<std::uint32_t>(b & 0x7Fu) << shift;
-                    shift += 7;
-                } while (b & 0x80u);
-                if (n > kMaxTextBytes || static_cast<std::size_t>(end - p) < n) return false;
+                std::uint32_t n;
+                if (!storedTextLength(p, end, n)) return false;
                 p += n;
             }
         }
@@ -686,6 +814,7 @@ private:
     std::vector<std::uint8_t>& tags_;
     std::vector<std::uint32_t>& values_;
     std::vector<std::uint8_t>& blob_;
+    AttrLayouts& layouts_;
     const bool addShopInnBranches_;
     const std::size_t start_;
     // The kept file the attributes are viewed in, and where the reader's bytes begin in it.
