@@ -338,9 +338,18 @@ TEST_F(MorvaExecutableTest, WithoutADisplayTheRunSaysOnceHowToGetFrames) {
 TEST_F(MorvaExecutableTest, AHeadlessRunEndsWithinASecondOfSigterm) {
     const auto log = dir_ / "run.log";
     // Everything the child needs is made before the fork: after it only plain system calls.
+    // In the sanitizer build the leak check after the exit scans the whole heap, which is no part
+    // of the shutdown timed here (the other runs check for leaks).
+    std::string sanitizer = "ASAN_OPTIONS=";
     std::vector<std::string> environment{"XDG_DATA_HOME=" + dir_.string()};
-    for (char** e = environ; *e; ++e)
-        if (!std::string_view(*e).starts_with("XDG_DATA_HOME=")) environment.emplace_back(*e);
+    for (char** e = environ; *e; ++e) {
+        const std::string_view variable(*e);
+        if (variable.starts_with("ASAN_OPTIONS="))
+            sanitizer = std::string(variable) + ":";
+        else if (!variable.starts_with("XDG_DATA_HOME="))
+            environment.emplace_back(variable);
+    }
+    environment.push_back(sanitizer + "detect_leaks=0");
     std::vector<char*> envp;
     for (std::string& e : environment)
         envp.push_back(e.data());
