@@ -2,6 +2,7 @@
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
 #include "data/Util.h"
+#include "platform/Log.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,9 @@
 using namespace Morva::Common;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    // A damaged index is logged; thousands of those lines a second would only slow the fuzzer.
+    static bool quiet = (Morva::Platform::Log::setSink([](auto, auto) {}), true);
+    (void)quiet;
     CatalogDirs::sResourceDir = "assets/resources/";
     std::string_view text(reinterpret_cast<const char*>(data), size);
     FileUtil::initializeFromText(text);

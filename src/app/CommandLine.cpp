@@ -3,7 +3,9 @@
 #include "host/TestPlayArguments.h"
 
 #include <charconv>
+#include <filesystem>
 #include <string_view>
+#include <sys/stat.h>
 
 namespace Morva::App {
 namespace {
@@ -26,6 +28,7 @@ const char* usage() {
     return "usage: morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [--input FILE]\n"
            "             [--record FILE] [TEST-PLAY...]\n"
            "  GAME             a game folder or zip\n"
+           "  -h, --help       print this and exit\n"
            "  --headless       render off-screen (also chosen when there is no display)\n"
            "  --frames N       stop after N frames (headless runs step 1/60 s per frame)\n"
            "  --screenshot PNG save the last frame as a PNG file\n"
@@ -50,6 +53,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         };
         if (isTestPlayArgument(arg)) {
             options.testPlay.push_back(arg);
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
         } else if (arg == "--headless") {
             options.headless = true;
         } else if (arg == "--frames") {
@@ -98,6 +103,28 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
         }
     }
     return options;
+}
+
+bool checkOutputFiles(const CommandLine& options, std::string& error) {
+    if (!options.input.empty() && !options.record.empty()) {
+        struct stat input = {}, record = {};
+        if (::stat(options.input.c_str(), &input) == 0 && ::stat(options.record.c_str(), &record) == 0 &&
+            input.st_dev == record.st_dev && input.st_ino == record.st_ino) {
+            error = "--record \"" + options.record + "\" is the --input file; recording would overwrite it";
+            return false;
+        }
+    }
+    if (!options.screenshot.empty()) {
+        std::filesystem::path folder = std::filesystem::path(options.screenshot).parent_path();
+        if (folder.empty()) folder = ".";
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec)) {
+            error =
+                "--screenshot \"" + options.screenshot + "\": there is no folder \"" + folder.string() + "\"";
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace Morva::App

@@ -10,6 +10,7 @@
 namespace Morva::App {
 
 struct CommandLine {
+    bool help = false;                 // --help or -h: print the usage and do nothing else
     std::string game;                  // a game folder or zip; empty: none given
     bool headless = false;             // render off-screen even with a display
     std::uint64_t frames = 0;          // stop after this many frames; 0: run until the window closes
@@ -25,5 +26,11 @@ struct CommandLine {
 // Nothing, with a message in `error`, for arguments that are not understood.
 std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args, std::string& error);
 const char* usage();
+
+// Refuses, before a run starts, what the run could only find out too late or would get wrong: a
+// --record file that is the --input file (by identity, so a link or another spelling of the path
+// counts too; writing it would destroy the recording before it is read), and a --screenshot in a
+// folder that does not exist. False with the reason in `error`.
+bool checkOutputFiles(const CommandLine& options, std::string& error);
 
 } // namespace Morva::App

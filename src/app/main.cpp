@@ -5,11 +5,14 @@
 #include "platform/AssetStore.h"
 #include "platform/FrameLoop.h"
 #include "platform/GraphicsDevice.h"
+#include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Routine.h"
 #include "platform/SceneManager.h"
+#include "platform/StopSignal.h"
 
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 
 using namespace Morva;
@@ -41,9 +44,7 @@ int showStartScreen(const App::CommandLine& options, Platform::GraphicsDevice& d
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::string error;
     const std::optional<App::CommandLine> options =
         App::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
@@ -51,11 +52,17 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "morva: %s\n%s", error.c_str(), App::usage());
         return 2;
     }
+    if (options->help) {
+        std::fputs(App::usage(), stdout);
+        return 0;
+    }
     // Without a seed the generator is seeded from the clock.
     if (options->seed) Platform::Random::setDefaultSeed(*options->seed);
 
-    // A recording that cannot be replayed as written stops the run before it starts.
-    std::optional<App::RunInput> input = App::prepareRunInput(*options, error);
+    // A recording that cannot be replayed as written, or an output the run could not write,
+    // stops the run before it starts.
+    std::optional<App::RunInput> input;
+    if (App::checkOutputFiles(*options, error)) input = App::prepareRunInput(*options, error);
     if (!input) {
         std::fprintf(stderr, "morva: %s\n", error.c_str());
         return 2;
@@ -64,8 +71,15 @@ int main(int argc, char** argv) {
     // Without a game named, the demo plays when the build made one.
     const std::string gamePath = options->game.empty() ? builtDemo() : options->game;
 
+    // Ctrl+C and SIGTERM end the frame loop, and the run shuts down as when its window closes.
+    Platform::StopSignal::install();
     Platform::GraphicsOptions graphics;
     graphics.headless = options->headless;
+    if (!graphics.headless && Platform::GraphicsDevice::noDisplay())
+        std::fprintf(stderr,
+                     "morva: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): running headless, "
+                     "which shows nothing; --frames N stops after N frames, --screenshot PNG saves the "
+                     "last one, and Ctrl+C stops\n");
     std::unique_ptr<Platform::GraphicsDevice> device = Platform::GraphicsDevice::create(graphics);
     if (!device) return 1;
 
@@ -74,4 +88,18 @@ int main(int argc, char** argv) {
     device.reset();
     Platform::AssetStore::unmount();
     return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Nothing is meant to throw this far; whatever does is reported, and the run fails.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        Platform::Log::error(std::string("morva: unexpected error: ") + e.what());
+    } catch (...) {
+        Platform::Log::error("morva: unexpected error");
+    }
+    return 1;
 }

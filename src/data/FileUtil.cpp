@@ -154,7 +154,10 @@ void FileUtil::initializeFromText(std::string_view text) {
     std::vector<std::string_view> fields;
     std::vector<std::int32_t> extras;
     std::string path, dir;
+    // Lines that are not "F" or "D", a tab and a path: a damaged or foreign file says so once.
+    std::size_t lineNumber = 0, strange = 0, firstStrange = 0;
     while (!text.empty()) {
+        ++lineNumber;
         std::size_t end = text.find('\n');
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
@@ -167,7 +170,10 @@ void FileUtil::initializeFromText(std::string_view text) {
             if (tab == std::string_view::npos) break;
             at = tab + 1;
         }
-        if (fields.size() < 2) continue;
+        if (fields.size() < 2 || (fields[0] != "F" && fields[0] != "D")) {
+            if (strange++ == 0) firstStrange = lineNumber;
+            if (fields.size() < 2) continue;
+        }
         const bool file = fields[0] == "F";
         indexPath(path, root, fields[1]);
         std::size_t extrasFrom = 2;
@@ -188,6 +194,10 @@ void FileUtil::initializeFromText(std::string_view text) {
         if (!entryList.add(file, path, dir, fields.size() > extrasFrom ? &extras : nullptr)) break;
     }
     entryList.finish();
+    if (strange > 0)
+        Log::warning("file access: " + std::to_string(strange) + " of the " + std::to_string(lineNumber) +
+                     " lines of the \"assets\" index (the first is line " + std::to_string(firstStrange) +
+                     ") are not \"F\" or \"D\", a tab and a path; the index is damaged or not one");
 }
 
 std::string FileUtil::toLower(std::string_view s) {

@@ -2,9 +2,11 @@
 
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
+#include "data/GameSettings.h"
 #include "data/Util.h"
 #include "host/HostEntry.h"
 #include "platform/AssetStore.h"
+#include "platform/Log.h"
 #include "publisher/PFCoreUtils.h"
 
 #include <exception>
@@ -36,6 +38,16 @@ std::unique_ptr<Common::Catalog> bootDatabase(const BootOptions& options) {
 
     auto catalog = std::make_unique<Common::Catalog>();
     catalog->load(false);
+    // Without game settings there is nothing to play: the title would have no name and the new
+    // game no start map to load.
+    if (!catalog->findFirstItem<Common::Rom::GameSettings>()) {
+        Platform::Log::error("boot: \"" + options.game + "\" holds no game: " +
+                             (Common::FileUtil::entryList.empty() ? "its \"assets\" index lists no file"
+                                                                  : "its database has no game settings"));
+        catalog.reset();
+        Platform::AssetStore::unmount();
+        return nullptr;
+    }
     return catalog;
 }
 

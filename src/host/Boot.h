@@ -23,7 +23,7 @@ struct BootOptions {
 // access from the packaged index; lists the downloaded content (Japanese not preferred); creates
 // the one catalog and loads the whole database into it, adding no new resources. Files that
 // cannot be read are logged and skipped by the load. Null (and logged, nothing left mounted)
-// when the game cannot be mounted.
+// when the game cannot be mounted or holds no game (no game settings after the load).
 std::unique_ptr<Common::Catalog> bootDatabase(const BootOptions& options);
 
 } // namespace Morva::Host

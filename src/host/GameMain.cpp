@@ -242,6 +242,9 @@ void GameMain::applyTestPlay(const TestPlayStep& step) {
 
     MapScene::ChangeMapParams params = MapScene::ChangeMapParams::defaultParams;
     params.guid = test.toStartMap ? settings->startMap : test.mapGuid;
+    if (!test.toStartMap && !catalog->getItemFromGuid<Rom::Map>(test.mapGuid))
+        Log::warning("Test play: /BattleTest's battle map " + test.mapGuid.ToString() +
+                     " is not in the game; the battle test runs on the game's first map");
     mapScene->ChangeMap(params);
     if (test.toStartMap) return;
 
@@ -295,7 +298,9 @@ void GameMain::ChangeScene(Scenes scene) {
         }
         if (auto title = titleScene) title->initialize();
     }
-    Log::info(std::string("game: scene ") + sceneName(changedTo) + " -> " + sceneName(scene));
+    // A change to the scene that is already on (a test-play start's second call) is no change.
+    if (scene != changedTo)
+        Log::info(std::string("game: scene ") + sceneName(changedTo) + " -> " + sceneName(scene));
     changedTo = scene;
     nowScene = scene;
     update(0);

@@ -31,6 +31,11 @@ void skipped(std::string_view what, std::string_view token) {
     Log::warning("Test play: " + std::string(what) + " skipped: \"" + std::string(token) + "\"");
 }
 
+void startMapInstead(const std::string& why) {
+    Log::warning("Test play: /BattleTest " + why +
+                 "; the battle test runs on the start map, with nothing else set up");
+}
+
 // A whole decimal integer, nothing before or after it.
 std::optional<int> parseInt(std::string_view text) {
     int value = 0;
@@ -171,6 +176,7 @@ BattleBgSettings parseBackground(std::string_view part) {
 BattleTestArguments TestPlayArguments::parseBattleTest(std::string_view argument) {
     BattleTestArguments out;
     if (argument.size() <= BATTLE_TEST_HEAD) {
+        startMapInstead("names no battle map");
         out.toStartMap = true;
         return out;
     }
@@ -183,7 +189,7 @@ BattleTestArguments TestPlayArguments::parseBattleTest(std::string_view argument
     const auto map = Guid::Parse(parts[0]);
     if (!map) {
         // Without its map a battle test has no battle settings to draw from.
-        skipped("battle test without a battle map GUID", argument);
+        startMapInstead("names no battle map GUID (\"" + std::string(parts[0]) + "\")");
         out.toStartMap = true;
         return out;
     }

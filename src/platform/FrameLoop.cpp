@@ -1,6 +1,7 @@
 #include "platform/FrameLoop.h"
 
 #include "platform/AppLifecycle.h"
+#include "platform/StopSignal.h"
 
 #include <SDL.h>
 
@@ -72,7 +73,8 @@ std::uint64_t FrameLoop::run(const FrameHooks& hooks, std::uint64_t maxFrames) {
             passLifecycle(event);
             if (hooks.event) hooks.event(event);
         }
-        if (quit_) break;
+        // Ctrl+C or SIGTERM ends the run as closing the window does.
+        if (quit_ || StopSignal::requested()) break;
         float elapsed = headlessStep;
         if (!device_.headless()) {
             const Uint64 now = SDL_GetPerformanceCounter();

@@ -6,7 +6,7 @@
 //
 // In a window the elapsed time is the real time since the last frame; in a headless run every
 // frame is a fixed 1/60 s, so runs repeat exactly. The loop ends when the window is closed,
-// when quit() is called, or after the frame limit.
+// when quit() is called, on Ctrl+C or SIGTERM (StopSignal), or after the frame limit.
 #include "platform/GraphicsDevice.h"
 #include "platform/Overlay.h"
 #include "platform/OverlayRenderer.h"

@@ -2,9 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <sstream>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Morva::Platform {
 namespace {
@@ -146,20 +150,14 @@ std::optional<InputEvent> parseLine(const std::vector<std::string_view>& w, std:
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<std::vector<InputEvent>> InputRecording::parse(std::string_view text, std::string& error) {
-    std::vector<InputEvent> events;
-    size_t lineNumber = 0;
-    size_t pos = 0;
-    while (pos <= text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string_view::npos) end = text.size();
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++lineNumber;
+// The lines of a recording, one at a time, into its events.
+class LineParser {
+public:
+    // False (with "line N: ..." in `error`) for a malformed line or a frame that goes back.
+    bool line(std::string_view line, std::string& error) {
+        ++lineNumber_;
         const auto w = words(line);
-        if (w.empty() || w[0].starts_with('#')) continue;
+        if (w.empty() || w[0].starts_with('#')) return true;
         std::string message;
         std::optional<InputEvent> event = parseLine(w, message);
         if (event && !events.empty() && event->frame < events.back().frame)
@@ -167,26 +165,94 @@ std::optional<std::vector<InputEvent>> InputRecording::parse(std::string_view te
                       std::to_string(events.back().frame),
             event.reset();
         if (!event) {
-            error = "line " + std::to_string(lineNumber) + ": " + message;
-            return std::nullopt;
+            error = "line " + std::to_string(lineNumber_) + ": " + message;
+            return false;
         }
         events.push_back(std::move(*event));
+        return true;
     }
-    return events;
+
+    std::vector<InputEvent> events;
+
+private:
+    size_t lineNumber_ = 0;
+};
+
+} // namespace
+
+std::optional<std::vector<InputEvent>> InputRecording::parse(std::string_view text, std::string& error) {
+    LineParser parser;
+    size_t pos = 0;
+    while (pos <= text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos) end = text.size();
+        if (!parser.line(text.substr(pos, end - pos), error)) return std::nullopt;
+        pos = end + 1;
+    }
+    return std::move(parser.events);
 }
 
 std::optional<std::vector<InputEvent>> InputRecording::load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read \"" + path + "\"";
+    // Not blocking: opening a FIFO with no writer must not wait for one.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = "cannot read \"" + path + "\": " + std::strerror(errno);
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info = {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "\"" + path + "\" is not a regular file; a recording is read from a file";
+        return std::nullopt;
+    }
+    const auto overLimit = [&] {
+        error = "\"" + path + "\" is larger than a recording may be (" + std::to_string(maxFileBytes >> 20) +
+                " MiB)";
+        return std::nullopt;
+    };
+    if (static_cast<std::uint64_t>(info.st_size) > maxFileBytes) return overLimit();
+
+    LineParser parser;
     std::string message;
-    auto events = parse(text.str(), message);
-    if (!events) error = path + ": " + message;
-    return events;
+    std::string pending; // the start of a line whose end is in a later block
+    std::vector<char> block(64 * 1024);
+    std::uint64_t total = 0;
+    for (;;) {
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = "cannot read \"" + path + "\": " + std::strerror(errno);
+            return std::nullopt;
+        }
+        if (got == 0) break;
+        // A file that grows while it is read is held to the same limit.
+        total += static_cast<std::uint64_t>(got);
+        if (total > maxFileBytes) return overLimit();
+        std::string_view data(block.data(), static_cast<size_t>(got));
+        for (size_t end; (end = data.find('\n')) != std::string_view::npos; data.remove_prefix(end + 1)) {
+            bool ok = true;
+            if (pending.empty()) {
+                ok = parser.line(data.substr(0, end), message);
+            } else {
+                pending.append(data.substr(0, end));
+                ok = parser.line(pending, message);
+                pending.clear();
+            }
+            if (!ok) {
+                error = path + ": " + message;
+                return std::nullopt;
+            }
+        }
+        pending.append(data);
+    }
+    if (!parser.line(pending, message)) {
+        error = path + ": " + message;
+        return std::nullopt;
+    }
+    return std::move(parser.events);
 }
 
 std::string InputRecording::format(const InputEvent& e) {

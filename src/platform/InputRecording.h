@@ -25,7 +25,11 @@ public:
     // The events of a recording, in order. Nothing when a line is malformed: `error` then says
     // "line N: ..." for the first such line.
     static std::optional<std::vector<InputEvent>> parse(std::string_view text, std::string& error);
-    // parse over a file's contents; a file that cannot be read is an error too.
+    // The largest recording load reads. A replay holds every event of its file in memory, so a
+    // bigger file, or one that is not a regular file (a FIFO, /dev/zero), is refused.
+    static constexpr std::uint64_t maxFileBytes = std::uint64_t(64) << 20;
+    // parse over a regular file of at most maxFileBytes, read and parsed a block at a time. A
+    // file that cannot be read, is not a regular file or is over the limit is an error too.
     static std::optional<std::vector<InputEvent>> load(const std::string& path, std::string& error);
     // One event as a line of the format (no newline); parse gives the same event back.
     static std::string format(const InputEvent& event);

@@ -8,7 +8,8 @@ void OverlayQueue::add(OverlayCall call) {
 
 void OverlayQueue::drawQuad(std::shared_ptr<Texture> texture, RectF destination, RectF source, Color color,
                             float rotation, PointF pivot) {
-    calls_.emplace_back(QuadCall{std::move(texture), destination, source, color, rotation, pivot});
+    calls_.emplace_back(
+        QuadCall{std::move(texture), destination, source, color, rotation, pivot, std::nullopt});
 }
 
 void OverlayQueue::drawRect(RectF destination, Color color) {
@@ -17,7 +18,7 @@ void OverlayQueue::drawRect(RectF destination, Color color) {
 
 void OverlayQueue::drawText(std::shared_ptr<Font> font, std::string text, float pixelSize, Color color,
                             PointF position) {
-    calls_.emplace_back(TextCall{std::move(font), std::move(text), pixelSize, color, position});
+    calls_.emplace_back(TextCall{std::move(font), std::move(text), pixelSize, color, position, std::nullopt});
 }
 
 } // namespace Morva::Platform

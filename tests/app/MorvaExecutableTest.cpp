@@ -1,15 +1,23 @@
 // Runs the morva executable headless, as a person checking what it shows would.
 #include "platform/Image.h"
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <set>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <optional>
+#include <set>
+#include <string_view>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace Morva::App {
 namespace {
@@ -21,6 +29,18 @@ int runMorva(const std::string& args, const std::string& prefix = "",
     const std::string command = prefix + "\"" + executable + "\" " + args + " >/dev/null 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
 }
 
 class MorvaExecutableTest : public ::testing::Test {
@@ -43,6 +63,18 @@ protected:
         if (runMorva(args + " --screenshot \"" + png.string() + "\"", prefix, executable) != 0)
             return std::nullopt;
         return Image::loadFile(png.string());
+    }
+    // The exit status of a run, and what it wrote to its standard output and error.
+    struct Outcome {
+        int status = -1;
+        std::string output;
+    };
+    Outcome run(const std::string& args, const std::string& prefix = "") {
+        const auto log = dir_ / "outcome.log";
+        const std::string command = "XDG_DATA_HOME=\"" + dir_.string() + "\" " + prefix + "\"" +
+                                    MORVA_EXECUTABLE + "\" " + args + " >\"" + log.string() + "\" 2>&1";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(log)};
     }
     // The screen without any game: the executable alone, no demo beside it.
     std::optional<Image> withoutGame(const std::string& args, const std::string& prefix = "") {
@@ -206,6 +238,155 @@ TEST_F(MorvaExecutableTest, AMalformedRecordingStopsTheRunBeforeItStarts) {
     EXPECT_NE(text.find("line 2: "), std::string::npos) << text;
     EXPECT_EQ(runMorva("--headless --frames 1 --input /nonexistent/input.txt"), 2);
     EXPECT_EQ(runMorva("--input"), 2);
+}
+
+} // namespace
+} // namespace Morva::App
+
+namespace Morva::App {
+namespace {
+
+TEST_F(MorvaExecutableTest, HelpPrintsTheUsage) {
+    for (const char* args : {"--help", "-h", "--headless -h --frames 3"}) {
+        const Outcome help = run(args);
+        EXPECT_EQ(help.status, 0) << args;
+        EXPECT_EQ(help.output.rfind("usage: morva", 0), 0u) << args << ": " << help.output;
+        EXPECT_NE(help.output.find("--help"), std::string::npos);
+    }
+}
+
+TEST_F(MorvaExecutableTest, InputsAndOutputsThatCannotWorkStopTheRunBeforeItStarts) {
+    const auto fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse, so a file over the size limit takes no disk space.
+    const auto big = dir_ / "big.txt";
+    std::ofstream(big) << "0 key Return down\n";
+    std::filesystem::resize_file(big, (std::uint64_t(64) << 20) + 1);
+    const auto recording = dir_ / "input.txt";
+    const std::string kept = "# kept\n3 key Return down\n";
+    std::ofstream(recording) << kept;
+    std::filesystem::create_symlink(recording, dir_ / "link.txt");
+    const std::string same = (dir_ / "." / "input.txt").string();
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"--input \"" + fifo.string() + "\"", "is not a regular file"},
+        {"--input /dev/zero", "is not a regular file"},
+        {"--input \"" + big.string() + "\"", "is larger than a recording may be (64 MiB)"},
+        {"--input \"" + recording.string() + "\" --record \"" + (dir_ / "link.txt").string() + "\"",
+         "is the --input file"},
+        {"--input \"" + recording.string() + "\" --record \"" + same + "\"", "is the --input file"},
+        {"--screenshot \"" + (dir_ / "missing" / "out.png").string() + "\"", "there is no folder"},
+    };
+    for (const auto& [args, message] : cases) {
+        // No frame limit: a run that started would not stop by itself.
+        const Outcome refused = run("--headless " + args);
+        EXPECT_EQ(refused.status, 2) << args << "\n" << refused.output;
+        EXPECT_NE(refused.output.find(message), std::string::npos) << args << "\n" << refused.output;
+        EXPECT_EQ(refused.output.find("entry: start-up"), std::string::npos) << "the run did not start";
+    }
+    EXPECT_EQ(readFile(recording), kept) << "the recording was not overwritten";
+}
+
+TEST_F(MorvaExecutableTest, AFolderThatHoldsNoGameIsRefusedAtStart) {
+    std::filesystem::create_directories(dir_ / "empty");
+    std::filesystem::create_directories(dir_ / "garbage");
+    std::string garbage;
+    for (int i = 0; i < 5000; ++i)
+        garbage += char((i * 7919) % 251 + 1);
+    std::ofstream(dir_ / "garbage" / "assets", std::ios::binary) << garbage;
+    for (const char* folder : {"empty", "garbage"}) {
+        const Outcome refused = run("\"" + (dir_ / folder).string() + "\" --headless --frames 600");
+        EXPECT_EQ(refused.status, 1) << folder << "\n" << refused.output;
+        EXPECT_NE(refused.output.find("holds no game"), std::string::npos) << refused.output;
+        EXPECT_EQ(refused.output.find("scene NONE"), std::string::npos) << refused.output;
+    }
+}
+
+TEST_F(MorvaExecutableTest, TestPlayStartsSayEachThingOnce) {
+    const Outcome skipTitle = run("--headless --frames 20 /SkipTitle");
+    EXPECT_EQ(skipTitle.status, 0);
+    EXPECT_EQ(occurrences(skipTitle.output, "game: scene"), 1u) << skipTitle.output;
+    EXPECT_EQ(occurrences(skipTitle.output, "scene NONE -> MAP"), 1u) << skipTitle.output;
+
+    for (const char* battle :
+         {"/BattleTest", "\"/BattleTest nomap,GUID:de3a0000-0000-4000-8000-000000000010\""}) {
+        const Outcome noMap = run(std::string("--headless --frames 20 ") + battle);
+        EXPECT_EQ(noMap.status, 0);
+        EXPECT_EQ(occurrences(noMap.output, "/BattleTest"), 1u) << noMap.output;
+        EXPECT_EQ(occurrences(noMap.output, "runs on the start map"), 1u) << noMap.output;
+        EXPECT_EQ(noMap.output.find("skipped"), std::string::npos) << noMap.output;
+    }
+    const Outcome unknownMap =
+        run("--headless --frames 20 \"/BattleTest de3a0000-0000-4000-8000-000000000999\"");
+    EXPECT_EQ(
+        occurrences(unknownMap.output, "is not in the game; the battle test runs on the game's first map"),
+        1u)
+        << unknownMap.output;
+}
+
+TEST_F(MorvaExecutableTest, WithoutADisplayTheRunSaysOnceHowToGetFrames) {
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY ";
+    const Outcome fallback = run("--frames 2", noDisplay);
+    EXPECT_EQ(fallback.status, 0);
+    EXPECT_EQ(occurrences(fallback.output, "no display"), 1u) << fallback.output;
+    EXPECT_NE(fallback.output.find("--frames N"), std::string::npos);
+    EXPECT_NE(fallback.output.find("--screenshot PNG"), std::string::npos);
+    // Asked for, headless is no news.
+    EXPECT_EQ(run("--headless --frames 2", noDisplay).output.find("no display"), std::string::npos);
+}
+
+TEST_F(MorvaExecutableTest, AHeadlessRunEndsWithinASecondOfSigterm) {
+    const auto log = dir_ / "run.log";
+    // Everything the child needs is made before the fork: after it only plain system calls.
+    // In the sanitizer build the leak check after the exit scans the whole heap, which is no part
+    // of the shutdown timed here (the other runs check for leaks).
+    std::string sanitizer = "ASAN_OPTIONS=";
+    std::vector<std::string> environment{"XDG_DATA_HOME=" + dir_.string()};
+    for (char** e = environ; *e; ++e) {
+        const std::string_view variable(*e);
+        if (variable.starts_with("ASAN_OPTIONS="))
+            sanitizer = std::string(variable) + ":";
+        else if (!variable.starts_with("XDG_DATA_HOME="))
+            environment.emplace_back(variable);
+    }
+    environment.push_back(sanitizer + "detect_leaks=0");
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string executable = MORVA_EXECUTABLE, headless = "--headless";
+    char* argv[] = {executable.data(), headless.data(), nullptr};
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        ::execve(argv[0], argv, envp.data());
+        ::_exit(127);
+    }
+    using Clock = std::chrono::steady_clock;
+    // Well into the run: the game is on its first scene and two seconds of frames have been drawn.
+    const auto until = Clock::now() + std::chrono::seconds(60);
+    while (readFile(log).find("game: scene NONE -> LOGO") == std::string::npos && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    ASSERT_NE(readFile(log).find("game: scene NONE -> LOGO"), std::string::npos) << readFile(log);
+
+    const auto sent = Clock::now();
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(child, &status, WNOHANG)) == 0 && Clock::now() - sent < std::chrono::seconds(30))
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
+    if (done == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    std::printf("exit %.3f s after SIGTERM\n", seconds);
+    EXPECT_LT(seconds, 1.0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the normal shutdown, status " << status;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "host/Boot.h"
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
+#include "data/GameSettings.h"
 #include "data/IgnoreItem.h"
 #include "data/MemoryStream.h"
 #include "data/PackagedFolder.h"
@@ -9,6 +10,7 @@
 #include "platform/Log.h"
 #include "publisher/PFCoreUtils.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace Morva::Host {
@@ -16,13 +18,16 @@ namespace {
 
 using Common::Catalog;
 
-std::string database(const std::string& recordName) {
-    Common::Rom::IgnoreItem record(recordName);
+std::string database(Common::Rom::RomItem& record) {
     Catalog writer;
     Common::MemoryStream out = Common::MemoryStream::forWriting();
     writer.save({&record}, out, false);
     const std::vector<std::uint8_t> bytes = out.takeBuffer();
     return std::string(bytes.begin(), bytes.end());
+}
+std::string database(const std::string& recordName) {
+    Common::Rom::IgnoreItem record(recordName);
+    return database(record);
 }
 
 // A game folder as the game builder packages it: the "assets" index lists every file below the
@@ -39,6 +44,12 @@ struct SmallGame {
         index += "F\t" + path + "\t" + (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + "\n";
     }
     void dir(const std::string& path) { index += "D\t" + path + "\n"; }
+    // A game has its game settings; a folder without them holds no game.
+    void settings() {
+        Common::Rom::GameSettings record;
+        record.name = "settings";
+        file("gamesettings.lmr", database(record));
+    }
     std::string pack() {
         folder.add("assets", index);
         return folder.path().string();
@@ -49,6 +60,7 @@ TEST(BootTest, LoadsTheGameThenTheSystemRecordsAndListsDownloadedContent) {
     const Common::Guid dlc = Common::Guid::NewGuid();
     SmallGame game;
     game.file("game.lmr", database("game record"));
+    game.settings();
     game.dir("samples");
     game.dir("samples/common");
     game.file("samples/common/system.lmr", database("system record"));
@@ -69,7 +81,7 @@ TEST(BootTest, LoadsTheGameThenTheSystemRecordsAndListsDownloadedContent) {
     std::vector<std::string> names;
     for (const auto* item : catalog->getFullList())
         names.push_back(item->name);
-    EXPECT_EQ(names, (std::vector<std::string>{"game record", "system record"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"game record", "settings", "system record"}));
     ASSERT_EQ(Catalog::sDlcDictionary.size(), 1u);
     EXPECT_TRUE(Catalog::sDlcDictionary.contains(dlc));
 }
@@ -77,7 +89,7 @@ TEST(BootTest, LoadsTheGameThenTheSystemRecordsAndListsDownloadedContent) {
 TEST(BootTest, TheLanguageStaysOnlyWhenTheGameHasDataForIt) {
     for (const bool packaged : {true, false}) {
         SmallGame game;
-        game.file("game.lmr", database("game record"));
+        game.settings();
         if (packaged) game.folder.add("Japanese/assets", "");
         ASSERT_NE(bootDatabase({game.pack(), "Japanese"}), nullptr);
         EXPECT_EQ(Common::FileUtil::language.has_value(), packaged);
@@ -86,7 +98,7 @@ TEST(BootTest, TheLanguageStaysOnlyWhenTheGameHasDataForIt) {
 
 TEST(BootTest, ThePublisherReadsItsConfigurationThroughThePackagedIndex) {
     SmallGame game;
-    game.file("game.lmr", database("game record"));
+    game.settings();
     game.file("ravio_game_ad.json", "{\"on\":1}");
     game.folder.add("unlisted.json", "{}");
     ASSERT_NE(bootDatabase({game.pack(), std::nullopt}), nullptr);
@@ -105,6 +117,42 @@ TEST(BootTest, AGameThatCannotBeMountedGivesNoCatalog) {
     EXPECT_FALSE(Platform::AssetStore::isMounted());
     EXPECT_EQ(Catalog::sInstance, nullptr);
     EXPECT_FALSE(log.messages().empty());
+}
+
+TEST(BootTest, AFolderThatHoldsNoGameGivesNoCatalogAndSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(SmallGame&)> make;
+        std::vector<const char*> logged;
+    };
+    const Case cases[] = {
+        {"an empty folder", [](SmallGame&) {}, {"no \"assets\" index", "holds no game"}},
+        {"a garbage index",
+         [](SmallGame& game) {
+             std::string garbage;
+             for (int i = 0; i < 4000; ++i)
+                 garbage += char((i * 7919) % 251 + 1);
+             game.folder.add("assets", garbage);
+         },
+         {"are not \"F\" or \"D\", a tab and a path", "holds no game"}},
+        {"records but no game settings",
+         [](SmallGame& game) {
+             game.file("game.lmr", database("game record"));
+             game.pack();
+         },
+         {"its database has no game settings"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallGame game;
+        c.make(game);
+        Platform::LogCapture log;
+        EXPECT_EQ(bootDatabase({game.folder.path().string(), std::nullopt}), nullptr);
+        EXPECT_FALSE(Platform::AssetStore::isMounted());
+        EXPECT_EQ(Catalog::sInstance, nullptr);
+        for (const char* text : c.logged)
+            EXPECT_TRUE(log.contains(text)) << text;
+    }
 }
 
 } // namespace

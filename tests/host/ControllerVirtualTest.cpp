@@ -265,7 +265,9 @@ TEST_F(ControllerVirtualTest, AfterInitializeEveryGadgetRestsHiddenAndTheWalking
             r.gadget == pad.getButton(B::ZOOM_PLUS) || r.gadget == pad.getButton(B::ZOOM_MINUS) ||
             r.gadget == pad.getSlider(S::CAMERA_VERTICAL) || r.gadget == pad.getSlider(S::CAMERA_HORIZONTAL);
         EXPECT_EQ(r.gadget->getState(), camera ? ButtonGadget::State::Hide : ButtonGadget::State::Show);
-        if (!camera) EXPECT_TRUE(same(r.gadget->Pos(), Vector3(r.shown.x, r.shown.y, -10)));
+        if (!camera) {
+            EXPECT_TRUE(same(r.gadget->Pos(), Vector3(r.shown.x, r.shown.y, -10)));
+        }
     }
     EXPECT_FALSE(pad.getButton(B::CHECK)->GetAnimNow().Color.has_value()) << "the base colour, shown";
 }
@@ -479,7 +481,7 @@ TEST(ControllerVirtualPicture, TheWalkingSetOverTheField) {
         target->clear(0, 0, 0, 1);
         Platform::OverlayRenderer().draw(queue, *target);
         Platform::Image image = target->readPixels();
-        EXPECT_TRUE(image.savePng(std::string(MORVA_TEST_BINARY_DIR) + "/" + name));
+        EXPECT_TRUE(image.savePng(std::string(MORVA_TEST_OUTPUT_DIR) + "/" + name));
         return image;
     };
     const Platform::Image walking = paintFrame("vpad_walking.png");

@@ -159,7 +159,7 @@ TEST_F(DrawingFrameTest, ATitleLikeSceneMatchesItsCommittedImage) {
             maxDiff = std::max(maxDiff, d);
             off += d > 24;
         }
-    const std::string actual = std::string(MORVA_TEST_BINARY_DIR) + "/drawing_scene_actual.png";
+    const std::string actual = std::string(MORVA_TEST_OUTPUT_DIR) + "/drawing_scene_actual.png";
     if (off > 0) frame.savePng(actual);
     EXPECT_LE(off, 200) << "pixels off by more than 24 (largest difference " << maxDiff << "); see "
                         << actual;

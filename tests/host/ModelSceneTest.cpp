@@ -406,7 +406,7 @@ TEST_F(ModelSceneTest, TheWalkingHeroBesideATreeMatchesItsCommittedImage) {
             const Platform::Rgba8 a = frame.pixel(x, y), b = golden->pixel(x, y);
             off += std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) > 24;
         }
-    const std::string actual = std::string(MORVA_TEST_BINARY_DIR) + "/model_scene_actual.png";
+    const std::string actual = std::string(MORVA_TEST_OUTPUT_DIR) + "/model_scene_actual.png";
     if (off > 0) frame.savePng(actual);
     EXPECT_LE(off, 300) << "pixels off by more than 24; see " << actual;
     Graphics::UnloadParticle(rain);

@@ -80,6 +80,10 @@ TEST(TestPlayArgumentsTest, BattleTestWithoutAUsableMapGoesToTheStartMap) {
         EXPECT_TRUE(bt.toStartMap);
         EXPECT_TRUE(bt.party.empty());
         EXPECT_TRUE(bt.BattleMonsters.empty());
+        // One line says what happens instead; nothing claims the test was skipped.
+        ASSERT_EQ(log.messages().size(), 1u);
+        EXPECT_NE(log.messages()[0].find("runs on the start map"), std::string::npos) << log.messages()[0];
+        EXPECT_FALSE(log.contains("skipped"));
     }
 }
 

@@ -8,7 +8,11 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace Morva::Platform {
@@ -213,6 +217,76 @@ TEST(InputRecordingTest, AMalformedLineIsReportedWithItsNumber) {
     EXPECT_FALSE(InputRecording::parse("5 key A down\n4 key A up\n", error));
     EXPECT_EQ(error, "line 2: frame 4 comes after frame 5");
     EXPECT_FALSE(InputRecording::load("/nonexistent/input.txt", error));
+}
+
+// A temporary folder for recording files.
+struct RecordingFolder {
+    RecordingFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "morva-recording-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder";
+        path = pattern;
+    }
+    ~RecordingFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string write(const std::string& name, const std::string& text) const {
+        std::ofstream(path / name, std::ios::binary) << text;
+        return (path / name).string();
+    }
+    std::filesystem::path path;
+};
+
+TEST(InputRecordingTest, AFileIsReadInBlocksAsItsTextIsParsed) {
+    // Lines of every length cross the boundaries of the blocks a file is read in.
+    std::string text = "# long recording\r\n";
+    for (int i = 0; i < 12000; ++i)
+        text += std::to_string(i) + (i % 3 ? " key Left Shift down" : " pad leftx -0.5") +
+                std::string(i % 17, ' ') + (i % 5 ? "\n" : "\r\n");
+    text += "12000 mouse 0.5 0.5 up"; // no newline at the end
+    ASSERT_GT(text.size(), 3u * 65536);
+    RecordingFolder folder;
+    std::string error;
+    const auto parsed = InputRecording::parse(text, error);
+    ASSERT_TRUE(parsed) << error;
+    const auto loaded = InputRecording::load(folder.write("long.txt", text), error);
+    ASSERT_TRUE(loaded) << error;
+    ASSERT_EQ(loaded->size(), 12001u);
+    for (size_t i = 0; i < loaded->size(); ++i)
+        ASSERT_EQ(InputRecording::format((*loaded)[i]), InputRecording::format((*parsed)[i])) << i;
+
+    // A malformed line far into the file is reported with its own number.
+    const std::string bad = folder.write("bad.txt", text + "\n12001 key Return sideways\n");
+    EXPECT_FALSE(InputRecording::load(bad, error));
+    EXPECT_EQ(error, bad + ": line 12003: a key event is \"FRAME key NAME down|up\"");
+}
+
+TEST(InputRecordingTest, OnlyARegularFileWithinTheLimitIsRead) {
+    RecordingFolder folder;
+    const std::string fifo = (folder.path / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Sparse: over the limit without taking the disk space.
+    const std::string big = folder.write("big.txt", "0 key Return down\n");
+    std::filesystem::resize_file(big, InputRecording::maxFileBytes + 1);
+    const std::string atLimit = folder.write("limit.txt", "0 key Return down\n#");
+    std::filesystem::resize_file(atLimit, InputRecording::maxFileBytes);
+    const std::pair<std::string, std::string> refused[] = {
+        {fifo, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {folder.path.string(), "is not a regular file"},
+        {big, "is larger than a recording may be (64 MiB)"},
+        {(folder.path / "missing.txt").string(), "cannot read"},
+    };
+    for (const auto& [path, message] : refused) {
+        std::string error;
+        EXPECT_FALSE(InputRecording::load(path, error)) << path;
+        EXPECT_NE(error.find(message), std::string::npos) << path << ": " << error;
+    }
+    // A file of exactly the limit is read: a comment that runs on over zero bytes to the end.
+    std::string error;
+    const auto events = InputRecording::load(atLimit, error);
+    ASSERT_TRUE(events) << error;
+    EXPECT_EQ(events->size(), 1u);
 }
 
 } // namespace

@@ -329,7 +329,9 @@ TEST_F(HeadlessTest, CallsShareDrawsUpToEightTexturesAndEachKeepsItsOwn) {
     for (int i = 0; i < 9; ++i) {
         const Rgba8 expected{std::uint8_t(20 * i), std::uint8_t(255 - 20 * i), std::uint8_t(100 + i), 255};
         EXPECT_PIXEL(frame, 40 * i + 20, 20, expected);
-        if (i < 8) EXPECT_PIXEL(frame, 40 * i + 20, 60, expected);
+        if (i < 8) {
+            EXPECT_PIXEL(frame, 40 * i + 20, 60, expected);
+        }
     }
 }
 

@@ -304,7 +304,7 @@ std::unique_ptr<Rom::Map> makeMap(const MapPlan& plan) {
 void writeMapRecords(DemoDatabase& db, const std::vector<MapPlan>& plans,
                      std::vector<RecordList> eventsOfMaps) {
     for (std::size_t i = 0; i < plans.size(); ++i) {
-        char file[32];
+        char file[40]; // room for any index, so the name is never cut
         std::snprintf(file, sizeof file, "map/map_%03zu.lmr", i);
         DatabaseFile mapFile{file, {}, false};
         mapFile.records.push_back(makeMap(plans[i]));
