@@ -2,7 +2,6 @@
 
 #include "data/Exceptions.h"
 #include "data/FileUtil.h"
-#include "host/HostEntry.h"
 #include "host/HostUtil.h"
 #include "host/adapter/Texture.h"
 #include "platform/Log.h"
@@ -531,7 +530,7 @@ void ParticleInstance::draw(Render*) {
 
 void ParticleInstance::Release() {
     if (!instance) return;
-    if (!Morva::Engine::HostEntry::IsImportMapScene() && !mAlive.expired()) instance->destroy();
+    if (!Morva::Common::HostUtil::IsImportMapScene() && !mAlive.expired()) instance->destroy();
     instance = nullptr;
     handler = nullptr;
 }
