@@ -54,6 +54,7 @@ namespace Morva::Common {
 // constant: Morva::Common::Rom::Map::BattleSetting::Empty()::empty
 // constant: Morva::Common::Rom::ScriptCommands::CommandList::Loader::blockShape()::shapes
 // constant: Morva::Common::signatureTable()::table
+// constant: Morva::Common::XmlReader::fromBytes()::ready
 // kept: Morva::Common::(anonymous namespace)::generator()::gen -- new GUIDs only have to differ; seeded once from the clock
 // kept: Morva::Common::Rom::ScriptCommands::(anonymous namespace)::scratch()::s -- a scratch buffer that every use empties first
 // clang-format on

@@ -75,7 +75,8 @@ public:
 
     enum class StateType : std::int32_t { DIRECT = 0, TRIGGER = 1, TRIGGER_UP = 2, REPEAT = 3 };
 
-    // Makes the core (and its controller) for the game main object; a second call replaces it.
+    // Makes the core (and its controller) for the game main object, which tells the game's
+    // situation (not owned; null for none); a second call replaces it.
     static void Initialize(const GameSituation* gameMain);
     // One input step; nothing before Initialize.
     static void Update();

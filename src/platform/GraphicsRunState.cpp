@@ -40,6 +40,10 @@ namespace Morva::Platform {
 // constant: Morva::Platform::AudioSource::applyPan()::angles
 // constant: Morva::Platform::AudioSource::applyPan()::direct
 // constant: Morva::Platform::MeshRenderer::sharedMaterial()::none
+// constant: Morva::Platform::(anonymous namespace)::VERTEX_SOURCE
+// constant: Morva::Platform::(anonymous namespace)::FRAGMENT_SOURCE
+// constant: Morva::Platform::(anonymous namespace)::vertexShader
+// constant: Morva::Platform::(anonymous namespace)::fragmentShader
 // kept: Morva::Platform::(anonymous namespace)::freetype()::library -- the FreeType library, opened once for the process
 // kept: Morva::Platform::(anonymous namespace)::lastInstanceId -- clip ids only have to differ within the process
 // kept: Morva::Platform::(anonymous namespace)::lastSerial -- device serials only have to differ within the process
