@@ -14,7 +14,7 @@ inline std::vector<Platform::OverlayCall> queuedCalls() {
     using BrisalGfx::SpriteBatch;
     std::vector<Platform::OverlayCall> out;
     for (const SpriteBatch::DrawCall& call : SpriteBatch::drawCalls())
-        out.push_back(SpriteBatch::toOverlayCall(call, {}));
+        out.push_back(SpriteBatch::toOverlayCall(SpriteBatch::DrawCall(call), {}));
     return out;
 }
 

@@ -127,17 +127,16 @@ void SpriteBatch::DrawAll(OverlayQueue& out, std::function<void(OverlayQueue&)> 
     const float scale = calcScale();
     const RectF area = expandDestRect({0, 0, float(DEFAULT_SCREEN_X), float(DEFAULT_SCREEN_Y)});
     const CanvasMapping mapping{scale, sOffsetX, sOffsetY};
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        Morva::Platform::OverlayCall call = toOverlayCall(std::move(calls[i]), mapping);
-        if (i < content) std::visit([&](auto& c) { c.clip = area; }, call);
-        out.add(std::move(call));
-    }
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        out.add(
+            toOverlayCall(std::move(calls[i]), mapping, i < content ? std::optional(area) : std::nullopt));
     // The emptied queue keeps its room for the next frame.
     calls.clear();
     if (queue.empty()) queue.swap(calls);
 }
 
-Morva::Platform::OverlayCall SpriteBatch::toOverlayCall(DrawCall call, const CanvasMapping& m) {
+Morva::Platform::OverlayCall SpriteBatch::toOverlayCall(DrawCall&& call, const CanvasMapping& m,
+                                                        std::optional<RectF> clip) {
     const RectF screen{call.dest.x * m.scale + m.offsetX, call.dest.y * m.scale + m.offsetY,
                        call.dest.width * m.scale, call.dest.height * m.scale};
     if (call.type == CallType::TEXT) {
@@ -147,6 +146,7 @@ Morva::Platform::OverlayCall SpriteBatch::toOverlayCall(DrawCall call, const Can
         text.pixelSize = float(call.style.fontSize);
         text.color = hostColor(call.style.textColor);
         text.position = {screen.x, screen.y};
+        text.clip = clip;
         return text;
     }
     QuadCall quad;
@@ -160,6 +160,7 @@ Morva::Platform::OverlayCall SpriteBatch::toOverlayCall(DrawCall call, const Can
         quad.pivot = {(call.dest.x + call.dest.width / 2) * m.scale + m.offsetX,
                       (call.dest.y + call.dest.height / 2) * m.scale + m.offsetY};
     }
+    quad.clip = clip;
     return quad;
 }
 

@@ -90,9 +90,11 @@ public:
         float offsetX = 0;
         float offsetY = 0;
     };
-    // One queued call as the overlay paints it through the mapping: texture sources top-down
-    // again, a rotation in radians about the destination's centre, the host's colours; no clip.
-    static Morva::Platform::OverlayCall toOverlayCall(DrawCall call, const CanvasMapping& mapping);
+    // One queued call as the overlay paints it through the mapping, cut to `clip` when given:
+    // texture sources top-down again, a rotation in radians about the destination's centre, the
+    // host's colours. Takes the call's texture, font and text.
+    static Morva::Platform::OverlayCall toOverlayCall(DrawCall&& call, const CanvasMapping& mapping,
+                                                      std::optional<Morva::Platform::RectF> clip = {});
 
     // ---- The flush ----
 
