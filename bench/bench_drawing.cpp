@@ -11,8 +11,8 @@
 // threads of its own, waited for outside the measured time.
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
+#include "game/RunState.h"
 #include "host/Graphics.h"
-#include "host/RunState.h"
 #include "host/adapter/SpriteBatch.h"
 #include "platform/AssetStore.h"
 #include "platform/GraphicsDevice.h"
@@ -72,7 +72,7 @@ struct DrawingBench {
     }
     ~DrawingBench() {
         renderer.reset();
-        Host::resetRunState();
+        Game::resetRunState();
         device.reset();
         Platform::AssetStore::unmount();
         fs::remove_all(dir);

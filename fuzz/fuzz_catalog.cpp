@@ -1,10 +1,12 @@
 // Reads arbitrary bytes as a database file, queries the result, and checks that what the
-// catalog writes of it reads back and writes again to the same bytes.
+// catalog writes of it reads back and writes again to the same bytes. The game is booted once, as
+// the program boots one, from a folder that holds only the packaged index the seeds name.
 #include "data/Catalog.h"
 #include "data/Exceptions.h"
 #include "data/FileUtil.h"
 #include "data/IgnoreItem.h"
 #include "data/rom/Map.h"
+#include "game/Boot.h"
 #include "platform/Log.h"
 #include "support/AllocationLimit.h"
 #include "support/TestRecords.h"
@@ -14,7 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 // Below this any allocation passes: a map's terrain grid is as large as its size says, up to a
@@ -46,6 +52,10 @@ constexpr const char* kIndex =
     "D\tres/oldchip\nD\tres/oldchip/terrain\n"
     "F\tres/oldchip/terrain/001_sand.png\tres/oldchip/terrain/\n";
 
+std::filesystem::path gameFolder;
+// The catalog of the boot; the one catalog of the run until an input's own catalog is made.
+std::unique_ptr<Catalog> booted;
+
 std::vector<std::uint8_t> written(Catalog& c) {
     MemoryStream out = MemoryStream::forWriting();
     c.save(out);
@@ -58,8 +68,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MorvaFuzz::installAllocationLimit();
     registerTestKinds();
     Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
-    Catalog::sResourceDir = "assets/resources/";
-    FileUtil::initializeFromText(kIndex);
+    gameFolder = std::filesystem::temp_directory_path() / ("morva-fuzz-catalog-" + std::to_string(getpid()));
+    std::filesystem::create_directories(gameFolder);
+    std::ofstream(gameFolder / "assets", std::ios::binary) << kIndex;
+    booted = Morva::Host::bootDatabase({gameFolder.string(), std::nullopt});
+    if (!booted) std::abort();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(gameFolder, ignored);
+    });
     return 0;
 }
 

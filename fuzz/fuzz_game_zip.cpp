@@ -6,6 +6,7 @@
 #include "data/Exceptions.h"
 #include "data/FileUtil.h"
 #include "data/Util.h"
+#include "game/Boot.h"
 #include "platform/AssetStore.h"
 #include "platform/Log.h"
 #include "support/AllocationLimit.h"
@@ -40,9 +41,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     const char* shm = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     zipPath = std::string(shm) + "/morva-fuzz-game-" + std::to_string(getpid()) + ".zip";
     AssetStore::setMaxFileBytes(kFileLimit);
-    CatalogDirs::sResourceDir = "assets/resources/";
-    Catalog::sCommonResourceDir = "assets/resources/samples/common/";
-    Catalog::sDlcDir = "assets/resources/samples/";
     std::atexit([] { std::remove(zipPath.c_str()); });
     return 0;
 }
@@ -52,16 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
     std::fclose(f);
-    if (!AssetStore::mount(zipPath)) return 0;
+    // The boot a game gets: the mount, the index, the downloaded content and the database.
+    if (!Morva::Host::bootDatabase({zipPath, std::nullopt})) return 0;
     if (AssetStore::fileLimit() > kFileLimit) __builtin_trap();
-
-    FileUtil::initialize();
+    // The downloaded content once more, Japanese preferred this time.
+    Catalog::createDlcList(true);
     FileUtil& files = Util::file;
-    {
-        Catalog catalog;
-        catalog.load(false);
-        catalog.createDlcList(true);
-    }
     for (std::size_t i = 0; i < FileUtil::entryList.size(); ++i) {
         if (!FileUtil::entryList.isFile(i)) continue;
         const std::string path = FileUtil::entryList.path(i);

@@ -1,10 +1,10 @@
 #include "app/GameRun.h"
 
-#include "host/EntryScene.h"
-#include "host/GameMain.h"
-#include "host/HostEntry.h"
+#include "game/EntryScene.h"
+#include "game/GameMain.h"
+#include "game/HostEntry.h"
+#include "game/RunState.h"
 #include "host/HostResolution.h"
-#include "host/RunState.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/Touch.h"
 #include "platform/AppLifecycle.h"
@@ -146,7 +146,7 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
             status = 1;
     }
     // Everything the run made goes before the store, the display and the sound device it points at.
-    Host::resetRunState();
+    Game::resetRunState();
     audio.reset();
     return status;
 }

@@ -386,7 +386,161 @@ void clampPoints(BattleCharacterBase& c) {
     c.MagicPoint = std::max(0, std::min(c.MagicPoint, c.MaxMagicPoint()));
 }
 
+// A skill's change of one target's hit points, as damage: a positive `damage` takes hit points
+// through the target's tolerance of the attribute (absorbed, nothing, or resisted and, with
+// drain, no more than the target has); a negative one heals. A zero heals on the friend side
+// (zeroHeals) and meets the tolerance on the enemy side. Returns the hit points taken, which a
+// drain gives to the effecter.
+long long changeSkillHp(BattleCharacterBase& t, int damage, bool zeroHeals, int attribute, bool drain,
+                        BattleSequenceManager::DamageTexts& texts) {
+    if (damage < 0 || (damage == 0 && zeroHeals)) {
+        t.HitPoint = clampHp(static_cast<long long>(t.HitPoint) - damage);
+        texts.emplace_back(TextType::HitPointHeal, &t, std::to_string(-static_cast<long long>(damage)));
+        return 0;
+    }
+    switch (t.AttackAttributeTolerance(attribute)) {
+    case AttributeToleranceType::Absorb: {
+        const int v = resisted(damage, t, attribute);
+        t.HitPoint = clampHp(static_cast<long long>(t.HitPoint) - v);
+        texts.emplace_back(TextType::HitPointHeal, &t, std::to_string(-static_cast<long long>(v)));
+        return 0;
+    }
+    case AttributeToleranceType::Invalid:
+        texts.emplace_back(TextType::HitPointDamage, &t, "0");
+        return 0;
+    default: {
+        int v = resisted(damage, t, attribute);
+        if (drain) v = std::min(v, t.HitPoint);
+        t.HitPoint = clampHp(static_cast<long long>(t.HitPoint) - v);
+        texts.emplace_back(TextType::HitPointDamage, &t, std::to_string(absInt(v)));
+        return absInt(v);
+    }
+    }
+}
+
+// The same for magic points: a positive `damage` takes them (with drain, no more than the target
+// has) and, with texts, says so. Returns the points taken.
+int changeSkillMp(BattleCharacterBase& t, int damage, bool drain, BattleSequenceManager::DamageTexts* texts) {
+    if (drain) damage = std::min(damage, t.MagicPoint);
+    t.MagicPoint = clampHp(static_cast<long long>(t.MagicPoint) - damage);
+    if (texts) texts->emplace_back(TextType::MagicPointDamage, &t, std::to_string(absInt(damage)));
+    return damage;
+}
+
 } // namespace
+
+bool BattleSequenceManager::effectSkillOnFriend(BattleCharacterBase& effecter, const Skill& skill,
+                                                BattleCharacterBase& t, DamageTexts& texts,
+                                                RecoveryList& recovery, long long& totalHP) {
+    const Skill::SkillEffect& F = *skill.friendEffect;
+    bool affected = false;
+    const bool eligible = F.down == t.isStatusExactly(StatusAilments::DOWN);
+    if (hasHpPart(F) && eligible) {
+        totalHP += changeSkillHp(t, -skillHpAmount(F, effecter, t), true, F.attribute, false, texts);
+        affected = true;
+    }
+    if ((F.magicpoint != 0 || F.magicpointPercent != 0) && eligible) {
+        changeSkillMp(t, -skillMpAmount(F, t), false, nullptr);
+        affected = true;
+    }
+    if (F.poison && has(t, StatusAilments::POISON)) {
+        clearFlags(t, {StatusAilments::POISON});
+        recovery.emplace_back(&t, StatusAilments::POISON);
+        affected = true;
+    }
+    const std::pair<bool, StatusAilments> cures[] = {{F.sleep, StatusAilments::SLEEP},
+                                                     {F.paralysis, StatusAilments::PARALYSIS},
+                                                     {F.confusion, StatusAilments::CONFUSION},
+                                                     {F.fascination, StatusAilments::FASCINATION}};
+    for (const auto& [cures_, flag] : cures) {
+        if (!cures_ || !has(t, flag)) continue;
+        clearFlags(t, {flag});
+        t.selectedBattleCommandType = BattleCommandType::Cancel;
+        recovery.emplace_back(&t, flag);
+        affected = true;
+    }
+    if (F.down && t.isStatusExactly(StatusAilments::DOWN)) {
+        t.RecoveryStatusAilment(StatusAilments::DOWN);
+        recovery.emplace_back(&t, StatusAilments::DOWN);
+        if (viewer && dynamic_cast<BattleEnemyData*>(&t)) viewer->AddFadeInCharacter(&t);
+        affected = true;
+    }
+    if (applyBuffs(F, t, 1)) affected = true;
+    if (t.HitPoint <= 0) {
+        if (totalHP >= 1)
+            t.Status = StatusAilments::DOWN;
+        else if (!t.isStatusExactly(StatusAilments::DOWN))
+            t.HitPoint = 1;
+    }
+    clampPoints(t);
+    t.CommandReactionType = totalHP >= 1 ? ReactionType::Damage : ReactionType::None;
+    return affected;
+}
+
+bool BattleSequenceManager::effectSkillOnEnemy(BattleCharacterBase& effecter, const Skill& skill,
+                                               BattleCharacterBase& t, DamageTexts& texts, long long& totalHP,
+                                               long long& totalMP) {
+    const Skill::SkillEffect& E = *skill.enemyEffect;
+    if (battleRandom->Next(100) >= E.hitRate) {
+        texts.emplace_back(TextType::Miss, &t, missText);
+        t.CommandReactionType = ReactionType::None;
+        return false;
+    }
+    bool affected = false;
+    bool missed = false;
+    // One draw against the resistance; true when the ailment lands.
+    auto lands = [&](int index) {
+        if (t.ailmentResistance(index) > battleRandom->Next(100)) {
+            missed = true;
+            return false;
+        }
+        affected = true;
+        return true;
+    };
+    auto cancel = [&] {
+        if (t.selectedBattleCommandType != BattleCommandType::Skip)
+            t.selectedBattleCommandType = BattleCommandType::Cancel;
+    };
+    if (E.poison && lands(0)) addFlag(t, StatusAilments::POISON);
+    if (E.sleep && lands(1)) {
+        clearFlags(t, {StatusAilments::CONFUSION, StatusAilments::FASCINATION});
+        addFlag(t, StatusAilments::SLEEP);
+        cancel();
+    }
+    if (E.paralysis && !has(t, StatusAilments::FASCINATION) && !has(t, StatusAilments::CONFUSION) &&
+        !has(t, StatusAilments::SLEEP) && lands(2)) {
+        clearFlags(t, {StatusAilments::SLEEP, StatusAilments::CONFUSION, StatusAilments::FASCINATION});
+        addFlag(t, StatusAilments::PARALYSIS);
+        cancel();
+    }
+    if (E.confusion && !has(t, StatusAilments::SLEEP) && lands(3)) {
+        clearFlags(t, {StatusAilments::FASCINATION});
+        addFlag(t, StatusAilments::CONFUSION);
+        cancel();
+    }
+    if (E.fascination && !has(t, StatusAilments::CONFUSION) && !has(t, StatusAilments::SLEEP) && lands(4)) {
+        addFlag(t, StatusAilments::FASCINATION);
+        cancel();
+    }
+    if (E.down && lands(5)) {
+        t.Status = StatusAilments::NONE;
+        t.HitPoint = 0;
+    }
+    if (hasHpPart(E)) {
+        totalHP +=
+            changeSkillHp(t, skillHpAmount(E, effecter, t), false, E.attribute, skill.option.drain, texts);
+        affected = true;
+    }
+    if (E.magicpoint != 0 || E.magicpointPercent != 0) {
+        totalMP += changeSkillMp(t, skillMpAmount(E, t), skill.option.drain, &texts);
+        affected = true;
+    }
+    if (applyBuffs(E, t, -1)) affected = true;
+    clampPoints(t);
+    if (missed) texts.emplace_back(TextType::Miss, &t, missText);
+    t.CommandReactionType = affected ? ReactionType::Damage : ReactionType::None;
+    return affected;
+}
 
 void BattleSequenceManager::EffectSkill(BattleCharacterBase& effecter, const Skill& skill,
                                         const Fighters& friendEffectTargets,
@@ -395,171 +549,18 @@ void BattleSequenceManager::EffectSkill(BattleCharacterBase& effecter, const Ski
                                         Fighters& enemyEffectedCharacters) {
     friendEffectedCharacters.clear();
     enemyEffectedCharacters.clear();
+    // Running totals: a friend target's reaction sees the damage dealt to the friends before it.
     long long totalHP = 0, totalMP = 0;
 
-    if (const Skill::SkillEffect* F = skill.friendEffect.get()) {
-        for (BattleCharacterBase* t : friendEffectTargets) {
-            bool affected = false;
-            const bool eligible = F->down == t->isStatusExactly(StatusAilments::DOWN);
-            if (hasHpPart(*F) && eligible) {
-                const int amount = skillHpAmount(*F, effecter, *t);
-                affected = true;
-                if (amount >= 0) {
-                    t->HitPoint = clampHp(static_cast<long long>(t->HitPoint) + amount);
-                    texts.emplace_back(TextType::HitPointHeal, t, std::to_string(amount));
-                } else {
-                    switch (t->AttackAttributeTolerance(F->attribute)) {
-                    case AttributeToleranceType::Absorb: {
-                        const int v = resisted(amount, *t, F->attribute);
-                        t->HitPoint = clampHp(static_cast<long long>(t->HitPoint) + v);
-                        texts.emplace_back(TextType::HitPointHeal, t, std::to_string(v));
-                        break;
-                    }
-                    case AttributeToleranceType::Invalid:
-                        texts.emplace_back(TextType::HitPointDamage, t, "0");
-                        break;
-                    default: {
-                        const int v = resisted(amount, *t, F->attribute);
-                        t->HitPoint = clampHp(static_cast<long long>(t->HitPoint) + v);
-                        totalHP += absInt(v);
-                        texts.emplace_back(TextType::HitPointDamage, t, std::to_string(absInt(v)));
-                        break;
-                    }
-                    }
-                }
-            }
-            if ((F->magicpoint != 0 || F->magicpointPercent != 0) && eligible) {
-                t->MagicPoint = clampHp(static_cast<long long>(t->MagicPoint) + skillMpAmount(*F, *t));
-                affected = true;
-            }
-            if (F->poison && has(*t, StatusAilments::POISON)) {
-                clearFlags(*t, {StatusAilments::POISON});
-                recovery.emplace_back(t, StatusAilments::POISON);
-                affected = true;
-            }
-            const std::pair<bool, StatusAilments> cures[] = {{F->sleep, StatusAilments::SLEEP},
-                                                             {F->paralysis, StatusAilments::PARALYSIS},
-                                                             {F->confusion, StatusAilments::CONFUSION},
-                                                             {F->fascination, StatusAilments::FASCINATION}};
-            for (const auto& [cures_, flag] : cures) {
-                if (!cures_ || !has(*t, flag)) continue;
-                clearFlags(*t, {flag});
-                t->selectedBattleCommandType = BattleCommandType::Cancel;
-                recovery.emplace_back(t, flag);
-                affected = true;
-            }
-            if (F->down && t->isStatusExactly(StatusAilments::DOWN)) {
-                t->RecoveryStatusAilment(StatusAilments::DOWN);
-                recovery.emplace_back(t, StatusAilments::DOWN);
-                if (viewer && dynamic_cast<BattleEnemyData*>(t)) viewer->AddFadeInCharacter(t);
-                affected = true;
-            }
-            if (applyBuffs(*F, *t, 1)) affected = true;
-            if (t->HitPoint <= 0) {
-                if (totalHP >= 1)
-                    t->Status = StatusAilments::DOWN;
-                else if (!t->isStatusExactly(StatusAilments::DOWN))
-                    t->HitPoint = 1;
-            }
-            clampPoints(*t);
-            if (affected) friendEffectedCharacters.push_back(t);
-            t->CommandReactionType = totalHP >= 1 ? ReactionType::Damage : ReactionType::None;
-        }
-    }
+    if (skill.friendEffect)
+        for (BattleCharacterBase* t : friendEffectTargets)
+            if (effectSkillOnFriend(effecter, skill, *t, texts, recovery, totalHP))
+                friendEffectedCharacters.push_back(t);
 
-    if (const Skill::SkillEffect* E = skill.enemyEffect.get()) {
-        for (BattleCharacterBase* t : enemyEffectTargets) {
-            if (battleRandom->Next(100) >= E->hitRate) {
-                texts.emplace_back(TextType::Miss, t, missText);
-                t->CommandReactionType = ReactionType::None;
-                continue;
-            }
-            bool affected = false;
-            bool missed = false;
-            // One draw against the resistance; true when the ailment lands.
-            auto lands = [&](int index) {
-                if (t->ailmentResistance(index) > battleRandom->Next(100)) {
-                    missed = true;
-                    return false;
-                }
-                affected = true;
-                return true;
-            };
-            auto cancel = [&] {
-                if (t->selectedBattleCommandType != BattleCommandType::Skip)
-                    t->selectedBattleCommandType = BattleCommandType::Cancel;
-            };
-            if (E->poison && lands(0)) addFlag(*t, StatusAilments::POISON);
-            if (E->sleep && lands(1)) {
-                clearFlags(*t, {StatusAilments::CONFUSION, StatusAilments::FASCINATION});
-                addFlag(*t, StatusAilments::SLEEP);
-                cancel();
-            }
-            if (E->paralysis && !has(*t, StatusAilments::FASCINATION) &&
-                !has(*t, StatusAilments::CONFUSION) && !has(*t, StatusAilments::SLEEP) && lands(2)) {
-                clearFlags(*t,
-                           {StatusAilments::SLEEP, StatusAilments::CONFUSION, StatusAilments::FASCINATION});
-                addFlag(*t, StatusAilments::PARALYSIS);
-                cancel();
-            }
-            if (E->confusion && !has(*t, StatusAilments::SLEEP) && lands(3)) {
-                clearFlags(*t, {StatusAilments::FASCINATION});
-                addFlag(*t, StatusAilments::CONFUSION);
-                cancel();
-            }
-            if (E->fascination && !has(*t, StatusAilments::CONFUSION) && !has(*t, StatusAilments::SLEEP) &&
-                lands(4)) {
-                addFlag(*t, StatusAilments::FASCINATION);
-                cancel();
-            }
-            if (E->down && lands(5)) {
-                t->Status = StatusAilments::NONE;
-                t->HitPoint = 0;
-            }
-            if (hasHpPart(*E)) {
-                const int amount = skillHpAmount(*E, effecter, *t);
-                affected = true;
-                if (amount < 0) {
-                    t->HitPoint = clampHp(static_cast<long long>(t->HitPoint) - amount);
-                    texts.emplace_back(TextType::HitPointHeal, t, std::to_string(-amount));
-                } else {
-                    switch (t->AttackAttributeTolerance(E->attribute)) {
-                    case AttributeToleranceType::Absorb: {
-                        const int v = resisted(amount, *t, E->attribute);
-                        t->HitPoint = clampHp(static_cast<long long>(t->HitPoint) - v);
-                        texts.emplace_back(TextType::HitPointHeal, t,
-                                           std::to_string(-static_cast<long long>(v)));
-                        break;
-                    }
-                    case AttributeToleranceType::Invalid:
-                        texts.emplace_back(TextType::HitPointDamage, t, "0");
-                        break;
-                    default: {
-                        int v = resisted(amount, *t, E->attribute);
-                        if (skill.option.drain) v = std::min(v, t->HitPoint);
-                        t->HitPoint = clampHp(static_cast<long long>(t->HitPoint) - v);
-                        totalHP += absInt(v);
-                        texts.emplace_back(TextType::HitPointDamage, t, std::to_string(v));
-                        break;
-                    }
-                    }
-                }
-            }
-            if (E->magicpoint != 0 || E->magicpointPercent != 0) {
-                int v = skillMpAmount(*E, *t);
-                if (skill.option.drain) v = std::min(v, t->MagicPoint);
-                t->MagicPoint = clampHp(static_cast<long long>(t->MagicPoint) - v);
-                totalMP += v;
-                texts.emplace_back(TextType::MagicPointDamage, t, std::to_string(absInt(v)));
-                affected = true;
-            }
-            if (applyBuffs(*E, *t, -1)) affected = true;
-            clampPoints(*t);
-            if (affected) enemyEffectedCharacters.push_back(t);
-            if (missed) texts.emplace_back(TextType::Miss, t, missText);
-            t->CommandReactionType = affected ? ReactionType::Damage : ReactionType::None;
-        }
-    }
+    if (skill.enemyEffect)
+        for (BattleCharacterBase* t : enemyEffectTargets)
+            if (effectSkillOnEnemy(effecter, skill, *t, texts, totalHP, totalMP))
+                enemyEffectedCharacters.push_back(t);
 
     if (skill.option.drain) {
         if (totalHP >= 1) {

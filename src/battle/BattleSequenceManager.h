@@ -182,6 +182,14 @@ public:
 private:
     // One fighter drawn from the candidates; none (and no draw) when there are none.
     BattleCharacterBase* drawOne(const Fighters& candidates);
+    // The skill's friend (enemy) effect on one target of that side, adding the hit (and magic)
+    // points taken to the totals a drain gives back; true when the target was affected.
+    bool effectSkillOnFriend(BattleCharacterBase& effecter, const Common::Rom::Skill& skill,
+                             BattleCharacterBase& target, DamageTexts& texts, RecoveryList& recovery,
+                             long long& totalHP);
+    bool effectSkillOnEnemy(BattleCharacterBase& effecter, const Common::Rom::Skill& skill,
+                            BattleCharacterBase& target, DamageTexts& texts, long long& totalHP,
+                            long long& totalMP);
 };
 
 } // namespace Morva::Engine

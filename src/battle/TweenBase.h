@@ -7,7 +7,7 @@
 // once per frame and reads CurrentValue (and IsPlayTween). There is no callback and no registry;
 // an update allocates nothing.
 #include "battle/TweenStyle.h"
-#include "host/GameMain.h"
+#include "host/FrameStep.h"
 
 #include <utility>
 
@@ -48,7 +48,7 @@ public:
     // first update.
     virtual void Update() {
         if (!IsPlayTween) return;
-        frameCount += GameMain::getRelativeParam60FPS();
+        frameCount += FrameStep::relative60FPS();
         if (frameCount >= duration) {
             CurrentValue = to;
             if (tweenStyle == TweenStyle::PingPong) Swap(from, to);

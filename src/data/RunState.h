@@ -18,6 +18,8 @@
 // experience table (a constant).
 namespace Morva::Common {
 
+// Resets the database's run state alone.
+void resetDatabaseRunState();
 // Resets the database's run state and the host engine core's (platform/RunState.h).
 void resetRunState();
 

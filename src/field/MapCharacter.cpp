@@ -1,8 +1,8 @@
 #include "field/MapCharacter.h"
 
 #include "data/FileUtil.h"
-#include "field/ModifiedModel.h"
 #include "host/Graphics.h"
+#include "host/ModifiedModel.h"
 
 namespace Morva::Engine {
 

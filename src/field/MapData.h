@@ -1,12 +1,14 @@
 #pragma once
 // The loaded map as the field draws it. Nothing is built yet: the field draws its cell grid
 // from the map record.
+#include "host/adapter/DrawInfo.h"
+
 namespace Morva::Engine {
 
 class MapData {
 public:
     // Cells along one side of a terrain cluster.
-    static constexpr int TIPS_IN_CLUSTER = 16;
+    static constexpr int TIPS_IN_CLUSTER = BrisalGfx::TerrainMesh::TIPS_IN_CLUSTER;
 
     // The map drawing of the current field scene; none when there is none.
     static inline MapData* sInstance = nullptr;

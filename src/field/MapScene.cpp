@@ -10,9 +10,9 @@
 #include "field/MapCharacter.h"
 #include "field/MapData.h"
 #include "field/MapEngine.h"
+#include "game/HostEntry.h"
 #include "host/Audio.h"
 #include "host/Graphics.h"
-#include "host/HostEntry.h"
 #include "host/HostUtil.h"
 #include "host/Input.h"
 #include "host/SpriteManager.h"
@@ -349,6 +349,36 @@ void MapScene::loadCameraSettings(const Common::CameraSettings& camera) {
 
 std::vector<Common::GameData::Sprite> MapScene::saveSpriteState() const {
     return spManager->save();
+}
+
+bool MapScene::saveResumePoint(Common::GameData::StartSettings& start) const {
+    if (!map || !hero) return false;
+    start.map = map->guId;
+    start.x = static_cast<std::int32_t>(hero->x);
+    start.y = static_cast<std::int32_t>(hero->z);
+    start.height = hero->y;
+    start.dir = hero->getDirection();
+    start.events = saveEventState();
+    start.camera = saveCameraSettings();
+    start.sprites = saveSpriteState();
+    start.plLock = isPlayerLockedByEvent();
+    start.camLock = mapFixCamera;
+    start.camModeLock = mapFixCameraMode;
+    start.camLockedByEvent = mapFixCamera != map->fixCamera || mapFixCameraMode != map->fixCameraMode;
+    return true;
+}
+
+GameSituation::Field MapScene::situation() const {
+    GameSituation::Field field;
+    field.hasEngine = mapEngine != nullptr;
+    field.cursorVisible = mapEngine && mapEngine->IsCursorVisible();
+    field.choicesOpen = choicesWindow && choicesWindow->isVisible();
+    field.messageOpen = messageWindow && messageWindow->isVisible();
+    field.isBattle = isBattle;
+    field.playerLocked = playerLocked;
+    field.mapFixCamera = mapFixCamera;
+    field.mapFixCameraMode = mapFixCameraMode;
+    return field;
 }
 
 } // namespace Morva::Engine

@@ -10,7 +10,9 @@
 #include "data/Guid.h"
 #include "data/gamedata/StartSettings.h"
 #include "data/rom/Map.h"
-#include "host/GameMain.h"
+#include "game/GameMain.h"
+#include "host/GameSituation.h"
+#include "host/SpriteManager.h"
 #include "host/adapter/BrisalMath.h"
 #include "platform/Routine.h"
 
@@ -28,9 +30,8 @@ class MapData;
 class MapEngine;
 class MenuController;
 class MessageWindow;
-class SpriteManager;
 
-class MapScene : public std::enable_shared_from_this<MapScene> {
+class MapScene : public std::enable_shared_from_this<MapScene>, public PictureOwner {
 public:
     // ---- Map change parameters ----
 
@@ -142,6 +143,20 @@ public:
     void loadCameraSettings(const Common::CameraSettings& camera);
     // The picture layer's slots 0..999 as a save records them.
     std::vector<Common::GameData::Sprite> saveSpriteState() const;
+
+    // The start settings' resume point from the current map, the hero, the characters' events,
+    // the camera, the pictures and the locks. False, with nothing written, when no map is
+    // entered or there is no hero.
+    bool saveResumePoint(Common::GameData::StartSettings& start) const;
+
+    // ---- What the host's services ask ----
+
+    // The game main object's catalog; null without one.
+    Common::Catalog* pictureCatalog() const override { return owner ? owner->catalog : nullptr; }
+
+    // The field as the on-screen controller chooses its gadgets by: its engine's cursor, the
+    // message and choices windows, the battle, the locks and the camera flags.
+    GameSituation::Field situation() const;
 
     // ---- Control locks ----
 

@@ -1,6 +1,6 @@
 #include "host/Blinker.h"
 
-#include "host/GameMain.h"
+#include "host/FrameStep.h"
 
 namespace Morva::Engine {
 
@@ -26,7 +26,7 @@ void Blinker::setColor(ColorValue a, ColorValue b, std::int32_t t) {
 }
 
 void Blinker::update() {
-    now += GameMain::getRelativeParam60FPS();
+    now += FrameStep::relative60FPS();
     if (now > 2 * time) now -= 2 * time;
     const float w = now < time ? now / time : 1 - (now - time) / time;
     nowColor = ColorValue(blend(w, fromColor.r, toColor.r), blend(w, fromColor.g, toColor.g),

@@ -1,6 +1,6 @@
 #include "host/Graphics.h"
 
-#include "field/ModifiedModel.h"
+#include "host/ModifiedModel.h"
 
 #include "data/BinaryReaderWrapper.h"
 #include "data/CatalogDirs.h"

@@ -2,8 +2,8 @@
 
 #include "data/GameSettings.h"
 #include "data/rom/Map.h"
-#include "field/ObjectInfo.h"
 #include "host/HostResolution.h"
+#include "host/ObjectInfo.h"
 #include "platform/Log.h"
 
 #include <algorithm>
@@ -37,6 +37,10 @@ constexpr int index(HostUtil::ParentType type) {
 }
 
 } // namespace
+
+bool HostUtil::IsDivideMapScene() {
+    return divided();
+}
 
 // ---- Roots and objects ----
 

@@ -76,6 +76,12 @@ public:
 
     // ---- Scene type and map scenes ----
 
+    // Map visuals come from separate pre-built map scenes (the game settings say so; never in the
+    // games we build). The entry object answers the same.
+    static bool IsDivideMapScene();
+    // A pre-built map scene is being imported into the editor; never on this platform.
+    static bool IsImportMapScene() { return false; }
+
     // Switches between the map and battle halves; nothing happens when `scene` is already current.
     static void changeScene(SceneType scene, bool isPrepare);
     static SceneType currentSceneType() { return currentScene; }

@@ -1,6 +1,7 @@
 #include "host/Input.h"
 
-#include "host/GameMain.h"
+#include "host/FrameStep.h"
+#include "host/GameSituation.h"
 #include "host/adapter/Controller.h"
 
 #include <cmath>
@@ -55,7 +56,7 @@ Input::KeyStates bitOf(int index) {
 
 // ---- Input ----
 
-void Input::Initialize(GameMain* gameMain) {
+void Input::Initialize(const GameSituation* gameMain) {
     sInstance = std::make_unique<InputCore>(gameMain);
 }
 
@@ -105,7 +106,7 @@ void Input::reset() {
 
 // ---- InputCore ----
 
-InputCore::InputCore(GameMain* gameMain) : controller(std::make_unique<BrisalIO::Controller>()) {
+InputCore::InputCore(const GameSituation* gameMain) : controller(std::make_unique<BrisalIO::Controller>()) {
     controller->setGameMain(gameMain);
     controller->initialize();
 }
@@ -143,7 +144,7 @@ void InputCore::Update() {
     const TouchState touch = Touch::GetState();
     if (controller) controller->update();
     oldBuffer = keyBuffer;
-    const float frames = GameMain::getRelativeParam60FPS();
+    const float frames = FrameStep::relative60FPS();
     for (int index = UP; index < NUM; ++index)
         keyBuffer[index] = isHeld(index, touch) ? keyBuffer[index] + frames : 0;
 
@@ -203,7 +204,7 @@ Input::KeyStates InputCore::getState(Input::StateType type) const {
 
 // ---- Touch ----
 
-TouchCore::TouchCore(GameMain* gameMain) : controller(std::make_unique<BrisalIO::Controller>()) {
+TouchCore::TouchCore(const GameSituation* gameMain) : controller(std::make_unique<BrisalIO::Controller>()) {
     controller->setGameMain(gameMain);
     controller->initialize();
 }
@@ -258,7 +259,7 @@ void TouchCore::DecideGestureType(GestureType type) {
     touchState.Gesture = type;
 }
 
-void Touch::Initialize(GameMain* gameMain) {
+void Touch::Initialize(const GameSituation* gameMain) {
     sInstance = std::make_unique<TouchCore>(gameMain);
 }
 

@@ -20,7 +20,7 @@ class Controller;
 
 namespace Morva::Engine {
 
-class GameMain;
+class GameSituation;
 class InputCore;
 class TouchCore;
 
@@ -75,8 +75,9 @@ public:
 
     enum class StateType : std::int32_t { DIRECT = 0, TRIGGER = 1, TRIGGER_UP = 2, REPEAT = 3 };
 
-    // Makes the core (and its controller) for the game main object; a second call replaces it.
-    static void Initialize(GameMain* gameMain);
+    // Makes the core (and its controller) for the game main object, which tells the game's
+    // situation (not owned; null for none); a second call replaces it.
+    static void Initialize(const GameSituation* gameMain);
     // One input step; nothing before Initialize.
     static void Update();
     // True when every bit of `key` is set in the state of that type; always true for NONE.
@@ -146,7 +147,7 @@ public:
     static constexpr bool DECIDE_B = true;
     static constexpr int MAX_KEYSTATE = 21;
 
-    explicit InputCore(GameMain* gameMain);
+    explicit InputCore(const GameSituation* gameMain);
     ~InputCore();
     InputCore(const InputCore&) = delete;
     InputCore& operator=(const InputCore&) = delete;
@@ -184,7 +185,7 @@ public:
     static constexpr int EnableTouchPixel = 32;
     static constexpr int GestureHoldTriggerCount = 60;
 
-    explicit TouchCore(GameMain* gameMain);
+    explicit TouchCore(const GameSituation* gameMain);
     ~TouchCore();
     TouchCore(const TouchCore&) = delete;
     TouchCore& operator=(const TouchCore&) = delete;
@@ -202,7 +203,7 @@ public:
 
 class Touch {
 public:
-    static void Initialize(GameMain* gameMain);
+    static void Initialize(const GameSituation* gameMain);
     // One touch step; nothing before Initialize.
     static void Update();
     // A copy of the touch state; the blank state before Initialize.

@@ -3,8 +3,7 @@
 #include "data/Catalog.h"
 #include "data/resource/Face.h"
 #include "data/resource/Sprite.h"
-#include "field/MapScene.h"
-#include "host/GameMain.h"
+#include "host/FrameStep.h"
 #include "host/Graphics.h"
 
 #include <algorithm>
@@ -116,7 +115,7 @@ void SpriteManager::SpriteDef::SetAnim(int zoom, float waitFrame, ColorValue col
 
 void SpriteManager::SpriteDef::Update() {
     if (nowFrame == endFrame || !visible) return;
-    nowFrame += std::min(GameMain::getRelativeParam60FPS(), MAX_STEP_FRAMES);
+    nowFrame += std::min(FrameStep::relative60FPS(), MAX_STEP_FRAMES);
     // A move given a negative length is over at its first step.
     if (nowFrame > endFrame || endFrame <= 0) nowFrame = endFrame;
     const float t = endFrame > 0 ? nowFrame / endFrame : 1.0f;
@@ -202,7 +201,7 @@ SpriteManager::SpriteDef* SpriteManager::place(int spIndex, std::unique_ptr<Spri
 std::unique_ptr<SpriteManager::PictureSprite> SpriteManager::makePicture(const Common::Guid& guid, int type,
                                                                          bool centerBase) const {
     auto picture = std::make_unique<PictureSprite>();
-    Common::Catalog* catalog = owner && owner->owner ? owner->owner->catalog : nullptr;
+    Common::Catalog* catalog = owner ? owner->pictureCatalog() : nullptr;
     Common::Rom::RomItem* item = catalog ? catalog->getItemFromGuid(guid) : nullptr;
     std::string path;
     if (auto* sprite = dynamic_cast<Common::Resource::Sprite*>(item)) {

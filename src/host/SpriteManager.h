@@ -19,9 +19,21 @@
 #include <string>
 #include <vector>
 
+namespace Morva::Common {
+class Catalog;
+}
+
 namespace Morva::Engine {
 
-class MapScene;
+// What the picture layer asks of the scene that owns it.
+class PictureOwner {
+public:
+    // The catalog the pictures' records come from; null for none.
+    virtual Common::Catalog* pictureCatalog() const = 0;
+
+protected:
+    ~PictureOwner() = default;
+};
 
 class SpriteManager {
 public:
@@ -190,8 +202,8 @@ public:
 
     // ---- Fields ----
 
-    // The field scene; the catalog is reached through it. Set by the scene.
-    MapScene* owner = nullptr;
+    // The field scene; the catalog is asked of it. Set by the scene.
+    PictureOwner* owner = nullptr;
     std::array<std::unique_ptr<SpriteDef>, MAX_SPRITE> sprites;
 
 private:

@@ -1,7 +1,7 @@
 #pragma once
 // Small value types of 2D drawing: pixel points and rectangles (y grows downwards, origin at the
-// top-left of the frame) and straight-alpha RGBA colours with components in 0..1.
-#include "platform/GraphicsOnly.h"
+// top-left of the frame) and straight-alpha RGBA colours with components in 0..1. Plain values of
+// the core (the particle system uses them too): nothing here needs a GL context.
 
 #include <cstdint>
 

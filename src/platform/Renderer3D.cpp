@@ -171,6 +171,41 @@ struct Renderer3D::Impl {
     Color sunColor{0, 0, 0, 1};
     std::vector<PointLight> points;
 
+    // What the passes of one camera's frame share.
+    struct Pass {
+        Mat4 viewProj;
+        Vec3 eye;
+        int currentProgram = -1;
+    };
+
+    // ---- The frame's steps, in the order render takes them ----
+
+    // Every active object's world matrix, its renderers and lights; the sun and the point lights.
+    void gatherScene(SceneManager& scenes);
+    // The draws of the scene's renderers (with their bone matrices), then of the one-frame
+    // meshes queued by drawMesh, each sub-mesh with its material, distance and shader variant.
+    void collectRendererDraws(Vec3 eye);
+    void collectOneFrameDraws(Vec3 eye);
+    // Opaque draws by queue, shader, then nearest first; transparent ones farthest first.
+    void sortDraws();
+    // A pass over a run of the sorted draws: uploads what changed, sets the shader's frame
+    // uniforms when it changes, the draw's own uniforms and the material's GL state, and draws.
+    void drawPass(const Draw* begin, const Draw* end, Pass& pass, Stats& stats);
+
+    // The shader variant of a material: lit, fogged, skinned bits.
+    int variantOf(const Material& m, bool skinned);
+    void addDraws(Mesh* mesh, const std::vector<const Material*>& materials, const Mat4& world, int skin,
+                  int onlySubMesh, Vec3 eye);
+    // Meshes whose streams do not line up are not drawn (logged once).
+    static bool valid(Mesh& m);
+    // The mesh's vertices and indices into its GL buffers when they changed.
+    void upload(Mesh& m);
+    // The frame uniforms of a shader just taken into use: camera, lights and fog.
+    void setFrameUniforms(ShaderProgram& p, int variant, const Pass& pass);
+    static void applyMaterialState(const Material& mat);
+
+    std::vector<Vertex> vertices;
+
     ShaderProgram& program(int variant) {
         auto it = programs.find(variant);
         if (it != programs.end()) return it->second;
@@ -299,74 +334,67 @@ void Renderer3D::renderCameras(SceneManager& scenes, const RenderTarget& target)
     stats_ = total;
 }
 
-void Renderer3D::render(const Camera& camera, SceneManager& scenes, const RenderTarget& target) {
-    Impl& im = *impl_;
-    stats_ = {};
-    stats_.cameras = 1;
-    bool gpu = gpuWork_ && GraphicsDevice::current();
-
-    // Gather: every active object's world matrix, its renderers and lights.
-    im.worlds.clear();
-    im.renderers.clear();
+void Renderer3D::Impl::gatherScene(SceneManager& scenes) {
+    worlds.clear();
+    renderers.clear();
     std::vector<std::pair<Light*, size_t>> lights;
     for (Scene* s : scenes.loadedScenes())
         for (SceneObject* root : s->rootObjects())
-            walk(root, Mat4::identity(), im.worlds, im.renderers, lights, nullptr);
-    im.worldIndex.clear();
-    for (size_t i = 0; i < im.worlds.size(); ++i)
-        im.worldIndex.emplace(im.worlds[i].first, i);
+            walk(root, Mat4::identity(), worlds, renderers, lights, nullptr);
+    worldIndex.clear();
+    for (size_t i = 0; i < worlds.size(); ++i)
+        worldIndex.emplace(worlds[i].first, i);
 
-    im.haveSun = false;
-    im.points.clear();
+    haveSun = false;
+    points.clear();
     for (auto& [l, index] : lights) {
-        const Mat4& w = im.worlds[index].second;
+        const Mat4& w = worlds[index].second;
         Color c{l->color.r * l->intensity, l->color.g * l->intensity, l->color.b * l->intensity, 1};
         if (l->type == Light::Type::Directional) {
-            if (im.haveSun) continue;
-            im.haveSun = true;
-            im.sunDirection = w.transformDirection(Vec3::forward()).normalized();
-            im.sunColor = c;
-        } else if (im.points.size() < static_cast<size_t>(Light::MAX_POINT_LIGHTS)) {
-            im.points.push_back({w.transformPoint(Vec3::zero()), c, l->range});
+            if (haveSun) continue;
+            haveSun = true;
+            sunDirection = w.transformDirection(Vec3::forward()).normalized();
+            sunColor = c;
+        } else if (points.size() < static_cast<size_t>(Light::MAX_POINT_LIGHTS)) {
+            points.push_back({w.transformPoint(Vec3::zero()), c, l->range});
         }
     }
+}
 
-    Vec3 eye = camera.object() ? camera.object()->position() : Vec3::zero();
-    auto variantOf = [&](const Material& m, bool skinned) {
-        int v = 0;
-        const std::string& s = m.shader;
-        bool known = s == Material::SHADER_STANDARD || s == Material::SHADER_MAP ||
-                     s == Material::SHADER_UNLIT || s == Material::SHADER_PARTICLE;
-        if (!known && im.unknownShaders.insert(s).second)
-            Log::warning("3d: no shader \"" + s + "\"; drawn as \"standard\"");
-        bool lit = !known || s == Material::SHADER_STANDARD || s == Material::SHADER_MAP;
-        if (lit) v |= 1;
-        if (RenderSettings::fog && s != Material::SHADER_PARTICLE) v |= 2;
-        if (skinned) v |= 4;
-        return v;
-    };
+int Renderer3D::Impl::variantOf(const Material& m, bool skinned) {
+    int v = 0;
+    const std::string& s = m.shader;
+    bool known = s == Material::SHADER_STANDARD || s == Material::SHADER_MAP || s == Material::SHADER_UNLIT ||
+                 s == Material::SHADER_PARTICLE;
+    if (!known && unknownShaders.insert(s).second)
+        Log::warning("3d: no shader \"" + s + "\"; drawn as \"standard\"");
+    bool lit = !known || s == Material::SHADER_STANDARD || s == Material::SHADER_MAP;
+    if (lit) v |= 1;
+    if (RenderSettings::fog && s != Material::SHADER_PARTICLE) v |= 2;
+    if (skinned) v |= 4;
+    return v;
+}
 
-    // Draw list.
-    im.draws.clear();
-    im.skins.clear();
-    auto addDraws = [&](Mesh* mesh, const std::vector<const Material*>& materials, const Mat4& world,
-                        int skin, int onlySubMesh) {
-        size_t subs = mesh->subMeshCount();
-        for (size_t i = 0; i < subs; ++i) {
-            if (onlySubMesh >= 0 && static_cast<size_t>(onlySubMesh) != i) continue;
-            const Material* m = materials.empty() ? nullptr : materials[std::min(i, materials.size() - 1)];
-            if (!m) continue;
-            Vec3 centre = pointOf(world, (mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
-            im.draws.push_back({mesh, m, world, static_cast<int>(i), skin, m->effectiveRenderQueue(),
-                                (centre - eye).length(), variantOf(*m, skin >= 0)});
-        }
-    };
+void Renderer3D::Impl::addDraws(Mesh* mesh, const std::vector<const Material*>& materials, const Mat4& world,
+                                int skin, int onlySubMesh, Vec3 eye) {
+    size_t subs = mesh->subMeshCount();
+    for (size_t i = 0; i < subs; ++i) {
+        if (onlySubMesh >= 0 && static_cast<size_t>(onlySubMesh) != i) continue;
+        const Material* m = materials.empty() ? nullptr : materials[std::min(i, materials.size() - 1)];
+        if (!m) continue;
+        Vec3 centre = pointOf(world, (mesh->boundsMin() + mesh->boundsMax()) * 0.5f);
+        draws.push_back({mesh, m, world, static_cast<int>(i), skin, m->effectiveRenderQueue(),
+                         (centre - eye).length(), variantOf(*m, skin >= 0)});
+    }
+}
+
+void Renderer3D::Impl::collectRendererDraws(Vec3 eye) {
     std::vector<const Material*> mats;
-    for (auto& [r, index] : im.renderers) {
+    for (auto& [r, index] : renderers) {
         mats.clear();
         for (size_t i = 0; i < r->materialCount(); ++i)
             mats.push_back(r->sharedMaterial(i).get());
-        const Mat4& world = im.worlds[index].second;
+        const Mat4& world = worlds[index].second;
         int skin = -1;
         auto* s = dynamic_cast<SkinnedMeshRenderer*>(r);
         if (s && r->mesh->skinned() && !s->bones.empty()) {
@@ -374,25 +402,212 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
             size_t n = std::min({s->bones.size(), r->mesh->bindPoses.size(), static_cast<size_t>(MAX_BONES)});
             bones.reserve(n);
             for (size_t b = 0; b < n; ++b) {
-                auto it = im.worldIndex.find(s->bones[b]);
+                auto it = worldIndex.find(s->bones[b]);
                 // A bone that is not drawn (inactive, gone) holds the renderer's own place.
-                const Mat4& bw = it != im.worldIndex.end() ? im.worlds[it->second].second : world;
+                const Mat4& bw = it != worldIndex.end() ? worlds[it->second].second : world;
                 bones.push_back(mul(bw, r->mesh->bindPoses[b]));
             }
-            im.skins.push_back(std::move(bones));
-            skin = static_cast<int>(im.skins.size() - 1);
+            skins.push_back(std::move(bones));
+            skin = static_cast<int>(skins.size() - 1);
         }
-        addDraws(r->mesh.get(), mats, world, skin, -1);
+        addDraws(r->mesh.get(), mats, world, skin, -1, eye);
     }
-    for (auto& q : im.queued)
-        addDraws(q.mesh.get(), {q.material.get()}, q.world, -1, q.subMesh);
+}
 
-    std::stable_sort(im.draws.begin(), im.draws.end(), [](const Draw& a, const Draw& b) {
+void Renderer3D::Impl::collectOneFrameDraws(Vec3 eye) {
+    for (auto& q : queued)
+        addDraws(q.mesh.get(), {q.material.get()}, q.world, -1, q.subMesh, eye);
+}
+
+void Renderer3D::Impl::sortDraws() {
+    std::stable_sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
         if (a.queue >= Material::TRANSPARENT_QUEUE) return a.distance > b.distance;
         if (a.program != b.program) return a.program < b.program;
         return a.distance < b.distance;
     });
+}
+
+bool Renderer3D::Impl::valid(Mesh& m) {
+    if (m.checked_ == m.version_) return m.valid_;
+    m.checked_ = m.version_;
+    size_t n = m.positions.size();
+    bool ok = (m.normals.empty() || m.normals.size() == n) && (m.uvs.empty() || m.uvs.size() == n) &&
+              (m.colors.empty() || m.colors.size() == n) &&
+              (m.boneWeights.empty() || m.boneWeights.size() == n);
+    for (std::uint32_t i : m.indices)
+        ok = ok && i < n;
+    if (!ok && !m.invalidLogged_) {
+        Log::error("3d: mesh \"" + m.name + "\" has streams or indices that do not match its positions");
+        m.invalidLogged_ = true;
+    }
+    m.valid_ = ok;
+    return ok;
+}
+
+void Renderer3D::Impl::upload(Mesh& m) {
+    if (m.uploaded_ == m.version_ && m.vertexArray_.usable()) return;
+    if (!m.vertexArray_.usable()) {
+        m.vertexArray_ = GlHandle::make(GlObject::VertexArray);
+        m.vertexBuffer_ = GlHandle::make(GlObject::Buffer);
+        m.indexBuffer_ = GlHandle::make(GlObject::Buffer);
+    }
+    size_t n = m.positions.size();
+    vertices.assign(n, Vertex{});
+    for (size_t i = 0; i < n; ++i) {
+        Vertex& v = vertices[i];
+        std::memcpy(v.position, &m.positions[i], sizeof v.position);
+        Vec3 nrm = m.normals.empty() ? Vec3::up() : m.normals[i];
+        std::memcpy(v.normal, &nrm, sizeof v.normal);
+        if (!m.uvs.empty()) v.uv[0] = m.uvs[i].x, v.uv[1] = m.uvs[i].y;
+        Color c = m.colors.empty() ? Color{1, 1, 1, 1} : m.colors[i];
+        v.color[0] = c.r, v.color[1] = c.g, v.color[2] = c.b, v.color[3] = c.a;
+        if (!m.boneWeights.empty())
+            for (int k = 0; k < 4; ++k) {
+                std::uint16_t b = m.boneWeights[i].bone[static_cast<size_t>(k)];
+                v.bones[k] = static_cast<float>(b < MAX_BONES ? b : 0);
+                v.weights[k] = m.boneWeights[i].weight[static_cast<size_t>(k)];
+            }
+    }
+    glBindVertexArray(m.vertexArray_.get());
+    glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer_.get());
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), vertices.data(),
+                 GL_DYNAMIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer_.get());
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)),
+                 m.indices.data(), GL_DYNAMIC_DRAW);
+    const int sizes[6] = {3, 3, 2, 4, 4, 4};
+    const size_t offsets[6] = {offsetof(Vertex, position), offsetof(Vertex, normal),
+                               offsetof(Vertex, uv),       offsetof(Vertex, color),
+                               offsetof(Vertex, bones),    offsetof(Vertex, weights)};
+    for (GLuint a = 0; a < 6; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<const void*>(offsets[a]));
+    }
+    m.uploaded_ = m.version_;
+}
+
+void Renderer3D::Impl::setFrameUniforms(ShaderProgram& p, int variant, const Pass& pass) {
+    glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, pass.viewProj.m.data());
+    glUniform3f(p.uniform("uCameraPosition"), pass.eye.x, pass.eye.y, pass.eye.z);
+    glUniform1i(p.uniform("uTexture"), 0);
+    if (variant & 1) {
+        const Color& a = RenderSettings::ambientLight;
+        glUniform3f(p.uniform("uAmbient"), a.r, a.g, a.b);
+        Color sc = haveSun ? sunColor : Color{0, 0, 0, 1};
+        glUniform3f(p.uniform("uLightColor"), sc.r, sc.g, sc.b);
+        glUniform3f(p.uniform("uLightDirection"), sunDirection.x, sunDirection.y, sunDirection.z);
+        glUniform1i(p.uniform("uPointCount"), static_cast<GLint>(points.size()));
+        for (size_t i = 0; i < points.size(); ++i) {
+            std::string k = "[" + std::to_string(i) + "]";
+            const auto& pl = points[i];
+            glUniform3f(p.uniform(("uPointPosition" + k).c_str()), pl.position.x, pl.position.y,
+                        pl.position.z);
+            glUniform3f(p.uniform(("uPointColor" + k).c_str()), pl.color.r, pl.color.g, pl.color.b);
+            glUniform1f(p.uniform(("uPointRange" + k).c_str()), pl.range);
+        }
+    }
+    if (variant & 2) {
+        const Color& f = RenderSettings::fogColor;
+        glUniform3f(p.uniform("uFogColor"), f.r, f.g, f.b);
+        glUniform2f(p.uniform("uFogRange"), RenderSettings::fogStart, RenderSettings::fogEnd);
+    }
+}
+
+void Renderer3D::Impl::applyMaterialState(const Material& mat) {
+    switch (mat.blend) {
+    case BlendMode::Opaque:
+        glDisable(GL_BLEND);
+        break;
+    case BlendMode::Alpha:
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        break;
+    case BlendMode::Additive:
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    case BlendMode::Subtract:
+        glEnable(GL_BLEND);
+        glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+        break;
+    case BlendMode::Multiply:
+        glEnable(GL_BLEND);
+        glBlendEquation(GL_FUNC_ADD);
+        glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
+        break;
+    }
+    glDepthMask(mat.depthWrite ? GL_TRUE : GL_FALSE);
+    glDepthFunc(glDepth(mat.depthFunc));
+    if (mat.cull == CullMode::None)
+        glDisable(GL_CULL_FACE);
+    else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(mat.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+    }
+}
+
+void Renderer3D::Impl::drawPass(const Draw* begin, const Draw* end, Pass& pass, Stats& stats) {
+    for (const Draw* d = begin; d != end; ++d) {
+        Mesh& m = *d->mesh;
+        if (!valid(m)) continue;
+        upload(m);
+        Mesh::SubMesh sub = m.subMesh(static_cast<size_t>(d->subMesh));
+        if (sub.indexCount == 0 || static_cast<size_t>(sub.firstIndex) + sub.indexCount > m.indices.size())
+            continue;
+
+        ShaderProgram& p = program(d->program);
+        if (!p.valid()) continue;
+        if (d->program != pass.currentProgram) {
+            p.use();
+            pass.currentProgram = d->program;
+            setFrameUniforms(p, d->program, pass);
+        }
+        const Material& mat = *d->material;
+        if (d->skinIndex >= 0) {
+            const auto& bones = skins[static_cast<size_t>(d->skinIndex)];
+            glUniformMatrix4fv(p.uniform("uBones"), static_cast<GLsizei>(bones.size()), GL_FALSE,
+                               bones.front().m.data());
+            ++stats.skinnedDraws;
+        } else {
+            glUniformMatrix4fv(p.uniform("uModel"), 1, GL_FALSE, d->world.m.data());
+        }
+        glUniform4f(p.uniform("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
+        Color bias = mat.getColor("_BiasColor");
+        glUniform4f(p.uniform("uBias"), bias.r, bias.g, bias.b, bias.a);
+        glUniform4f(p.uniform("uUvTransform"), mat.textureOffset.x, mat.textureOffset.y, mat.textureScale.x,
+                    mat.textureScale.y);
+        bool tex = mat.texture && mat.texture->usable();
+        glUniform1i(p.uniform("uUseTexture"), tex ? 1 : 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, tex ? mat.texture->glId() : 0);
+        applyMaterialState(mat);
+        glBindVertexArray(m.vertexArray_.get());
+        glDrawElements(
+            m.topology == Mesh::Topology::Lines ? GL_LINES : GL_TRIANGLES,
+            static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
+            reinterpret_cast<const void*>(static_cast<size_t>(sub.firstIndex) * sizeof(std::uint32_t)));
+        ++stats.drawCalls;
+    }
+}
+
+void Renderer3D::render(const Camera& camera, SceneManager& scenes, const RenderTarget& target) {
+    Impl& im = *impl_;
+    stats_ = {};
+    stats_.cameras = 1;
+    bool gpu = gpuWork_ && GraphicsDevice::current();
+
+    im.gatherScene(scenes);
+    const Vec3 eye = camera.object() ? camera.object()->position() : Vec3::zero();
+    im.draws.clear();
+    im.skins.clear();
+    im.collectRendererDraws(eye);
+    im.collectOneFrameDraws(eye);
+    im.sortDraws();
 
     int w = target.width(), h = target.height();
     const RectF& rc = camera.rect();
@@ -401,30 +616,10 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
     int vw = static_cast<int>(std::lround(rc.width * static_cast<float>(w)));
     int vh = static_cast<int>(std::lround(rc.height * static_cast<float>(h)));
     if (vw <= 0 || vh <= 0) return;
-    Mat4 viewProj = camera.projectionMatrix(static_cast<float>(vw) / static_cast<float>(vh)) *
-                    camera.worldToCameraMatrix();
-
-    // Meshes whose streams do not line up are not drawn.
-    auto valid = [](Mesh& m) {
-        if (m.checked_ == m.version_) return m.valid_;
-        m.checked_ = m.version_;
-        size_t n = m.positions.size();
-        bool ok = (m.normals.empty() || m.normals.size() == n) && (m.uvs.empty() || m.uvs.size() == n) &&
-                  (m.colors.empty() || m.colors.size() == n) &&
-                  (m.boneWeights.empty() || m.boneWeights.size() == n);
-        for (std::uint32_t i : m.indices)
-            ok = ok && i < n;
-        if (!ok && !m.invalidLogged_) {
-            Log::error("3d: mesh \"" + m.name + "\" has streams or indices that do not match its positions");
-            m.invalidLogged_ = true;
-        }
-        m.valid_ = ok;
-        return ok;
-    };
 
     if (!gpu) {
         for (const Draw& d : im.draws)
-            if (valid(*d.mesh)) {
+            if (Impl::valid(*d.mesh)) {
                 ++stats_.drawCalls;
                 if (d.skinIndex >= 0) ++stats_.skinnedDraws;
             }
@@ -451,147 +646,16 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
     GLint previousArray = 0;
     glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousArray);
 
-    int current = -1;
-    std::vector<Vertex> vertices;
-    for (const Draw& d : im.draws) {
-        Mesh& m = *d.mesh;
-        if (!valid(m)) continue;
-        if (m.uploaded_ != m.version_ || !m.vertexArray_.usable()) {
-            if (!m.vertexArray_.usable()) {
-                m.vertexArray_ = GlHandle::make(GlObject::VertexArray);
-                m.vertexBuffer_ = GlHandle::make(GlObject::Buffer);
-                m.indexBuffer_ = GlHandle::make(GlObject::Buffer);
-            }
-            size_t n = m.positions.size();
-            vertices.assign(n, Vertex{});
-            for (size_t i = 0; i < n; ++i) {
-                Vertex& v = vertices[i];
-                std::memcpy(v.position, &m.positions[i], sizeof v.position);
-                Vec3 nrm = m.normals.empty() ? Vec3::up() : m.normals[i];
-                std::memcpy(v.normal, &nrm, sizeof v.normal);
-                if (!m.uvs.empty()) v.uv[0] = m.uvs[i].x, v.uv[1] = m.uvs[i].y;
-                Color c = m.colors.empty() ? Color{1, 1, 1, 1} : m.colors[i];
-                v.color[0] = c.r, v.color[1] = c.g, v.color[2] = c.b, v.color[3] = c.a;
-                if (!m.boneWeights.empty())
-                    for (int k = 0; k < 4; ++k) {
-                        std::uint16_t b = m.boneWeights[i].bone[static_cast<size_t>(k)];
-                        v.bones[k] = static_cast<float>(b < MAX_BONES ? b : 0);
-                        v.weights[k] = m.boneWeights[i].weight[static_cast<size_t>(k)];
-                    }
-            }
-            glBindVertexArray(m.vertexArray_.get());
-            glBindBuffer(GL_ARRAY_BUFFER, m.vertexBuffer_.get());
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(Vertex)), vertices.data(),
-                         GL_DYNAMIC_DRAW);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indexBuffer_.get());
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         static_cast<GLsizeiptr>(m.indices.size() * sizeof(std::uint32_t)), m.indices.data(),
-                         GL_DYNAMIC_DRAW);
-            const int sizes[6] = {3, 3, 2, 4, 4, 4};
-            const size_t offsets[6] = {offsetof(Vertex, position), offsetof(Vertex, normal),
-                                       offsetof(Vertex, uv),       offsetof(Vertex, color),
-                                       offsetof(Vertex, bones),    offsetof(Vertex, weights)};
-            for (GLuint a = 0; a < 6; ++a) {
-                glEnableVertexAttribArray(a);
-                glVertexAttribPointer(a, sizes[a], GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                                      reinterpret_cast<const void*>(offsets[a]));
-            }
-            m.uploaded_ = m.version_;
-        }
-        Mesh::SubMesh sub = m.subMesh(static_cast<size_t>(d.subMesh));
-        if (sub.indexCount == 0 || static_cast<size_t>(sub.firstIndex) + sub.indexCount > m.indices.size())
-            continue;
+    // The opaque pass, then the transparent one: the sort put every opaque draw first.
+    Impl::Pass pass{camera.projectionMatrix(static_cast<float>(vw) / static_cast<float>(vh)) *
+                        camera.worldToCameraMatrix(),
+                    eye};
+    const Draw* all = im.draws.data();
+    const Draw* transparent = std::partition_point(
+        all, all + im.draws.size(), [](const Draw& d) { return d.queue < Material::TRANSPARENT_QUEUE; });
+    im.drawPass(all, transparent, pass, stats_);
+    im.drawPass(transparent, all + im.draws.size(), pass, stats_);
 
-        ShaderProgram& p = im.program(d.program);
-        if (!p.valid()) continue;
-        if (d.program != current) {
-            p.use();
-            current = d.program;
-            glUniformMatrix4fv(p.uniform("uViewProj"), 1, GL_FALSE, viewProj.m.data());
-            glUniform3f(p.uniform("uCameraPosition"), eye.x, eye.y, eye.z);
-            glUniform1i(p.uniform("uTexture"), 0);
-            if (d.program & 1) {
-                const Color& a = RenderSettings::ambientLight;
-                glUniform3f(p.uniform("uAmbient"), a.r, a.g, a.b);
-                Color sc = im.haveSun ? im.sunColor : Color{0, 0, 0, 1};
-                glUniform3f(p.uniform("uLightColor"), sc.r, sc.g, sc.b);
-                glUniform3f(p.uniform("uLightDirection"), im.sunDirection.x, im.sunDirection.y,
-                            im.sunDirection.z);
-                glUniform1i(p.uniform("uPointCount"), static_cast<GLint>(im.points.size()));
-                for (size_t i = 0; i < im.points.size(); ++i) {
-                    std::string k = "[" + std::to_string(i) + "]";
-                    const auto& pl = im.points[i];
-                    glUniform3f(p.uniform(("uPointPosition" + k).c_str()), pl.position.x, pl.position.y,
-                                pl.position.z);
-                    glUniform3f(p.uniform(("uPointColor" + k).c_str()), pl.color.r, pl.color.g, pl.color.b);
-                    glUniform1f(p.uniform(("uPointRange" + k).c_str()), pl.range);
-                }
-            }
-            if (d.program & 2) {
-                const Color& f = RenderSettings::fogColor;
-                glUniform3f(p.uniform("uFogColor"), f.r, f.g, f.b);
-                glUniform2f(p.uniform("uFogRange"), RenderSettings::fogStart, RenderSettings::fogEnd);
-            }
-        }
-        const Material& mat = *d.material;
-        if (d.skinIndex >= 0) {
-            const auto& bones = im.skins[static_cast<size_t>(d.skinIndex)];
-            glUniformMatrix4fv(p.uniform("uBones"), static_cast<GLsizei>(bones.size()), GL_FALSE,
-                               bones.front().m.data());
-            ++stats_.skinnedDraws;
-        } else {
-            glUniformMatrix4fv(p.uniform("uModel"), 1, GL_FALSE, d.world.m.data());
-        }
-        glUniform4f(p.uniform("uColor"), mat.color.r, mat.color.g, mat.color.b, mat.color.a);
-        Color bias = mat.getColor("_BiasColor");
-        glUniform4f(p.uniform("uBias"), bias.r, bias.g, bias.b, bias.a);
-        glUniform4f(p.uniform("uUvTransform"), mat.textureOffset.x, mat.textureOffset.y, mat.textureScale.x,
-                    mat.textureScale.y);
-        bool tex = mat.texture && mat.texture->usable();
-        glUniform1i(p.uniform("uUseTexture"), tex ? 1 : 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, tex ? mat.texture->glId() : 0);
-
-        switch (mat.blend) {
-        case BlendMode::Opaque:
-            glDisable(GL_BLEND);
-            break;
-        case BlendMode::Alpha:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_ADD);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            break;
-        case BlendMode::Additive:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_ADD);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            break;
-        case BlendMode::Subtract:
-            glEnable(GL_BLEND);
-            glBlendEquationSeparate(GL_FUNC_REVERSE_SUBTRACT, GL_FUNC_ADD);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
-            break;
-        case BlendMode::Multiply:
-            glEnable(GL_BLEND);
-            glBlendEquation(GL_FUNC_ADD);
-            glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
-            break;
-        }
-        glDepthMask(mat.depthWrite ? GL_TRUE : GL_FALSE);
-        glDepthFunc(glDepth(mat.depthFunc));
-        if (mat.cull == CullMode::None)
-            glDisable(GL_CULL_FACE);
-        else {
-            glEnable(GL_CULL_FACE);
-            glCullFace(mat.cull == CullMode::Back ? GL_BACK : GL_FRONT);
-        }
-        glBindVertexArray(m.vertexArray_.get());
-        glDrawElements(
-            m.topology == Mesh::Topology::Lines ? GL_LINES : GL_TRIANGLES,
-            static_cast<GLsizei>(sub.indexCount), GL_UNSIGNED_INT,
-            reinterpret_cast<const void*>(static_cast<size_t>(sub.firstIndex) * sizeof(std::uint32_t)));
-        ++stats_.drawCalls;
-    }
     glBindVertexArray(static_cast<GLuint>(previousArray));
     glUseProgram(0);
     glDisable(GL_DEPTH_TEST);

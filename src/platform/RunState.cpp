@@ -10,6 +10,24 @@
 
 namespace Morva::Platform {
 
+// The statics of this layer by the names the symbol tables give them: each "static" is returned
+// by this reset to how a run starts, each "constant" is built once and never changed, each
+// "kept" lives for the whole process on purpose. The statics test (scripts/check_statics.py)
+// fails on a mutable static of our libraries that no reset lists.
+// clang-format off
+// static: Morva::Platform::(anonymous namespace)::archiveBound()::bound
+// static: Morva::Platform::(anonymous namespace)::currentSink()::sink
+// static: Morva::Platform::(anonymous namespace)::defaults()::d
+// static: Morva::Platform::(anonymous namespace)::enabledFlag()::enabled
+// static: Morva::Platform::(anonymous namespace)::mainManager()::instance
+// static: Morva::Platform::(anonymous namespace)::mainScheduler()::instance
+// static: Morva::Platform::(anonymous namespace)::maxBytesSetting()::bytes
+// static: Morva::Platform::(anonymous namespace)::mounted()::path
+// static: Morva::Platform::(anonymous namespace)::scaleValue()::scale
+// static: Morva::Platform::(anonymous namespace)::state()::s
+// static: Morva::Platform::Random::shared()::instance
+// kept: Morva::Platform::(anonymous namespace)::logMutex()::m -- the log's lock
+// clang-format on
 void resetRunState() {
     // Routines may belong to scene objects: they go first.
     Scheduler::resetMain();
@@ -18,6 +36,7 @@ void resetRunState() {
     Random::resetDefaultSeed();
     GameTime::setTimeScale(1.0f);
     AssetStore::unmount();
+    AssetStore::setMaxFileBytes(0);
     Log::setEnabled(true);
     Log::setSink({});
 }

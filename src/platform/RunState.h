@@ -5,7 +5,7 @@
 //   - the app lifecycle's listeners and its paused/focused state    AppLifecycle
 //   - the default seed of the random generators, and shared()       Random
 //   - the game-time scale (1)                                       GameTime
-//   - the mounted asset store (none)                                AssetStore
+//   - the mounted asset store (none), its per-file limit (the default) AssetStore
 //   - the log's on switch (on) and sink (standard error)            Log
 // Not reset: the live graphics device (its owner ends it) and PhysicsFS itself, which stays
 // started once any store was mounted. The graphics library adds its own caches to this

@@ -116,9 +116,12 @@ public:
     void update(float realElapsed);
     // Releases destroyed objects, removed components and unloaded scenes.
     void endFrame();
+    // The object (already marked destroyed) is released by the next endFrame.
+    void releaseAtEndOfFrame(SceneObject* object) { destroyed_.push_back(object); }
+    // The object's removed components are released by the next endFrame.
+    void sweepComponentsAtEndOfFrame(SceneObject* object) { componentSweep_.push_back(object); }
 
 private:
-    friend class SceneObject;
     friend class Scene;
 
     struct BuildEntry {

@@ -119,7 +119,7 @@ void SceneObject::markDestroyed() {
 void SceneObject::destroy() {
     if (destroyed_) return;
     markDestroyed();
-    manager()->destroyed_.push_back(this);
+    manager()->releaseAtEndOfFrame(this);
 }
 
 SceneObject* SceneObject::findChild(std::string_view path) const {
@@ -221,7 +221,7 @@ std::vector<Component*> SceneObject::components() const {
 void SceneObject::removeComponent(Component* component) {
     if (!component || component->object_ != this || component->removed_) return;
     component->removed_ = true;
-    if (!destroyed_) manager()->componentSweep_.push_back(this);
+    if (!destroyed_) manager()->sweepComponentsAtEndOfFrame(this);
 }
 
 } // namespace Morva::Platform

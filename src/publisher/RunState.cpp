@@ -9,6 +9,29 @@
 
 namespace com::varnok::playforge {
 
+// The statics of this layer by the names the symbol tables give them: each "static" is returned
+// by this reset to how a run starts, each "constant" is built once and never changed, each
+// "kept" lives for the whole process on purpose. The statics test (scripts/check_statics.py)
+// fails on a mutable static of our libraries that no reset lists.
+// clang-format off
+// static: com::varnok::playforge::(anonymous namespace)::folderOverride()::folder
+// static: com::varnok::playforge::(anonymous namespace)::installed()::sdk
+// static: com::varnok::playforge::(anonymous namespace)::installedStore()::store
+// static: com::varnok::playforge::(anonymous namespace)::library()::lib
+// static: com::varnok::playforge::(anonymous namespace)::reader()::r
+// static: com::varnok::playforge::PlayforgeSystem::isGamePause
+// static: com::varnok::playforge::PlayforgeSystem::timeScale
+// static: com::varnok::playforge::Singleton<com::varnok::playforge::GameEventMgr>::mInstance
+// static: com::varnok::playforge::SingletonScene<com::varnok::playforge::PFAppState>::mInstance
+// static: com::varnok::playforge::SingletonScene<com::varnok::playforge::PlayforgeTrackerMgr>::mInstance
+// static: com::varnok::playforge::SingletonScene<com::varnok::playforge::XSaveVaultAppListener>::mInstance
+// static: com::varnok::playforge::XSaveVault::isLoaded
+// static: com::varnok::playforge::XSaveVault::model()::m
+// constant: com::varnok::playforge::(anonymous namespace)::unicodeLocale()::loc
+// constant: com::varnok::playforge::EqualityComparer<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > >::Default()::instance
+// kept: com::varnok::playforge::PlayforgeHost::keyValueStore()::fallback -- the store opened on first use when none is installed; never destroyed, since components torn down at exit may still save into it
+// kept: com::varnok::playforge::Singleton<com::varnok::playforge::GameEventMgr>::mLock -- the singleton's lock
+// clang-format on
 void resetRunState() {
     XSaveVault::unload();
     GameEventMgr::Dispose();

@@ -3,10 +3,9 @@
 #include "data/Catalog.h"
 #include "data/GameSettings.h"
 #include "data/ResourceItem.h"
-#include "host/GameMain.h"
+#include "game/GameMain.h"
 #include "host/Audio.h"
 #include "host/Graphics.h"
-#include "host/HostEntry.h"
 #include "host/HostUtil.h"
 #include "host/Input.h"
 

@@ -2,7 +2,7 @@
 #include "battle/TweenFloat.h"
 #include "battle/TweenListManager.h"
 #include "battle/TweenVector2.h"
-#include "host/GameMain.h"
+#include "game/GameMain.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // index, pauses near the loop end, the music slot's same-record and volume rules, and sound
 // effects shared by GUID.
 #include "host/Audio.h"
-#include "host/RunState.h"
+#include "game/RunState.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/Sound.h"
 
@@ -62,7 +62,7 @@ protected:
         looping.isLoop = true;
         blip.path = "assets/resources/se/blip.wav";
     }
-    void TearDown() override { Host::resetRunState(); }
+    void TearDown() override { Game::resetRunState(); }
 
     // Mixes `seconds`, running the frame's component step before each piece.
     Mixed play(double seconds, const std::function<void(int)>& between = {}) {

@@ -1,5 +1,5 @@
 // Booting a small packaged game: mount, index, downloaded-content list and start-up load.
-#include "host/Boot.h"
+#include "game/Boot.h"
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
 #include "data/GameSettings.h"

@@ -5,8 +5,8 @@
 
 #include "field/MapEngine.h"
 #include "field/MapScene.h"
+#include "game/RunState.h"
 #include "host/Input.h"
-#include "host/RunState.h"
 #include "host/adapter/ControllerVirtual.h"
 #include "host/adapter/SpriteBatch.h"
 #include "platform/InputDevices.h"
@@ -51,7 +51,7 @@ InputEvent key(const std::string& name) {
 
 class ControllerTest : public ::testing::Test {
 protected:
-    void TearDown() override { Morva::Host::resetRunState(); }
+    void TearDown() override { Morva::Game::resetRunState(); }
 };
 
 TEST_F(ControllerTest, KeyNamesReadKeysPadButtonsAndAxes) {

@@ -2,10 +2,10 @@
 // and dead zone, the gadget moves (an interrupted hide resumed by a show), the press rule, the
 // gadget sets and camera modes, and a headless picture of the walking set over the field.
 #include "host/adapter/ControllerVirtual.h"
+#include "game/EntryScene.h"
+#include "game/RunState.h"
 #include "host/Entry.h"
-#include "host/EntryScene.h"
 #include "host/Graphics.h"
-#include "host/RunState.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/ResourceManager.h"
 #include "host/adapter/SpriteBatch.h"
@@ -81,7 +81,7 @@ protected:
     }
     void TearDown() override {
         gFingers.clear();
-        Morva::Host::resetRunState();
+        Morva::Game::resetRunState();
         device.reset();
     }
 

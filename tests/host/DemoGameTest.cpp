@@ -15,7 +15,7 @@
 #include "data/rom/Map.h"
 #include "data/rom/Monster.h"
 #include "data/rom/Script.h"
-#include "host/Boot.h"
+#include "game/Boot.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

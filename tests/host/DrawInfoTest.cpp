@@ -2,8 +2,8 @@
 // for one frame per vertex set, the texture hand-over to the billboard, the placeholder box.
 #include "host/adapter/DrawInfo.h"
 
+#include "game/RunState.h"
 #include "host/HostUtil.h"
-#include "host/RunState.h"
 #include "host/adapter/Drawable.h"
 #include "host/adapter/Render.h"
 #include "host/adapter/Texture.h"
@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(Morva::Test::loadBridgeRoots());
     }
-    void TearDown() override { Morva::Host::resetRunState(); }
+    void TearDown() override { Morva::Game::resetRunState(); }
 
     static VertexPositionNormalTextureColor vertex(float x, float y, float z, Color c = Color::White) {
         return {c, {}, {x, y, z}, {x, z}};

@@ -2,8 +2,8 @@
 // and compared with its committed image, and the cut at the content area on a very wide output.
 //
 // MORVA_UPDATE_GOLDEN=1 writes the committed image anew instead of comparing with it.
+#include "game/RunState.h"
 #include "host/Graphics.h"
-#include "host/RunState.h"
 #include "host/adapter/SpriteBatch.h"
 
 #include "../data/PackagedFolder.h"
@@ -85,7 +85,7 @@ protected:
     }
     void TearDown() override {
         renderer.reset();
-        Host::resetRunState();
+        Game::resetRunState();
         device.reset();
     }
 

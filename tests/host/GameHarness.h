@@ -1,11 +1,11 @@
 #pragma once
 // The demo game booted through the scene "Entry" on a headless device, stepped frame by frame as
 // the program steps it. Its saves go to a store file of its own.
-#include "host/EntryScene.h"
-#include "host/GameMain.h"
-#include "host/HostEntry.h"
+#include "game/EntryScene.h"
+#include "game/GameMain.h"
+#include "game/HostEntry.h"
+#include "game/RunState.h"
 #include "host/HostResolution.h"
-#include "host/RunState.h"
 #include "platform/AudioDevice.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/KeyValueStore.h"
@@ -51,7 +51,7 @@ public:
     }
     ~GameHarness() {
         // The game and everything it holds go while the device and the store still stand.
-        resetRunState();
+        Game::resetRunState();
         store_.close();
         std::filesystem::remove(storeFile_);
         std::filesystem::remove(storeFile_.string() + "-wal");

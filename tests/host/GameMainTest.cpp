@@ -11,11 +11,11 @@
 #include "data/rom/Map.h"
 #include "field/MapCharacter.h"
 #include "field/MapScene.h"
-#include "platform/SceneManager.h"
-#include "platform/Texture.h"
-#include "host/HostEntry.h"
+#include "game/HostEntry.h"
 #include "host/adapter/Controller.h"
 #include "platform/Routine.h"
+#include "platform/SceneManager.h"
+#include "platform/Texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The 2D drawing service: image ids shared by path, and the draw calls its drawing operations
 // queue in canvas units.
 #include "host/Graphics.h"
-#include "host/RunState.h"
+#include "game/RunState.h"
 #include "host/adapter/Font.h"
 #include "host/adapter/SpriteBatch.h"
 #include "host/adapter/Texture.h"
@@ -39,7 +39,7 @@ protected:
         Common::FileUtil::initializeFromText("D\tres\nF\tres/a.png\tres/\nF\tres/b.png\tres/\n");
         Graphics::Initialize("", false, false);
     }
-    void TearDown() override { Host::resetRunState(); }
+    void TearDown() override { Game::resetRunState(); }
 
     static std::string png(int w, int h) {
         auto bytes = Platform::Image(w, h, {255, 255, 255, 255}).encodePng();

@@ -4,8 +4,8 @@
 
 #include "data/GameSettings.h"
 #include "data/rom/Map.h"
-#include "field/ObjectInfo.h"
 #include "host/HostResolution.h"
+#include "host/ObjectInfo.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>

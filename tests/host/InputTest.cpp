@@ -3,8 +3,8 @@
 #include "host/Input.h"
 #include "field/MapEngine.h"
 #include "field/MapScene.h"
-#include "host/GameMain.h"
-#include "host/RunState.h"
+#include "game/GameMain.h"
+#include "game/RunState.h"
 #include "host/adapter/Controller.h"
 #include "platform/InputDevices.h"
 #include "support/SceneWorld.h"
@@ -41,7 +41,7 @@ protected:
     }
     void TearDown() override {
         GameMain::setElapsedTime(GameMain::INITIAL_ELAPSED);
-        Host::resetRunState();
+        Game::resetRunState();
     }
 
     // The frame length in 60-fps frames.
@@ -181,7 +181,7 @@ protected:
     }
     void TearDown() override {
         GameMain::setElapsedTime(GameMain::INITIAL_ELAPSED);
-        Host::resetRunState();
+        Game::resetRunState();
     }
     static void mouse(bool down) {
         SDL_Event event{};

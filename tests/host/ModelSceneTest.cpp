@@ -6,9 +6,9 @@
 
 #include "data/GameSettings.h"
 #include "field/MapCharacter.h"
-#include "field/ModifiedModel.h"
-#include "host/EntryScene.h"
+#include "game/EntryScene.h"
 #include "host/Graphics.h"
+#include "host/ModifiedModel.h"
 #include "host/adapter/DrawInfo.h"
 #include "host/adapter/Light.h"
 #include "host/adapter/Model.h"

@@ -5,9 +5,9 @@
 #include "../data/PackagedFolder.h"
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
+#include "game/RunState.h"
 #include "host/Graphics.h"
 #include "host/HostUtil.h"
-#include "host/RunState.h"
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "platform/Material.h"
@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(Morva::Test::loadBridgeRoots());
         Morva::Common::CatalogDirs::sResourceDir = "assets/resources/";
     }
-    void TearDown() override { Morva::Host::resetRunState(); }
+    void TearDown() override { Morva::Game::resetRunState(); }
 
     // Packages the definition (and a texture) and indexes them.
     void package(const std::string& text) {

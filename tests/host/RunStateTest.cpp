@@ -1,5 +1,5 @@
 // The one reset takes every layer's process-wide state back to how a run starts.
-#include "host/RunState.h"
+#include "game/RunState.h"
 #include "data/BinaryReaderWrapper.h"
 #include "data/Catalog.h"
 #include "data/FileUtil.h"
@@ -36,6 +36,8 @@ TEST(RunStateTest, OneResetReturnsEveryLayerToAFreshRun) {
     // Dirty everything a run can change.
     Morva::Test::PackagedFolder game;
     ASSERT_TRUE(AssetStore::mount(game.path().string()));
+    const std::uint64_t defaultFileLimit = AssetStore::maxFileBytes();
+    AssetStore::setMaxFileBytes(5);
     SceneManager::main().createScene("left over");
     Scheduler::main().start(forever());
     GameTime::setTimeScale(0);
@@ -76,9 +78,10 @@ TEST(RunStateTest, OneResetReturnsEveryLayerToAFreshRun) {
     Engine::MenuController::state = Engine::MenuController::State::SAVE;
     auto mapDrawing = std::make_unique<Engine::MapData>();
 
-    resetRunState();
+    Game::resetRunState();
 
     EXPECT_FALSE(AssetStore::isMounted());
+    EXPECT_EQ(AssetStore::maxFileBytes(), defaultFileLimit) << "the per-file limit is the default again";
     EXPECT_TRUE(SceneManager::main().loadedScenes().empty());
     EXPECT_EQ(Scheduler::main().runningCount(), 0u);
     EXPECT_EQ(GameTime::timeScale(), 1.0f);

@@ -2,7 +2,7 @@
 // rain effect, drawn through the main camera.
 #include "GameHarness.h"
 
-#include "host/EntryScene.h"
+#include "game/EntryScene.h"
 #include "host/Graphics.h"
 #include "host/HostUtil.h"
 #include "host/adapter/DrawInfo.h"

@@ -1,8 +1,8 @@
 // The process-wide reset takes the drawing, input and audio services back to how a run starts.
+#include "game/RunState.h"
 #include "host/Audio.h"
 #include "host/Graphics.h"
 #include "host/Input.h"
-#include "host/RunState.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/SpriteBatch.h"
 
@@ -25,7 +25,7 @@ TEST(ServicesResetTest, TheResetLeavesNoServiceAndAnEmptyQueue) {
     Audio::setMasterVolume(0.2f, 0.3f);
     BrisalGfx::SpriteBatch::setScreenSize(100, 100);
 
-    Host::resetRunState();
+    Game::resetRunState();
 
     EXPECT_FALSE(Graphics::IsInitialized());
     EXPECT_EQ(Graphics::instance(), nullptr);
@@ -42,7 +42,7 @@ TEST(ServicesResetTest, TheResetLeavesNoServiceAndAnEmptyQueue) {
     // A new run starts its image ids at 1 again.
     Graphics::Initialize("", false, false);
     EXPECT_EQ(Graphics::LoadImage("x.png", 0, 0), 1);
-    Host::resetRunState();
+    Game::resetRunState();
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The 2D draw-call queue and its flush into the overlay, and the render targets that place the
 // main camera.
 #include "host/adapter/SpriteBatch.h"
-#include "host/RunState.h"
+#include "game/RunState.h"
 #include "host/adapter/Drawable.h"
 #include "host/adapter/Font.h"
 #include "host/adapter/Render.h"
@@ -37,7 +37,7 @@ const TextCall& text(const Platform::OverlayCall& call) {
 
 class SpriteBatchTest : public ::testing::Test {
 protected:
-    void TearDown() override { Host::resetRunState(); }
+    void TearDown() override { Game::resetRunState(); }
     SpriteBatch batch;
     BrisalGfx::Font font{std::string(), 16, 1024, 1024};
 };
@@ -168,7 +168,7 @@ protected:
         BrisalGfx::Render::InitializeRender(*Platform::SceneManager::main().createObject("Entry"));
         render = BrisalGfx::Render::getDefaultRender();
     }
-    void TearDown() override { Host::resetRunState(); }
+    void TearDown() override { Game::resetRunState(); }
     Platform::SceneObject* entryCamera = nullptr;
     BrisalGfx::Render* render = nullptr;
 };

@@ -7,7 +7,7 @@
 #include "data/GameSettings.h"
 #include "data/gamedata/GameDataManager.h"
 #include "field/MapScene.h"
-#include "host/GameMain.h"
+#include "game/GameMain.h"
 #include "host/Graphics.h"
 #include "host/adapter/SpriteBatch.h"
 #include "support/PictureWorld.h"

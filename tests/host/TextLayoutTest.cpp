@@ -1,13 +1,13 @@
 // Text placed by alignment and cut into lines, the blinking colour of the window cursors, and the
 // keys of the on-screen keyboard.
+#include "game/GameMain.h"
 #include "host/Blinker.h"
-#include "host/GameMain.h"
 #include "host/Graphics.h"
-#include "host/InputObject.h"
 #include "host/TextDrawer.h"
 #include "host/adapter/SpriteBatch.h"
 #include "support/PictureWorld.h"
 #include "ui/CommonWindow.h"
+#include "ui/InputObject.h"
 
 #include "support/QueuedCalls.h"
 

@@ -1,7 +1,7 @@
 // Text placeholders filled from the game state: variables, string variables and hero names, by
 // number or by name, with doubled backslashes kept as literal ones.
 #include "host/TextPlaceholders.h"
-#include "host/GameMain.h"
+#include "game/GameMain.h"
 
 #include "data/gamedata/Party.h"
 #include "data/gamedata/SystemData.h"

@@ -1,7 +1,7 @@
 // Textures shared by a reference count, the language's own images, and the packed pixels the
 // terrain builder reads and writes.
 #include "host/adapter/Texture.h"
-#include "host/RunState.h"
+#include "game/RunState.h"
 
 #include "../data/PackagedFolder.h"
 #include "data/CatalogDirs.h"
@@ -46,7 +46,7 @@ protected:
     }
     void TearDown() override {
         Morva::Common::FileUtil::language.reset();
-        Morva::Host::resetRunState();
+        Morva::Game::resetRunState();
     }
     Morva::Test::PackagedFolder game;
 };

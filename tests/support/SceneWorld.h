@@ -5,7 +5,7 @@
 #include "data/GameSettings.h"
 #include "data/gamedata/GameDataManager.h"
 #include "data/rom/Map.h"
-#include "host/GameMain.h"
+#include "game/GameMain.h"
 
 #include <memory>
 #include <string>

@@ -1,11 +1,8 @@
 #include "host/adapter/ButtonGadget.h"
 
-#include "field/MapScene.h"
 #include "host/Entry.h"
-#include "host/GameMain.h"
+#include "host/GameSituation.h"
 #include "host/adapter/ControllerVirtual.h"
-#include "ui/ChoicesWindow.h"
-#include "ui/MessageWindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +20,9 @@ namespace {
 
 // Whether the game's message or choices window is up (false without a game or field scene).
 bool eventWindowVisible(const ControllerVirtual* controller) {
-    const Morva::Engine::GameMain* game = controller ? controller->GameMain() : nullptr;
-    if (!game || !game->mapScene) return false;
-    const auto& scene = *game->mapScene;
-    return (scene.messageWindow && scene.messageWindow->isVisible()) ||
-           (scene.choicesWindow && scene.choicesWindow->isVisible());
+    const Morva::Engine::GameSituation* game = controller ? controller->GameMain() : nullptr;
+    Morva::Engine::GameSituation::Field field;
+    return game && game->situationField(field) && (field.messageOpen || field.choicesOpen);
 }
 
 int squaredDistance(Vector2 c, Vector2 t) {

@@ -1,16 +1,10 @@
 #include "host/adapter/Controller.h"
 
-#include "data/Catalog.h"
 #include "data/GameSettings.h"
-#include "field/MapEngine.h"
-#include "field/MapScene.h"
-#include "host/GameMain.h"
+#include "host/GameSituation.h"
 #include "host/adapter/ControllerVirtual.h"
 #include "host/adapter/SpriteBatch.h"
 #include "platform/InputDevices.h"
-#include "ui/ChoicesWindow.h"
-#include "ui/MenuController.h"
-#include "ui/MessageWindow.h"
 
 #include <SDL.h>
 
@@ -191,10 +185,13 @@ const std::unordered_map<std::string, Binding>& keyTable() {
     return table;
 }
 
+using Situation = Morva::Engine::GameSituation;
+
 // The mouse's left button counts as a touch only on the field, while its cursor is hidden.
-bool fieldTouch(const Morva::Engine::GameMain* gameMain) {
-    if (!gameMain || !gameMain->mapScene || !gameMain->mapScene->mapEngine) return false;
-    return !gameMain->mapScene->mapEngine->IsCursorVisible() && InputDevices::mouseHeld();
+bool fieldTouch(const Situation* game) {
+    Situation::Field field;
+    if (!game || !game->situationField(field) || !field.hasEngine) return false;
+    return !field.cursorVisible && InputDevices::mouseHeld();
 }
 
 } // namespace
@@ -203,9 +200,9 @@ Controller::Controller() : mControllerVirtual(std::make_unique<ControllerVirtual
 
 Controller::~Controller() = default;
 
-void Controller::setGameMain(Morva::Engine::GameMain* gameMain) {
-    mGameMain = gameMain;
-    mControllerVirtual->setGameMain(gameMain);
+void Controller::setGameMain(const Morva::Engine::GameSituation* game) {
+    mGame = game;
+    mControllerVirtual->setGameMain(game);
 }
 
 void Controller::initialize() {
@@ -218,9 +215,9 @@ void Controller::draw() {
 
 void Controller::update() {
     sampleKeys();
-    if (mGameMain && mGameMain->mapScene) {
-        mControllerVirtual->mapFixCamera = mGameMain->mapScene->mapFixCamera;
-        mControllerVirtual->mapFixCameraMode = mGameMain->mapScene->mapFixCameraMode;
+    if (Situation::Field field; mGame && mGame->situationField(field)) {
+        mControllerVirtual->mapFixCamera = field.mapFixCamera;
+        mControllerVirtual->mapFixCameraMode = field.mapFixCameraMode;
     }
     mControllerVirtual->update();
     if (mControllerVirtual->Touch().isTouchPressed()) inputState = InputState::TOUCHPANEL;
@@ -231,11 +228,10 @@ void Controller::update() {
 }
 
 void Controller::chooseGadgets() {
-    using Morva::Engine::GameMain;
     using Set = ControllerVirtual::ShowGadget;
-    Morva::Engine::MapScene* scene = mGameMain ? mGameMain->mapScene.get() : nullptr;
-    if (!scene || !scene->mapEngine || !scene->mapEngine->IsCursorVisible() ||
-        inputState == InputState::KEYBOARD) {
+    Situation::Field field;
+    const bool onField = mGame && mGame->situationField(field);
+    if (!onField || !field.hasEngine || !field.cursorVisible || inputState == InputState::KEYBOARD) {
         mControllerVirtual->hide(SHOW_TIME);
         return;
     }
@@ -243,37 +239,31 @@ void Controller::chooseGadgets() {
     stick->IsFourWay = true;
     stick->IsForceTouchDown = true;
 
-    const bool menuOpen = Morva::Engine::MenuController::state != Morva::Engine::MenuController::State::HIDE;
-    const bool choicesOpen =
-        scene->choicesWindow &&
-        scene->choicesWindow->getWindowState() != Morva::Engine::ChoicesWindow::WindowState::HIDE_WINDOW;
-    const bool messageOpen =
-        scene->messageWindow &&
-        scene->messageWindow->getWndowState() != Morva::Engine::MessageWindow::WindowState::HIDE_WINDOW;
-    if (scene->playerLocked <= 0)
+    if (field.playerLocked <= 0)
         elapsedFramesDuringEvent = 0;
     else
         ++elapsedFramesDuringEvent;
 
     Set set = Set::Walk;
-    if (mGameMain->getScenes() == GameMain::Scenes::LOGO) {
+    const Situation::Screen screen = mGame->situationScreen();
+    if (screen == Situation::Screen::Logo) {
         set = Set::Logo;
-    } else if (mGameMain->getScenes() == GameMain::Scenes::TITLE) {
+    } else if (screen == Situation::Screen::Title) {
         set = Set::Title;
-    } else if (menuOpen) {
+    } else if (mGame->situationMenuOpen()) {
         set = Set::Menu;
         stick->IsForceTouchDown = false;
-    } else if (choicesOpen) {
+    } else if (field.choicesOpen) {
         set = Set::MessageChoices;
-    } else if (messageOpen) {
+    } else if (field.messageOpen) {
         set = Set::Message;
-    } else if (scene->isBattle) {
+    } else if (field.isBattle) {
         set = Set::Battle;
-    } else if (scene->playerLocked > 0) {
+    } else if (field.playerLocked > 0) {
         set = Set::Event;
     } else {
         // On the cell grid the stick moves in four directions; free movement follows the touch.
-        auto* settings = mGameMain->catalog ? mGameMain->catalog->getGameSettings() : nullptr;
+        const auto* settings = mGame->situationSettings();
         stick->IsFourWay =
             !settings || settings->gridMode == Morva::Common::Rom::GameSettings::GridMode::SNAP;
     }
@@ -293,7 +283,7 @@ int Controller::getValue(const std::string& keyName) const {
             if (isKeyHeld(key)) return 1;
         return b.flag && *b.flag ? 1 : 0;
     case Binding::Kind::Touch:
-        return fieldTouch(mGameMain) ? 1 : 0;
+        return fieldTouch(mGame) ? 1 : 0;
     case Binding::Kind::PadButton:
         return padButton(b.button) ? 1 : 0;
     case Binding::Kind::PadAxis:

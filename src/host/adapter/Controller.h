@@ -22,7 +22,7 @@
 #include <string>
 
 namespace Morva::Engine {
-class GameMain;
+class GameSituation;
 }
 
 namespace BrisalIO {
@@ -77,8 +77,9 @@ public:
     Controller(const Controller&) = delete;
     Controller& operator=(const Controller&) = delete;
 
-    // Stores the game main object here and in the on-screen controller.
-    void setGameMain(Morva::Engine::GameMain* gameMain);
+    // Stores what tells the game's situation (the game main object; not owned, null for none)
+    // here and in the on-screen controller.
+    void setGameMain(const Morva::Engine::GameSituation* game);
     // Builds the on-screen controller's gadgets (the part images must be loaded).
     void initialize();
     // The per-frame step: samples the key source, updates the on-screen controller and its touch
@@ -141,7 +142,7 @@ private:
     // Shows the gadget set that fits the game's state, or hides them all.
     void chooseGadgets();
 
-    Morva::Engine::GameMain* mGameMain = nullptr;
+    const Morva::Engine::GameSituation* mGame = nullptr;
     std::unique_ptr<ControllerVirtual> mControllerVirtual;
 
     static constexpr size_t KEY_COUNT = static_cast<size_t>(Key::Count);

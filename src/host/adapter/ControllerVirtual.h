@@ -12,7 +12,7 @@
 #include <vector>
 
 namespace Morva::Engine {
-class GameMain;
+class GameSituation;
 }
 
 namespace BrisalIO {
@@ -80,8 +80,9 @@ public:
     BrisalIO::Touch& Touch() { return mTouch; }
     bool Enable() const { return mEnable; }
     void setEnable(bool enable) { mEnable = enable; }
-    Morva::Engine::GameMain* GameMain() const { return mGameMain; }
-    void setGameMain(Morva::Engine::GameMain* gameMain) { mGameMain = gameMain; }
+    // What tells the game's situation (the game main object); null for none.
+    const Morva::Engine::GameSituation* GameMain() const { return mGame; }
+    void setGameMain(const Morva::Engine::GameSituation* game) { mGame = game; }
     Mode getMode() const { return mMode; }
     bool isShowRequest() const { return mIsShow; }
     ShowGadget getShowGadgetRequest() const { return mShowGadget; }
@@ -100,7 +101,7 @@ private:
     std::vector<std::unique_ptr<SliderGadget>> mSliderList;
     BrisalIO::Touch mTouch;
     bool mEnable = true;
-    Morva::Engine::GameMain* mGameMain = nullptr;
+    const Morva::Engine::GameSituation* mGame = nullptr;
     Mode mMode = Mode::Normal;
     bool mIsShow = true;
     ShowGadget mShowGadget = ShowGadget::Walk;

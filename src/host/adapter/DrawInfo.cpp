@@ -1,7 +1,5 @@
 #include "host/adapter/DrawInfo.h"
 
-#include "field/MapData.h"
-#include "host/HostEntry.h"
 #include "host/HostUtil.h"
 #include "host/adapter/Drawable.h"
 #include "host/adapter/Texture.h"
@@ -84,7 +82,7 @@ void VertexBuffer::Release() {
 // ---- TerrainMesh ----
 
 TerrainMesh::TerrainMesh(const std::string& name) : tex(std::make_shared<Texture>()) {
-    if (Morva::Engine::HostEntry::IsImportMapScene()) {
+    if (Morva::Common::HostUtil::IsImportMapScene()) {
         std::size_t under = name.find('_');
         if (under != std::string::npos) {
             int number = 0;
@@ -251,7 +249,7 @@ void DrawInfo::setVertexBuffer(VertexBuffer& vb, int state, int mHcount, int mDc
     }
     case 2: {
         if (hasMesh()) break;
-        const float T = static_cast<float>(Morva::Engine::MapData::TIPS_IN_CLUSTER);
+        const float T = static_cast<float>(TerrainMesh::TIPS_IN_CLUSTER);
         for (int i = 0; i <= mHcount + 1; ++i)
             for (int j = 0; j <= mDcount + 1; ++j)
                 if (i == 0 || i == mHcount + 1 || j == 0 || j == mDcount + 1)

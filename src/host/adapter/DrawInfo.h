@@ -92,6 +92,9 @@ private:
 
 class TerrainMesh {
 public:
+    // Cells along one side of a terrain cluster (the field's map drawing builds clusters of it).
+    static constexpr int TIPS_IN_CLUSTER = 16;
+
     // A new object of that name under the OBJECT root (in the editor import mode: the pre-placed
     // terrain object numbered by the text after the first "_", when the scene has one).
     explicit TerrainMesh(const std::string& name);

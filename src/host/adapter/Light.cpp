@@ -1,18 +1,16 @@
 #include "host/adapter/Light.h"
 
-#include "host/HostEntry.h"
 #include "host/HostUtil.h"
 #include "platform/SceneManager.h"
 
 namespace BrisalGfx {
 
 using Morva::Common::HostUtil;
-using Morva::Engine::HostEntry;
 using Morva::Platform::RenderSettings;
 
 bool Light::isEnable() {
-    if (!HostEntry::IsDivideMapScene()) return true;
-    return HostEntry::IsImportMapScene();
+    if (!HostUtil::IsDivideMapScene()) return true;
+    return HostUtil::IsImportMapScene();
 }
 
 void Light::refind() {

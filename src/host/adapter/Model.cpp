@@ -1,7 +1,7 @@
 #include "host/adapter/Model.h"
 
 #include "data/FileUtil.h"
-#include "host/HostEntry.h"
+#include "host/HostUtil.h"
 #include "host/adapter/ModelResources.h"
 #include "platform/Log.h"
 
@@ -194,7 +194,7 @@ ModelInstance::ModelInstance(std::shared_ptr<ModelData> model) {
         template_->refcount += 1;
         return;
     }
-    if (Morva::Engine::HostEntry::IsImportMapScene())
+    if (Morva::Common::HostUtil::IsImportMapScene())
         instance = HostUtil::findPlacedModelObject(template_->path);
     if (!instance) instance = template_->instantiate(HostUtil::ParentType::OBJECT);
     template_->refcount += 1;

@@ -2,7 +2,6 @@
 
 #include "data/Exceptions.h"
 #include "data/FileUtil.h"
-#include "host/HostEntry.h"
 #include "host/HostUtil.h"
 #include "host/adapter/Texture.h"
 #include "platform/Log.h"
@@ -24,51 +23,6 @@ using Morva::Common::HostUtil;
 namespace P = Morva::Platform;
 
 namespace {
-
-constexpr std::array<std::string_view, 42> KEYWORDS = {
-    "emitterType",
-    "emitterAmount",
-    "emitterSize",
-    "gravity",
-    "billboard",
-    "particleLifeTime",
-    "particleLifeRandom",
-    "baseSpeed",
-    "linearVelocity",
-    "linearVelocityRandom",
-    "randomColorCount",
-    "randomColor0",
-    "randomColor1",
-    "randomColor2",
-    "randomColor3",
-    "minSize",
-    "maxSize",
-    "startAlpha",
-    "middleAlpha",
-    "endAlpha",
-    "startAlphaTime",
-    "endAlphaTime",
-    "startBrightness",
-    "middleBrightness",
-    "endBrightness",
-    "startBrightnessTime",
-    "endBrightnessTime",
-    "startScale",
-    "middleScale",
-    "endScale",
-    "startScaleTime",
-    "endScaleTime",
-    "angle",
-    "angleRandRange",
-    "angluarVelocity",
-    "texPatternH",
-    "texPatternV",
-    "texPatternStart",
-    "texPatternEnd",
-    "texPatternCycle",
-    "texture",
-    "positionOffset",
-};
 
 // The most random-colour lines a file can fill: four colours, two keys each.
 constexpr int MAX_RANDOM_COLORS = 4;
@@ -163,6 +117,325 @@ P::MinMax aroundBase(float base, float r) {
     return P::MinMax::between(base * (1 - r / 2), base * (1 + r / 2));
 }
 
+// ---- The keyword table ----
+
+// One keyword line being read: the emitter it configures, what the reader carries, the line's
+// words, the definition it belongs to, and the row's place in its group of numbered keywords.
+struct Line {
+    ParticleRoot& root;
+    P::ParticleSystem& ps;
+    ReadingState& st;
+    const Words& words;
+    int slot;
+};
+
+void emitterType(Line& l) {
+    std::string type(l.words.at(1));
+    if (type == "box" || type == "sphere" || type == "point") l.ps.shape.shapeType = P::ShapeType::Box;
+    if (type == "point") l.ps.shape.randomDirectionAmount = 1;
+    l.ps.main.simulationSpace = P::SimulationSpace::World;
+    l.st.emitterType = type;
+}
+
+void emitterAmount(Line& l) {
+    l.ps.emission.rateOverTime = l.words.number(1);
+}
+
+void emitterSize(Line& l) {
+    l.ps.shape.scale = l.st.emitterType == "point" ? P::Vec3{0.01f, 0.01f, 0.01f} : l.words.vector3();
+}
+
+void gravity(Line& l) {
+    l.ps.main.gravityModifier = l.words.number(2) / -10.0f;
+}
+
+void billboard(Line& l) {
+    auto& renderer = l.ps.renderer;
+    if (l.words.flag(1)) {
+        renderer.renderMode = P::RenderMode::Billboard;
+    } else {
+        renderer.renderMode = P::RenderMode::Mesh;
+        renderer.meshName = "Quad Mesh";
+        renderer.alignment = P::RenderAlignment::Local;
+    }
+    renderer.sortMode = P::SortMode::YoungestInFront;
+}
+
+void particleLifeTime(Line& l) {
+    l.st.baseLifetime = l.words.number(1);
+}
+
+void particleLifeRandom(Line& l) {
+    l.ps.main.startLifetime = aroundBase(l.st.baseLifetime, l.words.number(1));
+}
+
+void baseSpeed(Line& l) {
+    l.ps.main.startSpeed = P::MinMax::constant(l.words.number(1));
+}
+
+void linearVelocity(Line& l) {
+    auto& v = l.ps.velocityOverLifetime;
+    v.x = P::MinMax::constant(l.words.number(1));
+    v.y = P::MinMax::constant(l.words.number(2));
+    v.z = P::MinMax::constant(l.words.number(3));
+    v.enabled = true;
+}
+
+void linearVelocityRandom(Line& l) {
+    float r = l.words.number(1);
+    if (r / 2 > 0) {
+        auto& v = l.ps.velocityOverLifetime;
+        for (P::MinMax* axis : {&v.x, &v.y, &v.z})
+            *axis = aroundBase(axis->max, r);
+    }
+}
+
+void randomColorCount(Line& l) {
+    int n = std::clamp(l.words.integer(1), 0, MAX_RANDOM_COLORS);
+    l.st.randomColorKeys.assign(n == 0 ? 1 : static_cast<std::size_t>(2 * n), P::GradientColorKey{});
+}
+
+// randomColor0 to randomColor3: each colour holds a quarter of the life; the last line makes the
+// start colour random among them.
+void randomColor(Line& l) {
+    const int index = l.slot;
+    auto& keys = l.st.randomColorKeys;
+    if (index == 0 && keys.size() == 1) {
+        keys[0] = {{1, 1, 1, 1}, 0};
+    } else if (keys.size() >= static_cast<std::size_t>(2 * index + 2)) {
+        static constexpr std::array<std::array<float, 2>, 4> TIMES = {
+            {{0.0f, 0.2499f}, {0.25f, 0.4999f}, {0.5f, 0.7499f}, {0.75f, 1.0f}}};
+        P::Color c = l.words.color();
+        keys[static_cast<std::size_t>(2 * index)] = {c, TIMES[static_cast<std::size_t>(index)][0]};
+        keys[static_cast<std::size_t>(2 * index + 1)] = {c, TIMES[static_cast<std::size_t>(index)][1]};
+    }
+    if (index == 3) {
+        l.ps.main.startColorRandom = true;
+        l.ps.main.startColorGradient = P::Gradient{keys, {}};
+    }
+}
+
+void minSize(Line& l) {
+    l.st.smallestSize = 2 * l.words.number(1);
+}
+
+void maxSize(Line& l) {
+    l.ps.main.startSize = P::MinMax::between(l.st.smallestSize, 2 * l.words.number(1));
+}
+
+// startAlpha, middleAlpha, endAlpha.
+void alphaValue(Line& l) {
+    l.st.alphaKeys[static_cast<std::size_t>(l.slot)].alpha = l.words.number(1);
+}
+
+void startAlphaTime(Line& l) {
+    l.st.alphaKeys[0].time = l.words.number(1);
+}
+
+void endAlphaTime(Line& l) {
+    auto& keys = l.st.alphaKeys;
+    keys[2].time = l.words.number(1);
+    spreadTimes(keys[0].time, keys[1].time, keys[2].time);
+}
+
+// startBrightness, middleBrightness, endBrightness.
+void brightness(Line& l) {
+    float b = l.words.number(1);
+    l.st.colorKeys[static_cast<std::size_t>(l.slot)].color = {b, b, b, 1};
+}
+
+void startBrightnessTime(Line& l) {
+    l.st.colorKeys[0].time = l.words.number(1);
+}
+
+// The last brightness line sets the colour over the life, with the alpha keys read so far.
+void endBrightnessTime(Line& l) {
+    ReadingState& st = l.st;
+    st.colorKeys[2].time = l.words.number(1);
+    spreadTimes(st.colorKeys[0].time, st.colorKeys[1].time, st.colorKeys[2].time);
+    l.ps.colorOverLifetime.color =
+        P::Gradient{{st.colorKeys.begin(), st.colorKeys.end()}, {st.alphaKeys.begin(), st.alphaKeys.end()}};
+    l.ps.colorOverLifetime.enabled = true;
+}
+
+// startScale, middleScale, endScale.
+void scaleValue(Line& l) {
+    l.st.scaleValues[static_cast<std::size_t>(l.slot)] = l.words.vector3();
+}
+
+void startScaleTime(Line& l) {
+    l.st.scaleTimes[0] = l.words.number(1);
+}
+
+// The last scale line sets the size over the life, one curve per axis.
+void endScaleTime(Line& l) {
+    ReadingState& st = l.st;
+    st.scaleTimes[2] = l.words.number(1);
+    spreadTimes(st.scaleTimes[0], st.scaleTimes[1], st.scaleTimes[2]);
+    auto& size = l.ps.sizeOverLifetime;
+    size.enabled = true;
+    size.separateAxes = true;
+    size.multiplier = 1;
+    auto curve = [&](float P::Vec3::*axis) {
+        P::Curve c;
+        for (std::size_t k = 0; k < 3; ++k)
+            c.keys.push_back({st.scaleTimes[k], st.scaleValues[k].*axis});
+        return c;
+    };
+    size.x = curve(&P::Vec3::x);
+    size.y = curve(&P::Vec3::y);
+    size.z = curve(&P::Vec3::z);
+}
+
+void angle(Line& l) {
+    l.st.baseAngles = l.words.vector3();
+}
+
+// The start rotation between the base angles less and plus half the ranges; a full turn or more
+// spans almost the whole circle around 180 degrees.
+void angleRandRange(Line& l) {
+    ReadingState& st = l.st;
+    st.angleRanges = l.words.vector3();
+    for (auto axis : {&P::Vec3::x, &P::Vec3::y, &P::Vec3::z}) {
+        if (st.angleRanges.*axis >= 360) {
+            st.angleRanges.*axis = 359.9f;
+            st.baseAngles.*axis = 180;
+        }
+    }
+    P::Vec3 lowD = st.baseAngles - st.angleRanges / 2;
+    P::Vec3 highD = st.baseAngles + st.angleRanges / 2;
+    BrisalMath::Vector3 low = l.root.calcEulerRotateXYZ({lowD.x, lowD.y, lowD.z});
+    BrisalMath::Vector3 high = l.root.calcEulerRotateXYZ({highD.x, highD.y, highD.z});
+    auto& main = l.ps.main;
+    main.startRotation3D = true;
+    main.startRotationX = P::MinMax::between(low.x, high.x);
+    main.startRotationY = P::MinMax::between(low.y, high.y);
+    main.startRotationZ = P::MinMax::between(low.z, high.z);
+}
+
+void angluarVelocity(Line& l) {
+    constexpr float DEG_TO_RAD = 3.1415927f / 180.0f;
+    auto& rot = l.ps.rotationOverLifetime;
+    rot.separateAxes = true;
+    rot.x = P::MinMax::constant(l.words.number(1) * DEG_TO_RAD);
+    rot.y = P::MinMax::constant(l.words.number(2) * DEG_TO_RAD);
+    rot.z = P::MinMax::constant(l.words.number(3) * DEG_TO_RAD);
+    rot.enabled = true;
+}
+
+void texPatternH(Line& l) {
+    l.ps.textureSheetAnimation.numTilesX = l.words.integer(1);
+    l.ps.textureSheetAnimation.enabled = true;
+}
+
+void texPatternV(Line& l) {
+    l.ps.textureSheetAnimation.numTilesY = l.words.integer(1);
+    l.ps.textureSheetAnimation.enabled = true;
+}
+
+void texPatternStart(Line& l) {
+    l.st.startFrame = tileFraction(l.words.integer(1), l.ps.textureSheetAnimation);
+}
+
+void texPatternEnd(Line& l) {
+    auto& sheet = l.ps.textureSheetAnimation;
+    float e = tileFraction(l.words.integer(1), sheet);
+    sheet.startFrame =
+        l.st.startFrame == e ? P::MinMax::constant(l.st.startFrame) : P::MinMax::between(l.st.startFrame, e);
+}
+
+void texPatternCycle(Line& l) {
+    l.ps.textureSheetAnimation.frameOverTime = P::MinMax::constant(0);
+}
+
+void texture(Line& l) {
+    if (!l.words.has(1)) return;
+    std::optional<std::string> file = ParticleRoot::resolveTexturePath(l.root.path, l.words.at(1));
+    if (!file) {
+        Morva::Platform::Log::info("particle texture " + std::string(l.words.at(1)) + " of " + l.root.path +
+                                   " is not found");
+        return;
+    }
+    std::shared_ptr<Texture> tex = Texture::load(*file);
+    if (l.ps.renderer.material) l.ps.renderer.material->texture = tex->obj();
+}
+
+void positionOffset(Line& l) {
+    l.ps.object()->setLocalPosition(l.words.vector3());
+}
+
+struct Keyword {
+    std::string_view word;
+    void (*apply)(Line&);
+    int slot = 0;
+};
+
+// Every keyword a definition line may start with, in the order of their numbers.
+constexpr std::array<Keyword, 42> KEYWORDS = {{
+    {"emitterType", emitterType},
+    {"emitterAmount", emitterAmount},
+    {"emitterSize", emitterSize},
+    {"gravity", gravity},
+    {"billboard", billboard},
+    {"particleLifeTime", particleLifeTime},
+    {"particleLifeRandom", particleLifeRandom},
+    {"baseSpeed", baseSpeed},
+    {"linearVelocity", linearVelocity},
+    {"linearVelocityRandom", linearVelocityRandom},
+    {"randomColorCount", randomColorCount},
+    {"randomColor0", randomColor, 0},
+    {"randomColor1", randomColor, 1},
+    {"randomColor2", randomColor, 2},
+    {"randomColor3", randomColor, 3},
+    {"minSize", minSize},
+    {"maxSize", maxSize},
+    {"startAlpha", alphaValue, 0},
+    {"middleAlpha", alphaValue, 1},
+    {"endAlpha", alphaValue, 2},
+    {"startAlphaTime", startAlphaTime},
+    {"endAlphaTime", endAlphaTime},
+    {"startBrightness", brightness, 0},
+    {"middleBrightness", brightness, 1},
+    {"endBrightness", brightness, 2},
+    {"startBrightnessTime", startBrightnessTime},
+    {"endBrightnessTime", endBrightnessTime},
+    {"startScale", scaleValue, 0},
+    {"middleScale", scaleValue, 1},
+    {"endScale", scaleValue, 2},
+    {"startScaleTime", startScaleTime},
+    {"endScaleTime", endScaleTime},
+    {"angle", angle},
+    {"angleRandRange", angleRandRange},
+    {"angluarVelocity", angluarVelocity},
+    {"texPatternH", texPatternH},
+    {"texPatternV", texPatternV},
+    {"texPatternStart", texPatternStart},
+    {"texPatternEnd", texPatternEnd},
+    {"texPatternCycle", texPatternCycle},
+    {"texture", texture},
+    {"positionOffset", positionOffset},
+}};
+
+// A "name" line's emitter: a new child of `parent` with the particle system, its renderer and a
+// premultiplied-alpha particle material. None when the line names nothing or no object is made.
+P::ParticleSystem* makeEmitter(const Words& words, P::SceneObject& parent) {
+    if (!words.has(1)) return nullptr;
+    P::SceneObject* obj = HostUtil::createObject(HostUtil::ParentType::ROOT, std::string(words.at(1)));
+    if (!obj) return nullptr;
+    obj->setParent(&parent);
+    P::ParticleSystem* ps = obj->addComponent<P::ParticleSystem>();
+    obj->addComponent<P::ParticleRenderer>();
+    ps->main.prewarm = true;
+    ps->main.startSpeed = P::MinMax::constant(0);
+    auto material = std::make_shared<P::Material>(std::string(P::Material::SHADER_PARTICLE));
+    material->name = "Custom/Premultiplied";
+    material->blend = P::BlendMode::Alpha;
+    material->depthWrite = false;
+    material->cull = P::CullMode::None;
+    ps->renderer.material = std::move(material);
+    return ps;
+}
+
 } // namespace
 
 // ---- ParticleRoot ----
@@ -177,7 +450,7 @@ int ParticleRoot::keywordNumber(std::string_view word) {
     static const std::unordered_map<std::string_view, int> table = [] {
         std::unordered_map<std::string_view, int> t;
         for (std::size_t i = 0; i < KEYWORDS.size(); ++i)
-            t.emplace(KEYWORDS[i], static_cast<int>(i));
+            t.emplace(KEYWORDS[i].word, static_cast<int>(i));
         return t;
     }();
     auto it = table.find(word);
@@ -231,7 +504,6 @@ void ParticleRoot::apply(P::SceneObject& parent) {
 void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
     ReadingState st;
     P::ParticleSystem* ps = nullptr;
-
     forEachLine(text, [&](std::string_view line) {
         Words words = splitWords(line);
         std::string_view first = words.at(0);
@@ -240,242 +512,15 @@ void ParticleRoot::applyText(std::string_view text, P::SceneObject& parent) {
             return;
         }
         if (first == "name") {
-            if (!words.has(1)) return;
-            P::SceneObject* obj =
-                HostUtil::createObject(HostUtil::ParentType::ROOT, std::string(words.at(1)));
-            if (!obj) return;
-            obj->setParent(&parent);
-            ps = obj->addComponent<P::ParticleSystem>();
-            obj->addComponent<P::ParticleRenderer>();
-            ps->main.prewarm = true;
-            ps->main.startSpeed = P::MinMax::constant(0);
-            auto material = std::make_shared<P::Material>(std::string(P::Material::SHADER_PARTICLE));
-            material->name = "Custom/Premultiplied";
-            material->blend = P::BlendMode::Alpha;
-            material->depthWrite = false;
-            material->cull = P::CullMode::None;
-            ps->renderer.material = std::move(material);
+            if (P::ParticleSystem* emitter = makeEmitter(words, parent)) ps = emitter;
             return;
         }
-        if (!ps) return;
-        int keyword = keywordNumber(first);
-        auto& main = ps->main;
-        auto& sheet = ps->textureSheetAnimation;
-        switch (keyword) {
-        case 0: { // emitterType
-            std::string type(words.at(1));
-            if (type == "box" || type == "sphere" || type == "point") ps->shape.shapeType = P::ShapeType::Box;
-            if (type == "point") ps->shape.randomDirectionAmount = 1;
-            main.simulationSpace = P::SimulationSpace::World;
-            st.emitterType = type;
-            break;
-        }
-        case 1:
-            ps->emission.rateOverTime = words.number(1);
-            break;
-        case 2:
-            ps->shape.scale = st.emitterType == "point" ? P::Vec3{0.01f, 0.01f, 0.01f} : words.vector3();
-            break;
-        case 3:
-            main.gravityModifier = words.number(2) / -10.0f;
-            break;
-        case 4:
-            if (words.flag(1)) {
-                ps->renderer.renderMode = P::RenderMode::Billboard;
-            } else {
-                ps->renderer.renderMode = P::RenderMode::Mesh;
-                ps->renderer.meshName = "Quad Mesh";
-                ps->renderer.alignment = P::RenderAlignment::Local;
-            }
-            ps->renderer.sortMode = P::SortMode::YoungestInFront;
-            break;
-        case 5:
-            st.baseLifetime = words.number(1);
-            break;
-        case 6:
-            main.startLifetime = aroundBase(st.baseLifetime, words.number(1));
-            break;
-        case 7:
-            main.startSpeed = P::MinMax::constant(words.number(1));
-            break;
-        case 8: {
-            auto& v = ps->velocityOverLifetime;
-            v.x = P::MinMax::constant(words.number(1));
-            v.y = P::MinMax::constant(words.number(2));
-            v.z = P::MinMax::constant(words.number(3));
-            v.enabled = true;
-            break;
-        }
-        case 9: {
-            float r = words.number(1);
-            if (r / 2 > 0) {
-                auto& v = ps->velocityOverLifetime;
-                for (P::MinMax* axis : {&v.x, &v.y, &v.z})
-                    *axis = aroundBase(axis->max, r);
-            }
-            break;
-        }
-        case 10: {
-            int n = std::clamp(words.integer(1), 0, MAX_RANDOM_COLORS);
-            st.randomColorKeys.assign(n == 0 ? 1 : static_cast<std::size_t>(2 * n), P::GradientColorKey{});
-            break;
-        }
-        case 11:
-        case 12:
-        case 13:
-        case 14: {
-            int index = keyword - 11;
-            auto& keys = st.randomColorKeys;
-            if (index == 0 && keys.size() == 1) {
-                keys[0] = {{1, 1, 1, 1}, 0};
-            } else if (keys.size() >= static_cast<std::size_t>(2 * index + 2)) {
-                static constexpr std::array<std::array<float, 2>, 4> TIMES = {
-                    {{0.0f, 0.2499f}, {0.25f, 0.4999f}, {0.5f, 0.7499f}, {0.75f, 1.0f}}};
-                P::Color c = words.color();
-                keys[static_cast<std::size_t>(2 * index)] = {c, TIMES[static_cast<std::size_t>(index)][0]};
-                keys[static_cast<std::size_t>(2 * index + 1)] = {c,
-                                                                 TIMES[static_cast<std::size_t>(index)][1]};
-            }
-            if (index == 3) {
-                main.startColorRandom = true;
-                main.startColorGradient = P::Gradient{keys, {}};
-            }
-            break;
-        }
-        case 15:
-            st.smallestSize = 2 * words.number(1);
-            break;
-        case 16:
-            main.startSize = P::MinMax::between(st.smallestSize, 2 * words.number(1));
-            break;
-        case 17:
-            st.alphaKeys[0].alpha = words.number(1);
-            break;
-        case 18:
-            st.alphaKeys[1].alpha = words.number(1);
-            break;
-        case 19:
-            st.alphaKeys[2].alpha = words.number(1);
-            break;
-        case 20:
-            st.alphaKeys[0].time = words.number(1);
-            break;
-        case 21:
-            st.alphaKeys[2].time = words.number(1);
-            spreadTimes(st.alphaKeys[0].time, st.alphaKeys[1].time, st.alphaKeys[2].time);
-            break;
-        case 22:
-        case 23:
-        case 24: {
-            float b = words.number(1);
-            st.colorKeys[static_cast<std::size_t>(keyword - 22)].color = {b, b, b, 1};
-            break;
-        }
-        case 25:
-            st.colorKeys[0].time = words.number(1);
-            break;
-        case 26:
-            st.colorKeys[2].time = words.number(1);
-            spreadTimes(st.colorKeys[0].time, st.colorKeys[1].time, st.colorKeys[2].time);
-            ps->colorOverLifetime.color = P::Gradient{{st.colorKeys.begin(), st.colorKeys.end()},
-                                                      {st.alphaKeys.begin(), st.alphaKeys.end()}};
-            ps->colorOverLifetime.enabled = true;
-            break;
-        case 27:
-        case 28:
-        case 29:
-            st.scaleValues[static_cast<std::size_t>(keyword - 27)] = words.vector3();
-            break;
-        case 30:
-            st.scaleTimes[0] = words.number(1);
-            break;
-        case 31: {
-            st.scaleTimes[2] = words.number(1);
-            spreadTimes(st.scaleTimes[0], st.scaleTimes[1], st.scaleTimes[2]);
-            auto& size = ps->sizeOverLifetime;
-            size.enabled = true;
-            size.separateAxes = true;
-            size.multiplier = 1;
-            auto curve = [&](float P::Vec3::*axis) {
-                P::Curve c;
-                for (std::size_t k = 0; k < 3; ++k)
-                    c.keys.push_back({st.scaleTimes[k], st.scaleValues[k].*axis});
-                return c;
-            };
-            size.x = curve(&P::Vec3::x);
-            size.y = curve(&P::Vec3::y);
-            size.z = curve(&P::Vec3::z);
-            break;
-        }
-        case 32:
-            st.baseAngles = words.vector3();
-            break;
-        case 33: {
-            st.angleRanges = words.vector3();
-            for (auto axis : {&P::Vec3::x, &P::Vec3::y, &P::Vec3::z}) {
-                if (st.angleRanges.*axis >= 360) {
-                    st.angleRanges.*axis = 359.9f;
-                    st.baseAngles.*axis = 180;
-                }
-            }
-            P::Vec3 lowD = st.baseAngles - st.angleRanges / 2;
-            P::Vec3 highD = st.baseAngles + st.angleRanges / 2;
-            BrisalMath::Vector3 low = calcEulerRotateXYZ({lowD.x, lowD.y, lowD.z});
-            BrisalMath::Vector3 high = calcEulerRotateXYZ({highD.x, highD.y, highD.z});
-            main.startRotation3D = true;
-            main.startRotationX = P::MinMax::between(low.x, high.x);
-            main.startRotationY = P::MinMax::between(low.y, high.y);
-            main.startRotationZ = P::MinMax::between(low.z, high.z);
-            break;
-        }
-        case 34: {
-            constexpr float DEG_TO_RAD = 3.1415927f / 180.0f;
-            auto& rot = ps->rotationOverLifetime;
-            rot.separateAxes = true;
-            rot.x = P::MinMax::constant(words.number(1) * DEG_TO_RAD);
-            rot.y = P::MinMax::constant(words.number(2) * DEG_TO_RAD);
-            rot.z = P::MinMax::constant(words.number(3) * DEG_TO_RAD);
-            rot.enabled = true;
-            break;
-        }
-        case 35:
-            sheet.numTilesX = words.integer(1);
-            sheet.enabled = true;
-            break;
-        case 36:
-            sheet.numTilesY = words.integer(1);
-            sheet.enabled = true;
-            break;
-        case 37:
-            st.startFrame = tileFraction(words.integer(1), sheet);
-            break;
-        case 38: {
-            float e = tileFraction(words.integer(1), sheet);
-            sheet.startFrame = st.startFrame == e ? P::MinMax::constant(st.startFrame)
-                                                  : P::MinMax::between(st.startFrame, e);
-            break;
-        }
-        case 39:
-            sheet.frameOverTime = P::MinMax::constant(0);
-            break;
-        case 40: {
-            if (!words.has(1)) break;
-            std::optional<std::string> file = resolveTexturePath(path, words.at(1));
-            if (!file) {
-                Morva::Platform::Log::info("particle texture " + std::string(words.at(1)) + " of " + path +
-                                           " is not found");
-                break;
-            }
-            std::shared_ptr<Texture> tex = Texture::load(*file);
-            if (ps->renderer.material) ps->renderer.material->texture = tex->obj();
-            break;
-        }
-        case 41:
-            ps->object()->setLocalPosition(words.vector3());
-            break;
-        default:
-            break;
-        }
+        // Keyword lines configure the emitter of the last "name" line; other lines mean nothing.
+        const int keyword = keywordNumber(first);
+        if (!ps || keyword < 0) return;
+        const Keyword& row = KEYWORDS[static_cast<std::size_t>(keyword)];
+        Line l{*this, *ps, st, words, row.slot};
+        row.apply(l);
     });
 }
 
@@ -531,7 +576,7 @@ void ParticleInstance::draw(Render*) {
 
 void ParticleInstance::Release() {
     if (!instance) return;
-    if (!Morva::Engine::HostEntry::IsImportMapScene() && !mAlive.expired()) instance->destroy();
+    if (!Morva::Common::HostUtil::IsImportMapScene() && !mAlive.expired()) instance->destroy();
     instance = nullptr;
     handler = nullptr;
 }

@@ -126,39 +126,42 @@ void SpriteBatch::DrawAll(OverlayQueue& out, std::function<void(OverlayQueue&)> 
     calls.swap(queue);
     const float scale = calcScale();
     const RectF area = expandDestRect({0, 0, float(DEFAULT_SCREEN_X), float(DEFAULT_SCREEN_Y)});
-    for (std::size_t i = 0; i < calls.size(); ++i) {
-        DrawCall& call = calls[i];
-        const RectF screen = expandDestRect(call.dest);
-        std::optional<RectF> clip;
-        if (i < content) clip = area;
-        if (call.type == CallType::TEXT) {
-            TextCall text;
-            text.font = std::move(call.style.font);
-            text.text = std::move(call.text);
-            text.pixelSize = float(call.style.fontSize);
-            text.color = hostColor(call.style.textColor);
-            text.position = {screen.x, screen.y};
-            text.clip = clip;
-            out.add(std::move(text));
-        } else if (call.type == CallType::TEXTURE) {
-            QuadCall quad;
-            quad.texture = std::move(call.tex);
-            quad.destination = screen;
-            // Back to top-down texture coordinates.
-            quad.source = {call.src.x, 1 - call.src.y - call.src.height, call.src.width, call.src.height};
-            quad.color = hostColor(call.col);
-            if (call.rot != 0) {
-                quad.rotation = toRadians(call.rot);
-                quad.pivot = {(call.dest.x + call.dest.width / 2) * scale + sOffsetX,
-                              (call.dest.y + call.dest.height / 2) * scale + sOffsetY};
-            }
-            quad.clip = clip;
-            out.add(std::move(quad));
-        }
-    }
+    const CanvasMapping mapping{scale, sOffsetX, sOffsetY};
+    for (std::size_t i = 0; i < calls.size(); ++i)
+        out.add(
+            toOverlayCall(std::move(calls[i]), mapping, i < content ? std::optional(area) : std::nullopt));
     // The emptied queue keeps its room for the next frame.
     calls.clear();
     if (queue.empty()) queue.swap(calls);
+}
+
+Morva::Platform::OverlayCall SpriteBatch::toOverlayCall(DrawCall&& call, const CanvasMapping& m,
+                                                        std::optional<RectF> clip) {
+    const RectF screen{call.dest.x * m.scale + m.offsetX, call.dest.y * m.scale + m.offsetY,
+                       call.dest.width * m.scale, call.dest.height * m.scale};
+    if (call.type == CallType::TEXT) {
+        TextCall text;
+        text.font = std::move(call.style.font);
+        text.text = std::move(call.text);
+        text.pixelSize = float(call.style.fontSize);
+        text.color = hostColor(call.style.textColor);
+        text.position = {screen.x, screen.y};
+        text.clip = clip;
+        return text;
+    }
+    QuadCall quad;
+    quad.texture = std::move(call.tex);
+    quad.destination = screen;
+    // Back to top-down texture coordinates.
+    quad.source = {call.src.x, 1 - call.src.y - call.src.height, call.src.width, call.src.height};
+    quad.color = hostColor(call.col);
+    if (call.rot != 0) {
+        quad.rotation = toRadians(call.rot);
+        quad.pivot = {(call.dest.x + call.dest.width / 2) * m.scale + m.offsetX,
+                      (call.dest.y + call.dest.height / 2) * m.scale + m.offsetY};
+    }
+    quad.clip = clip;
+    return quad;
 }
 
 // ---- The content area ----

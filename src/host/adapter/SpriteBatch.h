@@ -84,6 +84,18 @@ public:
     // The queued calls, in canvas units.
     static const std::vector<DrawCall>& drawCalls() { return drawCallList(); }
 
+    // How the canvas maps onto an output: output = canvas x scale + offset.
+    struct CanvasMapping {
+        float scale = 1;
+        float offsetX = 0;
+        float offsetY = 0;
+    };
+    // One queued call as the overlay paints it through the mapping, cut to `clip` when given:
+    // texture sources top-down again, a rotation in radians about the destination's centre, the
+    // host's colours. Takes the call's texture, font and text.
+    static Morva::Platform::OverlayCall toOverlayCall(DrawCall&& call, const CanvasMapping& mapping,
+                                                      std::optional<Morva::Platform::RectF> clip = {});
+
     // ---- The flush ----
 
     // Calls `before` (the entry object paints its freeze frame there), sets the main camera's

@@ -1,7 +1,8 @@
 #pragma once
 // The one way a game is started: from the game folder or zip named on the command line, through
 // the mount, the packaged index and the catalog's start-up load. The morva executable and the
-// tests both boot through here; the host entry object grows from it.
+// tests both boot through here; the host entry object grows from it (this file knows nothing of
+// the entry object).
 #include "data/Catalog.h"
 
 #include <memory>
@@ -25,5 +26,9 @@ struct BootOptions {
 // cannot be read are logged and skipped by the load. Null (and logged, nothing left mounted)
 // when the game cannot be mounted or holds no game (no game settings after the load).
 std::unique_ptr<Common::Catalog> bootDatabase(const BootOptions& options);
+
+// The catalog's resource folders under "assets/resources": the folder itself, its
+// "samples/common/" and its "samples/".
+void initializeResourceDirs();
 
 } // namespace Morva::Host

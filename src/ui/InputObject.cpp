@@ -1,4 +1,4 @@
-#include "host/InputObject.h"
+#include "ui/InputObject.h"
 
 #include "host/Graphics.h"
 #include "host/TextDrawer.h"

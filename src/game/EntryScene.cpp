@@ -1,6 +1,6 @@
-#include "host/EntryScene.h"
+#include "game/EntryScene.h"
 
-#include "host/HostEntry.h"
+#include "game/HostEntry.h"
 #include "host/HostUtil.h"
 #include "host/adapter/Render.h"
 #include "platform/AudioDevice.h"

@@ -3,7 +3,7 @@
 // ("MapScene", "BattleScene", "Sound", "Template", "Main Camera", which carries the main camera),
 // the sun "Directional Light" and the object "Entry" with the entry object. Also the host's frame
 // order around it, shared by the program and the tests.
-#include "host/Boot.h"
+#include "game/Boot.h"
 
 #include <memory>
 

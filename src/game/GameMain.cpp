@@ -1,4 +1,4 @@
-#include "host/GameMain.h"
+#include "game/GameMain.h"
 
 #include "battle/BattleTestScene.h"
 #include "data/Catalog.h"
@@ -56,7 +56,6 @@ using Common::GameData::GameDataManager;
 using Platform::Log;
 namespace Rom = Common::Rom;
 
-float GameMain::sLastElapsed = GameMain::INITIAL_ELAPSED;
 const BrisalMath::Vector2 GameMain::halfOffset{0.5f, 0.5f};
 
 namespace {
@@ -86,14 +85,6 @@ constexpr KeyName KEY_NAMES[] = {
 };
 
 } // namespace
-
-void GameMain::setElapsedTime(float elapsed) {
-    sLastElapsed = std::min(elapsed, MAX_ELAPSED);
-}
-
-float GameMain::limitElapsed(float elapsed) {
-    return std::min(elapsed, MAX_ELAPSED);
-}
 
 void GameMain::setProcessArguments(std::vector<std::string> arguments) {
     sProcessArguments = std::move(arguments);
@@ -148,7 +139,7 @@ void GameMain::initialize() {
 
 void GameMain::update(float elapsed) {
     Graphics::errorCheck("GameMain");
-    sLastElapsed = std::min(elapsed, MAX_ELAPSED);
+    FrameStep::setElapsed(elapsed);
     if (data && data->system) data->system->update(elapsed);
 
     Input::Update();
@@ -380,25 +371,10 @@ void GameMain::DoReset(bool dataReset, bool loadMap) {
 
 bool GameMain::DoSave(int index) {
     const std::shared_ptr<MapScene> field = mapScene;
-    const MapCharacter* hero = field ? field->GetHero() : nullptr;
-    if (!field || !field->map || !hero || !data || !data->start) {
+    if (!field || !data || !data->start || !field->saveResumePoint(*data->start)) {
         Log::warning("game: nothing to save outside the field (slot " + std::to_string(index) + ")");
         return false;
     }
-    Common::GameData::StartSettings& start = *data->start;
-    start.map = field->map->guId;
-    start.x = static_cast<std::int32_t>(hero->x);
-    start.y = static_cast<std::int32_t>(hero->z);
-    start.height = hero->y;
-    start.dir = hero->mDirection;
-    start.events = field->saveEventState();
-    start.camera = field->saveCameraSettings();
-    start.sprites = field->saveSpriteState();
-    start.plLock = field->isPlayerLockedByEvent();
-    start.camLock = field->mapFixCamera;
-    start.camModeLock = field->mapFixCameraMode;
-    start.camLockedByEvent =
-        field->mapFixCamera != field->map->fixCamera || field->mapFixCameraMode != field->map->fixCameraMode;
     const bool saved = GameDataManager::Save(*data, index);
     if (!saved) Log::error("game: slot " + std::to_string(index) + " was not written");
     return saved;
@@ -470,6 +446,28 @@ void GameMain::DrawLoadingText() {
     }
     posY = static_cast<float>(std::fabs(std::sin(cnt / SPEED) * JUMP_HEIGHT));
     ++cnt;
+}
+
+// ---- The host's view of the game ----
+
+GameSituation::Screen GameMain::situationScreen() const {
+    if (nowScene == Scenes::LOGO) return Screen::Logo;
+    if (nowScene == Scenes::TITLE) return Screen::Title;
+    return Screen::Other;
+}
+
+bool GameMain::situationField(Field& field) const {
+    if (!mapScene) return false;
+    field = mapScene->situation();
+    return true;
+}
+
+bool GameMain::situationMenuOpen() const {
+    return MenuController::state != MenuController::State::HIDE;
+}
+
+const Rom::GameSettings* GameMain::situationSettings() const {
+    return catalog ? catalog->getGameSettings() : nullptr;
 }
 
 // ---- Text placeholders ----

@@ -5,12 +5,14 @@
 // clamp, the play time, input, the scene step, the task queue and drawing.
 //
 // Sections: frame step (static); scenes; the frame; save, load, reset; the task queue; services
-// for scenes and windows; fields.
+// for scenes and windows; the host's view of the game; text placeholders; fields.
 //
 // A scene change runs one complete nested frame with elapsed time 0 before it returns, so a
 // caller of ChangeScene must expect input, the new scene's step, the task queue and drawing to
 // run inside the call. Scenes are shared: a running scene step holds its own reference, because a
 // reset can replace the scene while its Update is on the stack. Main thread only.
+#include "host/FrameStep.h"
+#include "host/GameSituation.h"
 #include "host/Task.h"
 #include "host/TextPlaceholders.h"
 
@@ -66,25 +68,25 @@ struct LoadedSe {
     int textDelete = -1;
 };
 
-class GameMain : public BrisalBase::Task {
+class GameMain : public BrisalBase::Task, public GameSituation {
 public:
     // ---- Frame step (static) ----
 
     // The longest frame the game steps by: a slower frame runs the game in slow motion instead
     // of letting counters jump further than four reference frames.
-    static constexpr float MAX_ELAPSED = 1.0f / 15.0f;
+    static constexpr float MAX_ELAPSED = FrameStep::MAX_ELAPSED;
     // The frame length before the first frame is stepped.
-    static constexpr float INITIAL_ELAPSED = 0.016f;
+    static constexpr float INITIAL_ELAPSED = FrameStep::INITIAL_ELAPSED;
     static constexpr float GAME_SPEED = 1.0f;
 
     // The elapsed seconds of the current frame, at most MAX_ELAPSED.
-    static float getElapsedTime() { return sLastElapsed; }
+    static float getElapsedTime() { return FrameStep::elapsed(); }
     // Stores the frame's elapsed seconds, clamped to at most MAX_ELAPSED.
-    static void setElapsedTime(float elapsed);
+    static void setElapsedTime(float elapsed) { FrameStep::setElapsed(elapsed); }
     // The elapsed time, at most MAX_ELAPSED.
-    static float limitElapsed(float elapsed);
+    static float limitElapsed(float elapsed) { return FrameStep::limit(elapsed); }
     // The current frame's length in 60-fps frames: 1.0 at 60 fps, never more than 4.0.
-    static float getRelativeParam60FPS() { return sLastElapsed * 60; }
+    static float getRelativeParam60FPS() { return FrameStep::relative60FPS(); }
     static bool IsPushedAndroidBackButton() { return sPushedAndroidBackButton; }
 
     // ---- Scenes ----
@@ -164,6 +166,16 @@ public:
     // Queues the bobbing "Now Loading ..." text.
     void DrawLoadingText();
 
+    // ---- The host's view of the game (GameSituation) ----
+
+    // Logo and title by the current scene; Other for the rest.
+    Screen situationScreen() const override;
+    // The field scene's situation; false without a field scene.
+    bool situationField(Field& field) const override;
+    // The pause menu's shared state is not hidden.
+    bool situationMenuOpen() const override;
+    const Common::Rom::GameSettings* situationSettings() const override;
+
     // ---- Text placeholders ----
 
     // The text with its placeholders replaced from the current game state: \v[n] and
@@ -219,7 +231,6 @@ private:
     Scenes changedTo = Scenes::NONE;
     std::uint64_t nextTaskSerial = 0;
 
-    static float sLastElapsed;
     static inline bool sPushedAndroidBackButton = false;
     static inline std::vector<std::string> sProcessArguments;
 };

@@ -1,4 +1,4 @@
-#include "field/ModifiedModel.h"
+#include "host/ModifiedModel.h"
 
 namespace Morva::Engine {
 

@@ -8,7 +8,8 @@
 // It also owns the freeze frame (a captured image of the last rendered frame, or a black image)
 // that covers the screen while a map changes or a battle starts, and runs routines for code that
 // has no host object of its own. Main thread only.
-#include "host/Boot.h"
+#include "game/Boot.h"
+#include "host/HostUtil.h"
 #include "platform/Routine.h"
 #include "platform/SceneObject.h"
 
@@ -86,10 +87,10 @@ public:
     // Runs the routine on the entry object: its first step at once, the later ones once per
     // frame after the wait each step asks for. Runs unowned when there is no entry object.
     static Platform::RoutineHandle startCoroutine(Platform::Routine routine);
-    static bool IsImportMapScene() { return false; }
+    static bool IsImportMapScene() { return Common::HostUtil::IsImportMapScene(); }
     static bool IsReimportMapScene() { return false; }
     // Map visuals come from separate pre-built map scenes (never in the games we build).
-    static bool IsDivideMapScene();
+    static bool IsDivideMapScene() { return Common::HostUtil::IsDivideMapScene(); }
 
     // The device's language as the file access names it ("Japanese", "English", ...), from the
     // locale environment; "English" when none is set.

@@ -1,10 +1,9 @@
-#include "host/Boot.h"
+#include "game/Boot.h"
 
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
 #include "data/GameSettings.h"
 #include "data/Util.h"
-#include "host/HostEntry.h"
 #include "platform/AssetStore.h"
 #include "platform/Log.h"
 #include "publisher/PFCoreUtils.h"
@@ -12,6 +11,13 @@
 #include <exception>
 
 namespace Morva::Host {
+
+void initializeResourceDirs() {
+    const std::string base = "assets/resources";
+    Common::CatalogDirs::sCommonResourceDir = base + "/samples/common/";
+    Common::CatalogDirs::sResourceDir = base + "/";
+    Common::CatalogDirs::sDlcDir = base + "/samples/";
+}
 
 std::unique_ptr<Common::Catalog> bootDatabase(const BootOptions& options) {
     if (!Platform::AssetStore::mount(options.game)) {
@@ -21,7 +27,7 @@ std::unique_ptr<Common::Catalog> bootDatabase(const BootOptions& options) {
 
     Common::FileUtil::language = options.language;
 
-    Engine::HostEntry::InitializeDir();
+    initializeResourceDirs();
 
     Common::FileUtil::initialize();
     // The publisher layer reads its configuration files (the promotion switch, the tracker's

@@ -1,12 +1,12 @@
-#include "host/HostEntry.h"
+#include "game/HostEntry.h"
 
 #include "data/Catalog.h"
 #include "data/CatalogDirs.h"
 #include "data/GameSettings.h"
 #include "data/gamedata/GameDataManager.h"
 #include "data/gamedata/SystemData.h"
+#include "game/GameMain.h"
 #include "host/Entry.h"
-#include "host/GameMain.h"
 #include "host/HostResolution.h"
 #include "host/HostUtil.h"
 #include "host/adapter/Render.h"
@@ -64,14 +64,7 @@ std::string HostEntry::systemLanguage() {
 }
 
 void HostEntry::InitializeDir() {
-    const std::string base = "assets/resources";
-    Common::CatalogDirs::sCommonResourceDir = base + "/samples/common/";
-    Common::CatalogDirs::sResourceDir = base + "/";
-    Common::CatalogDirs::sDlcDir = base + "/samples/";
-}
-
-bool HostEntry::IsDivideMapScene() {
-    return Common::Rom::GameSettings::IsDivideMapScene;
+    Host::initializeResourceDirs();
 }
 
 void HostEntry::start() {
