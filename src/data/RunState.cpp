@@ -19,6 +19,7 @@ namespace Morva::Common {
 // fails on a mutable static of our libraries that no reset lists.
 // clang-format off
 // static: Morva::Common::BinaryReaderWrapper::currentEventGuid
+// static: Morva::Common::BinaryReaderWrapper::currentFileName
 // static: Morva::Common::BinaryReaderWrapper::currentEventName
 // static: Morva::Common::BinaryReaderWrapper::currentGuid
 // static: Morva::Common::BinaryReaderWrapper::dictType

@@ -7,6 +7,7 @@
 #include "platform/Random.h"
 #include "platform/Routine.h"
 #include "platform/SceneManager.h"
+#include "platform/StopSignal.h"
 
 namespace Morva::Platform {
 
@@ -23,10 +24,16 @@ namespace Morva::Platform {
 // static: Morva::Platform::(anonymous namespace)::mainScheduler()::instance
 // static: Morva::Platform::(anonymous namespace)::maxBytesSetting()::bytes
 // static: Morva::Platform::(anonymous namespace)::mounted()::path
+// static: Morva::Platform::(anonymous namespace)::mountedFolder()::folder
+// static: Morva::Platform::(anonymous namespace)::stopAsked
 // static: Morva::Platform::(anonymous namespace)::scaleValue()::scale
 // static: Morva::Platform::(anonymous namespace)::state()::s
 // static: Morva::Platform::Random::shared()::instance
 // kept: Morva::Platform::(anonymous namespace)::logMutex()::m -- the log's lock
+// kept: Morva::Platform::(anonymous namespace)::currentRepeatLimit()::limit -- the innermost live repeat-limit scope of the thread; null outside one
+// kept: Morva::Platform::(anonymous namespace)::gSlots -- the live file maps, which records view until they are freed
+// kept: Morva::Platform::(anonymous namespace)::gCopied -- a count of maps copied in place, read as a difference
+// kept: Morva::Platform::(anonymous namespace)::leaseSignal()::signal -- the signal the lease handler was installed for, once a process
 // clang-format on
 void resetRunState() {
     // Routines may belong to scene objects: they go first.
@@ -39,6 +46,7 @@ void resetRunState() {
     AssetStore::setMaxFileBytes(0);
     Log::setEnabled(true);
     Log::setSink({});
+    StopSignal::clear();
 }
 
 } // namespace Morva::Platform
