@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -131,6 +132,38 @@ GLenum glDepth(DepthFunc f) {
     return GL_LEQUAL;
 }
 
+// Where each object's world matrix sits in the frame's list: open addressing over a table kept
+// from frame to frame, since a map of nodes allocates once per object (every bone) every frame.
+class WorldIndex {
+public:
+    void reset(size_t objects) {
+        size_t size = 16;
+        while (size < 2 * objects)
+            size *= 2;
+        slots_.assign(size, {nullptr, 0});
+    }
+    void add(const SceneObject* object, size_t index) {
+        size_t k = slotOf(object);
+        while (slots_[k].first)
+            k = (k + 1) & (slots_.size() - 1);
+        slots_[k] = {object, index};
+    }
+    // Null when the object is not in the list.
+    const size_t* find(const SceneObject* object) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t k = slotOf(object); slots_[k].first; k = (k + 1) & (slots_.size() - 1))
+            if (slots_[k].first == object) return &slots_[k].second;
+        return nullptr;
+    }
+
+private:
+    size_t slotOf(const SceneObject* object) const {
+        return size_t((reinterpret_cast<std::uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
+               (slots_.size() - 1);
+    }
+    std::vector<std::pair<const SceneObject*, size_t>> slots_;
+};
+
 } // namespace
 
 struct Renderer3D::Draw {
@@ -162,8 +195,10 @@ struct Renderer3D::Impl {
     std::vector<Queued> queued;
     // Per frame, reused.
     std::vector<std::pair<const SceneObject*, Mat4>> worlds;
-    std::unordered_map<const SceneObject*, size_t> worldIndex;
+    WorldIndex worldIndex;
     std::vector<std::pair<MeshRenderer*, size_t>> renderers;
+    std::vector<std::pair<Light*, size_t>> lights;
+    std::vector<std::pair<Camera*, size_t>> cameras;
     std::vector<Draw> draws;
     std::vector<std::vector<Mat4>> skins;
     bool haveSun = false;
@@ -263,7 +298,9 @@ void walk(SceneObject* o, const Mat4& parentWorld, std::vector<std::pair<const S
     Mat4 world = mul(parentWorld, localOf(*o));
     size_t index = worlds.size();
     worlds.emplace_back(o, world);
-    for (Component* c : o->components()) {
+    // Visited in place: a list of each object's components and children every frame costs more
+    // in allocation than the walk itself.
+    o->forEachComponent([&](Component* c) {
         if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
             if (r->enabled && r->mesh) renderers.emplace_back(r, index);
         } else if (auto* l = dynamic_cast<Light*>(c)) {
@@ -271,21 +308,24 @@ void walk(SceneObject* o, const Mat4& parentWorld, std::vector<std::pair<const S
         } else if (cameras) {
             if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->enabled) cameras->emplace_back(cam, index);
         }
-    }
-    for (SceneObject* child : o->children())
-        walk(child, world, worlds, renderers, lights, cameras);
+    });
+    o->forEachChild([&](SceneObject* child) { walk(child, world, worlds, renderers, lights, cameras); });
 }
 
 } // namespace
 
 void Renderer3D::renderCameras(SceneManager& scenes, const RenderTarget& target) {
-    std::vector<std::pair<const SceneObject*, Mat4>> worlds;
-    std::vector<std::pair<MeshRenderer*, size_t>> renderers;
-    std::vector<std::pair<Light*, size_t>> lights;
-    std::vector<std::pair<Camera*, size_t>> cameras;
+    // The walk's lists are the renderer's own, kept from frame to frame (render() fills them
+    // again), so that a large scene is not allocated anew every frame.
+    Impl& im = *impl_;
+    im.worlds.clear();
+    im.renderers.clear();
+    im.lights.clear();
+    std::vector<std::pair<Camera*, size_t>>& cameras = im.cameras;
+    cameras.clear();
     for (Scene* s : scenes.loadedScenes())
         for (SceneObject* root : s->rootObjects())
-            walk(root, Mat4::identity(), worlds, renderers, lights, &cameras);
+            walk(root, Mat4::identity(), im.worlds, im.renderers, im.lights, &cameras);
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const auto& a, const auto& b) { return a.first->depth() < b.first->depth(); });
     Stats total;
@@ -308,13 +348,14 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
     // Gather: every active object's world matrix, its renderers and lights.
     im.worlds.clear();
     im.renderers.clear();
-    std::vector<std::pair<Light*, size_t>> lights;
+    std::vector<std::pair<Light*, size_t>>& lights = im.lights;
+    lights.clear();
     for (Scene* s : scenes.loadedScenes())
         for (SceneObject* root : s->rootObjects())
             walk(root, Mat4::identity(), im.worlds, im.renderers, lights, nullptr);
-    im.worldIndex.clear();
+    im.worldIndex.reset(im.worlds.size());
     for (size_t i = 0; i < im.worlds.size(); ++i)
-        im.worldIndex.emplace(im.worlds[i].first, i);
+        im.worldIndex.add(im.worlds[i].first, i);
 
     im.haveSun = false;
     im.points.clear();
@@ -348,7 +389,8 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
 
     // Draw list.
     im.draws.clear();
-    im.skins.clear();
+    // The bone lists of the last frame are refilled in place.
+    size_t skinsUsed = 0;
     auto addDraws = [&](Mesh* mesh, const std::vector<const Material*>& materials, const Mat4& world,
                         int skin, int onlySubMesh) {
         size_t subs = mesh->subMeshCount();
@@ -370,17 +412,18 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
         int skin = -1;
         auto* s = dynamic_cast<SkinnedMeshRenderer*>(r);
         if (s && r->mesh->skinned() && !s->bones.empty()) {
-            std::vector<Mat4> bones;
+            if (skinsUsed == im.skins.size()) im.skins.emplace_back();
+            std::vector<Mat4>& bones = im.skins[skinsUsed];
+            bones.clear();
             size_t n = std::min({s->bones.size(), r->mesh->bindPoses.size(), static_cast<size_t>(MAX_BONES)});
             bones.reserve(n);
             for (size_t b = 0; b < n; ++b) {
-                auto it = im.worldIndex.find(s->bones[b]);
+                const size_t* at = im.worldIndex.find(s->bones[b]);
                 // A bone that is not drawn (inactive, gone) holds the renderer's own place.
-                const Mat4& bw = it != im.worldIndex.end() ? im.worlds[it->second].second : world;
+                const Mat4& bw = at ? im.worlds[*at].second : world;
                 bones.push_back(mul(bw, r->mesh->bindPoses[b]));
             }
-            im.skins.push_back(std::move(bones));
-            skin = static_cast<int>(im.skins.size() - 1);
+            skin = static_cast<int>(skinsUsed++);
         }
         addDraws(r->mesh.get(), mats, world, skin, -1);
     }
