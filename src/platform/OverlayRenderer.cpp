@@ -73,10 +73,18 @@ float roundHalfAway(float v) {
     return float(v >= 0 ? int(v + 0.5f) : -int(0.5f - v));
 }
 
-// A pixel edge held to 0..size; a position that is not a number touches nothing.
-int heldTo(float edge, int size) {
-    if (!(edge > 0)) return 0;
-    return edge < float(size) ? int(edge) : size;
+// The floor and the ceiling of an edge, held to 0..size; a position that is not a number touches
+// nothing. Without branches or a call into the maths library: they run for every quad of a frame.
+float heldTo(float edge, int size) {
+    return std::min(std::max(0.0f, edge), float(size)); // max(0, NaN) is 0
+}
+int floorHeld(float edge, int size) {
+    return int(heldTo(edge, size));
+}
+int ceilHeld(float edge, int size) {
+    const float held = heldTo(edge, size);
+    const int whole = int(held);
+    return whole + int(float(whole) < held);
 }
 
 } // namespace
@@ -170,17 +178,20 @@ OverlayRenderer::PixelBox OverlayRenderer::PixelBox::cut(const PixelBox& b) cons
             std::min(bottom, b.bottom)};
 }
 
-OverlayRenderer::PixelBox OverlayRenderer::scissorBox(const std::optional<RectF>& clip) const {
+OverlayRenderer::PixelBox OverlayRenderer::scissorBox(const std::optional<RectF>& clip) {
     const PixelBox frame{0, 0, width_, height_};
     if (!clip) return frame;
+    // Calls in a row mostly share one clip (the content area).
+    if (scissorClip_ == clip) return scissor_;
     // Rounded as setScissor() rounds them.
-    const auto edge = [](float v, int size) { return heldTo(std::round(v), size); };
-    return frame.cut({edge(clip->x, width_), edge(clip->y, height_), edge(clip->right(), width_),
-                      edge(clip->bottom(), height_)});
+    const auto edge = [](float v, int size) { return floorHeld(std::round(v), size); };
+    scissorClip_ = clip;
+    scissor_ = frame.cut({edge(clip->x, width_), edge(clip->y, height_), edge(clip->right(), width_),
+                          edge(clip->bottom(), height_)});
+    return scissor_;
 }
 
-OverlayRenderer::PixelBox OverlayRenderer::touched(const PointF corners[4],
-                                                   const std::optional<RectF>& clip) const {
+OverlayRenderer::PixelBox OverlayRenderer::touched(const PointF corners[4], const PixelBox& scissor) const {
     float left = corners[0].x, right = left, top = corners[0].y, bottom = top;
     for (int k = 1; k < 4; ++k) {
         left = std::min(left, corners[k].x);
@@ -189,10 +200,9 @@ OverlayRenderer::PixelBox OverlayRenderer::touched(const PointF corners[4],
         bottom = std::max(bottom, corners[k].y);
     }
     // Pixel k may be touched when its centre k + 0.5 lies inside, the edges counted in.
-    const auto first = [](float edge, int size) { return heldTo(std::ceil(edge - 0.5f), size); };
-    const auto end = [](float edge, int size) { return heldTo(std::floor(edge - 0.5f) + 1, size); };
-    return scissorBox(clip).cut(
-        {first(left, width_), first(top, height_), end(right, width_), end(bottom, height_)});
+    const auto first = [](float edge, int size) { return ceilHeld(edge - 0.5f, size); };
+    const auto end = [](float edge, int size) { return floorHeld(edge + 0.5f, size); };
+    return scissor.cut({first(left, width_), first(top, height_), end(right, width_), end(bottom, height_)});
 }
 
 bool OverlayRenderer::hidden(const PixelBox& box) const {
@@ -216,8 +226,8 @@ void OverlayRenderer::findOccluders(const OverlayQueue& queue) {
         const RectF& d = quad->destination;
         // The pixels whose centres lie strictly inside are painted whatever the rasteriser's
         // rule for edges.
-        const auto first = [](float edge, int size) { return heldTo(std::floor(edge - 0.5f) + 1, size); };
-        const auto end = [](float edge, int size) { return heldTo(std::ceil(edge - 0.5f), size); };
+        const auto first = [](float edge, int size) { return floorHeld(edge + 0.5f, size); };
+        const auto end = [](float edge, int size) { return ceilHeld(edge - 0.5f, size); };
         const PixelBox box = scissorBox(quad->clip)
                                  .cut({first(d.x, width_), first(d.y, height_), end(d.right(), width_),
                                        end(d.bottom(), height_)});
@@ -246,7 +256,7 @@ void OverlayRenderer::addCall(const QuadCall& call) {
             p = {call.pivot.x + dx * c - dy * s, call.pivot.y + dx * s + dy * c};
         }
     }
-    const PixelBox box = touched(corners, call.clip);
+    const PixelBox box = touched(corners, scissorBox(call.clip));
     if (hidden(box)) return;
     float uv[4] = {call.source.x, call.source.y, call.source.right(), call.source.bottom()};
     if (texture->rowsBottomUp()) {
@@ -290,13 +300,14 @@ void OverlayRenderer::addCall(const TextCall& call) {
     if (call.clip && (call.clip->width <= 0 || call.clip->height <= 0)) return;
     const Vertex glyphVertex = proto(call.color);
     if (glyphVertex.a == 0) return;
+    const PixelBox scissor = scissorBox(call.clip);
     for (const PlacedGlyph& g : layoutOf(call).glyphs) {
         const GlyphAtlas::Entry& e = g.entry;
         // Whole pixels: the glyph's texels land on the frame's pixels one to one, unblurred.
         const float x = roundHalfAway(call.position.x + g.x) + float(e.left);
         const float y = roundHalfAway(call.position.y + g.baseline) - float(e.top);
         const PointF corners[4] = {{x, y}, {x + e.width, y}, {x + e.width, y + e.height}, {x, y + e.height}};
-        const PixelBox box = touched(corners, call.clip);
+        const PixelBox box = touched(corners, scissor);
         if (hidden(box)) continue;
         useTexture(atlas_.pageTexture(e.page), call.clip);
         pushQuad(corners, g.uv, glyphVertex, box);
@@ -327,6 +338,7 @@ int OverlayRenderer::build(const OverlayQueue& queue, int width, int height) {
     lastLayout_ = nullptr;
     width_ = width;
     height_ = height;
+    scissorClip_.reset();
     findOccluders(queue);
     const auto& calls = queue.calls();
     // Calls before an occluder over the whole target are not even laid out, and a plain one is

@@ -133,10 +133,10 @@ private:
     void makeBatches();
     static Vertex proto(const Color& color);
     // The target's pixels that a clip lets through (all of them without one).
-    PixelBox scissorBox(const std::optional<RectF>& clip) const;
-    // The pixels of the target that a quad may touch inside its clip: the pixel centres that
-    // the corners' bounding box holds.
-    PixelBox touched(const PointF corners[4], const std::optional<RectF>& clip) const;
+    PixelBox scissorBox(const std::optional<RectF>& clip);
+    // The pixels of the target that a quad may touch inside its clip's scissor box: the pixel
+    // centres that the corners' bounding box holds.
+    PixelBox touched(const PointF corners[4], const PixelBox& scissor) const;
     // True when nothing of a quad that touches the box can show: it is empty (outside the
     // target or the clip), or under an occluder of a later call.
     bool hidden(const PixelBox& box) const;
@@ -168,6 +168,9 @@ private:
     int width_ = 0, height_ = 0;
     std::vector<Occluder> occluders_;
     size_t nextOccluder_ = 0;
+    // The clip whose scissor box was found last, and that box.
+    std::optional<RectF> scissorClip_;
+    PixelBox scissor_{0, 0, 0, 0};
     // The colour the target is cleared to first, when a plain quad over all of it hides
     // everything queued before it.
     std::optional<Vertex> clear_;
