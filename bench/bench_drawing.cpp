@@ -1,14 +1,17 @@
 // One busy frame of 2D drawing: 5,000 sprites (whole images, cells, turned cells and filled
 // rectangles) and 500 text draws queued through the drawing service, flushed into the overlay
 // and painted headless. The text draws are single-colour labels (one draw call each) or outlined
-// texts (nine draw calls each), chosen by the benchmark's argument.
+// texts (nine draw calls each), chosen by the benchmark's argument. The counts are the program's
+// own arguments, so that growth can be measured: `bench_drawing --sprites=10000 --texts=1000`.
 //
 // BM_QueueAndFlush is the game's side alone: queueing and the flush into the overlay's calls.
 // BM_OurCodePerFrame is all of our code in a frame: that, and the overlay turning the calls into
 // vertices and draws (text layouts kept between frames), up to the OpenGL calls.
-// BM_PaintFrame adds those calls: on the software rasteriser of a headless run the driver's
-// vertex work and binning run on the calling thread and dominate; the rasterising itself runs on
-// threads of its own, waited for outside the measured time.
+// BM_PaintFrame is the whole paint: those calls too, waited for until the frame is drawn. On the
+// software rasteriser of a headless run the driver's vertex work and binning run on the calling
+// thread and the rasterising on threads of its own: the counter "cpu ms" is the CPU time of the
+// whole process per frame, theirs included (the CPU column counts the calling thread only).
+#include "BenchSupport.h"
 #include "data/CatalogDirs.h"
 #include "data/FileUtil.h"
 #include "game/RunState.h"
@@ -36,15 +39,15 @@ using namespace Morva;
 using BrisalGfx::ColorValue;
 using Engine::Graphics;
 
-constexpr int SPRITES = 5000;
-constexpr int TEXTS = 500;
+int sprites = 5000;
+int texts = 500;
 
 struct DrawingBench {
     fs::path dir = fs::temp_directory_path() / ("morva-bench-draw-" + std::to_string(::getpid()));
     std::unique_ptr<Platform::GraphicsDevice> device;
     std::unique_ptr<Platform::OverlayRenderer> renderer;
     int picture = -1, chips = -1;
-    std::vector<std::string> texts;
+    std::vector<std::string> labels;
 
     explicit DrawingBench(bool withDevice) {
         Platform::Log::setEnabled(false);
@@ -65,10 +68,10 @@ struct DrawingBench {
         picture = Graphics::LoadImage("res/picture.png", 0, 0);
         chips = Graphics::LoadImageDiv("res/chips.png", 8, 8);
         // What a full menu shows: names, counts and prices, some in Japanese.
-        for (int i = 0; i < TEXTS; ++i)
-            texts.push_back(i % 3 == 0
-                                ? "ポーション ×" + std::to_string(i % 99)
-                                : "Item " + std::to_string(i) + "  " + std::to_string(i * 37 % 1000) + " G");
+        for (int i = 0; i < texts; ++i)
+            labels.push_back(i % 3 == 0
+                                 ? "ポーション ×" + std::to_string(i % 99)
+                                 : "Item " + std::to_string(i) + "  " + std::to_string(i * 37 % 1000) + " G");
     }
     ~DrawingBench() {
         renderer.reset();
@@ -80,7 +83,7 @@ struct DrawingBench {
     }
 
     void queue(bool outlined) const {
-        for (int i = 0; i < SPRITES; ++i) {
+        for (int i = 0; i < sprites; ++i) {
             const int x = (i * 37) % 960, y = (i * 53) % 540;
             switch (i % 4) {
             case 0:
@@ -97,12 +100,12 @@ struct DrawingBench {
                 break;
             }
         }
-        for (int i = 0; i < TEXTS; ++i) {
+        for (int i = 0; i < texts; ++i) {
             const BrisalMath::Vector2 at{float((i * 97) % 900), float((i * 29) % 520)};
             if (outlined)
-                Graphics::DrawString(0, texts[i], at, ColorValue{255, 255, 255, 255}, 0);
+                Graphics::DrawString(0, labels[i], at, ColorValue{255, 255, 255, 255}, 0);
             else
-                Graphics::DrawStringSoloColor(0, texts[i], at, ColorValue{255, 255, 255, 255}, 0);
+                Graphics::DrawStringSoloColor(0, labels[i], at, ColorValue{255, 255, 255, 255}, 0);
         }
     }
 };
@@ -132,7 +135,7 @@ void BM_OurCodePerFrame(benchmark::State& s) {
         b.queue(s.range(0) != 0);
         out.clear();
         BrisalGfx::SpriteBatch::DrawAll(out, b.device->width(), b.device->height());
-        draws = b.renderer->build(out);
+        draws = b.renderer->build(out, b.device->width(), b.device->height());
     }
     s.counters["GL draws"] = draws;
 }
@@ -145,18 +148,23 @@ void BM_PaintFrame(benchmark::State& s) {
         return;
     }
     Platform::OverlayQueue out;
+    const double start = Bench::processSeconds();
     for (auto _ : s) {
         b.queue(s.range(0) != 0);
         BrisalGfx::SpriteBatch::DrawAll(out, b.device->width(), b.device->height());
         b.renderer->draw(out, b.device->frame());
-        // The rasteriser's own time is not ours: wait for it outside the measured time.
-        s.PauseTiming();
         glFinish();
-        s.ResumeTiming();
     }
+    s.counters["cpu ms"] = 1e3 * (Bench::processSeconds() - start) / double(s.iterations());
 }
 BENCHMARK(BM_PaintFrame)->ArgName("outlined")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Bench::takeCounts(argc, argv, {{"sprites", &sprites}, {"texts", &texts}});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

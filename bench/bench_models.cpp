@@ -1,11 +1,13 @@
 // A busy 3D frame: 200 skinned heroes playing their walk, and 2,000 static trees (two meshes
-// each), seen by one camera with a sun, ambient light and fog.
+// each), seen by one camera with a sun, ambient light and fog. The counts are the program's own
+// arguments, so that growth can be measured: `bench_models --heroes=800 --trees=4000`.
 //
 // BM_OurCodePerFrame is our own CPU share of a frame: the scene's update (every animator poses
 // its skeleton) and the 3D pass walking the scene, sorting and preparing every draw, without the
 // OpenGL calls. BM_DrawFrame adds those calls; on the software rasteriser of a headless run the
 // driver's work runs on the calling thread too, and the GPU is waited for outside the measured
 // time.
+#include "BenchSupport.h"
 #include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/GraphicsDevice.h"
@@ -29,8 +31,8 @@ namespace {
 
 using namespace Morva::Platform;
 
-constexpr int HEROES = 200;
-constexpr int TREES = 2000;
+int heroes = 200;
+int trees = 2000;
 
 std::shared_ptr<ModelAsset> read(const std::string& file) {
     std::ifstream in(std::string(MORVA_BINARY_DIR) + "/demo/" + file, std::ios::binary);
@@ -64,7 +66,7 @@ struct World {
         RenderSettings::fogEnd = 80;
         auto clip = std::make_shared<AnimationClip>(*walk->clips.front());
         clip->wrapMode = WrapMode::Loop;
-        for (int i = 0; i < HEROES; ++i) {
+        for (int i = 0; i < heroes; ++i) {
             SceneObject* h = hero->instantiate(nullptr, "hero");
             h->setLocalScale({100, 100, 100}); // the file's 0.01 undone, as placed copies are
             h->setLocalPosition(
@@ -73,7 +75,7 @@ struct World {
             a->play(clip);
             a->update(static_cast<float>(i) * 0.01f); // out of step with each other
         }
-        for (int i = 0; i < TREES; ++i) {
+        for (int i = 0; i < trees; ++i) {
             SceneObject* t = tree->instantiate(nullptr, "tree");
             t->setLocalScale({100, 100, 100});
             t->setLocalPosition(
@@ -128,6 +130,7 @@ BENCHMARK(BM_DrawFrame)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     Log::setEnabled(false);
+    Morva::Bench::takeCounts(argc, argv, {{"heroes", &heroes}, {"trees", &trees}});
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -17,6 +17,13 @@ GlyphAtlas::GlyphAtlas(int pageSize) : pageSize_(pageSize), context_(GlContext::
 void GlyphAtlas::addPage() {
     const std::vector<std::uint8_t> clear(static_cast<size_t>(pageSize_) * pageSize_, 0);
     pages_.push_back(makeTexture(pageSize_, pageSize_, TextureFormat::R8, clear.data()));
+    // Sampled as white with the coverage as alpha, so that text is drawn as any tinted image is.
+    if (pages_.back()) {
+        const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+        glBindTexture(GL_TEXTURE_2D, pages_.back().get());
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    }
     shelfX_ = shelfY_ = shelfHeight_ = 0;
 }
 

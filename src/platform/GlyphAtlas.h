@@ -1,6 +1,7 @@
 #pragma once
 // Rasterised glyphs packed into GL_R8 textures (pages of pageSize x pageSize coverage), in
-// shelves. A glyph is drawn once per face and size; when a page is full a new page starts.
+// shelves. A glyph is drawn once per face and size; when a page is full a new page starts. A page
+// samples as white with the coverage as its alpha.
 #include "platform/Font.h"
 #include "platform/GlHandle.h"
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <epoxy/gl.h>
+#include <utility>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define MORVA_PIN_GL_DRIVER 1
@@ -127,6 +128,7 @@ std::unique_ptr<GraphicsDevice> GraphicsDevice::create(const GraphicsOptions& op
 
 GraphicsDevice::~GraphicsDevice() {
     frame_.reset();
+    if (frameDone_) glDeleteSync(frameDone_);
     if (context_) {
         vertexArray_.reset();
         SDL_GL_MakeCurrent(window_, nullptr);
@@ -152,8 +154,22 @@ void GraphicsDevice::beginFrame() {
 }
 
 void GraphicsDevice::present() {
-    // Off-screen there is nobody to show the frame to; the frame target holds it.
-    if (headless_) return;
+    // Off-screen there is nobody to show the frame to, and the frame target holds it; but the
+    // driver is handed the frame as a window's swap hands it over. The software rasteriser
+    // otherwise keeps every frame's commands and buffers queued until it runs out of room, and
+    // finishes that backlog only when the device goes. Drawing this frame may overlap the next
+    // frame's update, but no more than one frame is ever waiting.
+    if (headless_) {
+        GLsync previous = std::exchange(frameDone_, glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0));
+        glFlush();
+        if (previous) {
+            constexpr GLuint64 second = 1'000'000'000;
+            while (glClientWaitSync(previous, GL_SYNC_FLUSH_COMMANDS_BIT, second) == GL_TIMEOUT_EXPIRED) {
+            }
+            glDeleteSync(previous);
+        }
+        return;
+    }
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(window_, &w, &h);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -14,6 +14,7 @@
 #include <string>
 
 struct SDL_Window;
+struct __GLsync;
 
 namespace Morva::Platform {
 
@@ -47,7 +48,8 @@ public:
     void setClearColor(float r, float g, float b, float a = 1.0f);
     // Binds the frame target and clears it to the clear colour.
     void beginFrame();
-    // Shows the frame in the window (scaled to fit, letterboxed) and swaps.
+    // Shows the frame in the window (scaled to fit, letterboxed) and swaps. Headless, hands the
+    // frame to the driver and waits for the frame before it to be drawn.
     void present();
     // The frame as drawn so far, top-down.
     Image readFrame() const { return frame_->readPixels(); }
@@ -57,6 +59,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     GlHandle vertexArray_;
+    __GLsync* frameDone_ = nullptr; // headless: the fence of the last frame presented
     bool headless_ = false;
     float clear_[4] = {0, 0, 0, 1};
     std::unique_ptr<RenderTarget> frame_;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -131,6 +132,38 @@ GLenum glDepth(DepthFunc f) {
     return GL_LEQUAL;
 }
 
+// Where each object's world matrix sits in the frame's list: open addressing over a table kept
+// from frame to frame, since a map of nodes allocates once per object (every bone) every frame.
+class WorldIndex {
+public:
+    void reset(size_t objects) {
+        size_t size = 16;
+        while (size < 2 * objects)
+            size *= 2;
+        slots_.assign(size, {nullptr, 0});
+    }
+    void add(const SceneObject* object, size_t index) {
+        size_t k = slotOf(object);
+        while (slots_[k].first)
+            k = (k + 1) & (slots_.size() - 1);
+        slots_[k] = {object, index};
+    }
+    // Null when the object is not in the list.
+    const size_t* find(const SceneObject* object) const {
+        if (slots_.empty()) return nullptr;
+        for (size_t k = slotOf(object); slots_[k].first; k = (k + 1) & (slots_.size() - 1))
+            if (slots_[k].first == object) return &slots_[k].second;
+        return nullptr;
+    }
+
+private:
+    size_t slotOf(const SceneObject* object) const {
+        return size_t((reinterpret_cast<std::uintptr_t>(object) >> 4) * 0x9E3779B97F4A7C15ull >> 20) &
+               (slots_.size() - 1);
+    }
+    std::vector<std::pair<const SceneObject*, size_t>> slots_;
+};
+
 } // namespace
 
 struct Renderer3D::Draw {
@@ -162,10 +195,14 @@ struct Renderer3D::Impl {
     std::vector<Queued> queued;
     // Per frame, reused.
     std::vector<std::pair<const SceneObject*, Mat4>> worlds;
-    std::unordered_map<const SceneObject*, size_t> worldIndex;
+    WorldIndex worldIndex;
     std::vector<std::pair<MeshRenderer*, size_t>> renderers;
+    std::vector<std::pair<Light*, size_t>> lights;
+    std::vector<std::pair<Camera*, size_t>> cameras;
     std::vector<Draw> draws;
+    // Bone lists, refilled in place each frame: the first skinsUsed are this frame's.
     std::vector<std::vector<Mat4>> skins;
+    size_t skinsUsed = 0;
     bool haveSun = false;
     Vec3 sunDirection{0, 0, 1};
     Color sunColor{0, 0, 0, 1};
@@ -298,7 +335,9 @@ void walk(SceneObject* o, const Mat4& parentWorld, std::vector<std::pair<const S
     Mat4 world = mul(parentWorld, localOf(*o));
     size_t index = worlds.size();
     worlds.emplace_back(o, world);
-    for (Component* c : o->components()) {
+    // Visited in place: a list of each object's components and children every frame costs more
+    // in allocation than the walk itself.
+    o->forEachComponent([&](Component* c) {
         if (auto* r = dynamic_cast<MeshRenderer*>(c)) {
             if (r->enabled && r->mesh) renderers.emplace_back(r, index);
         } else if (auto* l = dynamic_cast<Light*>(c)) {
@@ -306,21 +345,24 @@ void walk(SceneObject* o, const Mat4& parentWorld, std::vector<std::pair<const S
         } else if (cameras) {
             if (auto* cam = dynamic_cast<Camera*>(c); cam && cam->enabled) cameras->emplace_back(cam, index);
         }
-    }
-    for (SceneObject* child : o->children())
-        walk(child, world, worlds, renderers, lights, cameras);
+    });
+    o->forEachChild([&](SceneObject* child) { walk(child, world, worlds, renderers, lights, cameras); });
 }
 
 } // namespace
 
 void Renderer3D::renderCameras(SceneManager& scenes, const RenderTarget& target) {
-    std::vector<std::pair<const SceneObject*, Mat4>> worlds;
-    std::vector<std::pair<MeshRenderer*, size_t>> renderers;
-    std::vector<std::pair<Light*, size_t>> lights;
-    std::vector<std::pair<Camera*, size_t>> cameras;
+    // The walk's lists are the renderer's own, kept from frame to frame (render() fills them
+    // again), so that a large scene is not allocated anew every frame.
+    Impl& im = *impl_;
+    im.worlds.clear();
+    im.renderers.clear();
+    im.lights.clear();
+    std::vector<std::pair<Camera*, size_t>>& cameras = im.cameras;
+    cameras.clear();
     for (Scene* s : scenes.loadedScenes())
         for (SceneObject* root : s->rootObjects())
-            walk(root, Mat4::identity(), worlds, renderers, lights, &cameras);
+            walk(root, Mat4::identity(), im.worlds, im.renderers, im.lights, &cameras);
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const auto& a, const auto& b) { return a.first->depth() < b.first->depth(); });
     Stats total;
@@ -337,13 +379,13 @@ void Renderer3D::renderCameras(SceneManager& scenes, const RenderTarget& target)
 void Renderer3D::Impl::gatherScene(SceneManager& scenes) {
     worlds.clear();
     renderers.clear();
-    std::vector<std::pair<Light*, size_t>> lights;
+    lights.clear();
     for (Scene* s : scenes.loadedScenes())
         for (SceneObject* root : s->rootObjects())
             walk(root, Mat4::identity(), worlds, renderers, lights, nullptr);
-    worldIndex.clear();
+    worldIndex.reset(worlds.size());
     for (size_t i = 0; i < worlds.size(); ++i)
-        worldIndex.emplace(worlds[i].first, i);
+        worldIndex.add(worlds[i].first, i);
 
     haveSun = false;
     points.clear();
@@ -398,17 +440,18 @@ void Renderer3D::Impl::collectRendererDraws(Vec3 eye) {
         int skin = -1;
         auto* s = dynamic_cast<SkinnedMeshRenderer*>(r);
         if (s && r->mesh->skinned() && !s->bones.empty()) {
-            std::vector<Mat4> bones;
+            if (skinsUsed == skins.size()) skins.emplace_back();
+            std::vector<Mat4>& bones = skins[skinsUsed];
+            bones.clear();
             size_t n = std::min({s->bones.size(), r->mesh->bindPoses.size(), static_cast<size_t>(MAX_BONES)});
             bones.reserve(n);
             for (size_t b = 0; b < n; ++b) {
-                auto it = worldIndex.find(s->bones[b]);
+                const size_t* at = worldIndex.find(s->bones[b]);
                 // A bone that is not drawn (inactive, gone) holds the renderer's own place.
-                const Mat4& bw = it != worldIndex.end() ? worlds[it->second].second : world;
+                const Mat4& bw = at ? worlds[*at].second : world;
                 bones.push_back(mul(bw, r->mesh->bindPoses[b]));
             }
-            skins.push_back(std::move(bones));
-            skin = static_cast<int>(skins.size() - 1);
+            skin = static_cast<int>(skinsUsed++);
         }
         addDraws(r->mesh.get(), mats, world, skin, -1, eye);
     }
@@ -604,7 +647,7 @@ void Renderer3D::render(const Camera& camera, SceneManager& scenes, const Render
     im.gatherScene(scenes);
     const Vec3 eye = camera.object() ? camera.object()->position() : Vec3::zero();
     im.draws.clear();
-    im.skins.clear();
+    im.skinsUsed = 0;
     im.collectRendererDraws(eye);
     im.collectOneFrameDraws(eye);
     im.sortDraws();

@@ -68,6 +68,12 @@ public:
     Scene* scene() const { return scene_; }
     SceneObject* parent() const { return parent_; }
     std::vector<SceneObject*> children() const;
+    // Calls f with each child that is not destroyed, in order, without making a list; f must not
+    // add or remove children.
+    template <class F> void forEachChild(F&& f) const {
+        for (const auto& c : children_)
+            if (!c->destroyed_) f(c.get());
+    }
     size_t childCount() const;
     SceneObject* createChild(std::string name);
     // Moves the object under `newParent`, or to the top level of its scene for nullptr; an object
@@ -139,6 +145,12 @@ public:
         return nullptr;
     }
     std::vector<Component*> components() const;
+    // Calls f with each component that is not removed, in order, without making a list; f must
+    // not add components.
+    template <class F> void forEachComponent(F&& f) const {
+        for (const auto& c : components_)
+            if (!c->removed_) f(c.get());
+    }
     void removeComponent(Component* component);
     // Attaches a component made by Component::clone.
     void attachCopy(std::unique_ptr<Component> component);

@@ -7,6 +7,15 @@
 #include <epoxy/gl.h>
 
 namespace Morva::Platform {
+namespace {
+
+bool allOpaque(const std::uint8_t* rgba, size_t texels) {
+    for (size_t i = 0; i < texels; ++i)
+        if (rgba[4 * i + 3] != 255) return false;
+    return true;
+}
+
+} // namespace
 
 Texture::Texture(GlHandle id, int width, int height, bool bottomUp)
     : id_(std::move(id)), width_(width), height_(height), bottomUp_(bottomUp) {}
@@ -22,8 +31,11 @@ std::shared_ptr<Texture> Texture::create(int width, int height, const void* rgba
         Log::error("texture: unsupported size " + std::to_string(width) + "x" + std::to_string(height));
         return nullptr;
     }
-    return std::shared_ptr<Texture>(
+    std::shared_ptr<Texture> texture(
         new Texture(makeTexture(width, height, TextureFormat::Rgba8, rgba), width, height, bottomUp));
+    texture->opaque_ =
+        rgba && allOpaque(static_cast<const std::uint8_t*>(rgba), size_t(width) * size_t(height));
+    return texture;
 }
 
 std::shared_ptr<Texture> Texture::fromEncoded(std::span<const std::uint8_t> encoded) {
@@ -66,6 +78,10 @@ bool Texture::update(int x, int y, const Image& block) {
     const int left = std::max(0, x), top = std::max(0, y);
     const int right = std::min(width_, x + block.width()), bottom = std::min(height_, y + block.height());
     if (left >= right || top >= bottom) return true;
+    for (int row = top; row < bottom && opaque_; ++row)
+        opaque_ = allOpaque(block.pixels().data() +
+                                (size_t(row - y) * size_t(block.width()) + size_t(left - x)) * 4,
+                            size_t(right - left));
     glBindTexture(GL_TEXTURE_2D, id_.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, block.width());

@@ -42,6 +42,10 @@ public:
     // the overlay flips them so that they show upright.
     bool rowsBottomUp() const { return bottomUp_; }
 
+    // True when every texel is known to be fully opaque, so that a quad of it with an opaque
+    // colour hides what lies beneath; never for a render target's texture.
+    bool opaque() const { return opaque_; }
+
 private:
     friend class RenderTarget;
     Texture(GlHandle id, int width, int height, bool bottomUp);
@@ -51,6 +55,7 @@ private:
     int width_ = 0, height_ = 0;
     bool bottomUp_ = false;
     bool smooth_ = true;
+    bool opaque_ = false;
 };
 
 } // namespace Morva::Platform

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <epoxy/gl.h>
+#include <functional>
 #include <numbers>
 #include <tuple>
 
@@ -303,7 +304,7 @@ TEST_F(HeadlessTest, ABlockOfPixelsIsWrittenIntoATextureAndCutAtItsEdge) {
     EXPECT_PIXEL(frame, 25, 5, red);    // texel (2, 0)
 }
 
-TEST_F(HeadlessTest, CallsShareDrawsUpToEightTexturesAndEachKeepsItsOwn) {
+TEST_F(HeadlessTest, ShortRunsShareDrawsOfUpToEightTexturesAndLongRunsDrawAlone) {
     std::vector<std::shared_ptr<Texture>> textures;
     for (int i = 0; i < 9; ++i) {
         const std::uint8_t rgba[4] = {std::uint8_t(20 * i), std::uint8_t(255 - 20 * i), std::uint8_t(100 + i),
@@ -317,12 +318,19 @@ TEST_F(HeadlessTest, CallsShareDrawsUpToEightTexturesAndEachKeepsItsOwn) {
         for (int i = 0; i < 8; ++i)
             queue.drawQuad(textures[i], {float(40 * i), float(40 * round), 40, 40});
     queue.drawQuad(textures[8], {320, 0, 40, 40});
-    EXPECT_EQ(renderer.build(queue), 2);
+    EXPECT_EQ(renderer.build(queue, 960, 540), 2);
     QuadCall clipped;
     clipped.destination = {0, 100, 10, 10};
     clipped.clip = RectF{0, 0, 960, 540};
     queue.add(clipped);
-    EXPECT_EQ(renderer.build(queue), 3) << "a clip of its own starts a draw";
+    EXPECT_EQ(renderer.build(queue, 960, 540), 3) << "a clip of its own starts a draw";
+    // Many quads of one texture, or one large one, are a draw of their own between the others.
+    for (int i = 0; i < 64; ++i)
+        queue.drawRect({float(10 * i), 200, 8, 8}, {1, 1, 1, 1});
+    queue.drawQuad(textures[0], {400, 120, 40, 40});
+    queue.drawQuad(textures[1], {0, 240, 200, 200});
+    queue.drawQuad(textures[2], {440, 120, 40, 40});
+    EXPECT_EQ(renderer.build(queue, 960, 540), 7);
 
     renderer.draw(queue, device->frame());
     const Image frame = device->readFrame();
@@ -333,6 +341,166 @@ TEST_F(HeadlessTest, CallsShareDrawsUpToEightTexturesAndEachKeepsItsOwn) {
             EXPECT_PIXEL(frame, 40 * i + 20, 60, expected);
         }
     }
+    EXPECT_PIXEL(frame, 14, 204, white);
+    EXPECT_PIXEL(frame, 420, 140, (Rgba8{0, 255, 100, 255}));
+    EXPECT_PIXEL(frame, 100, 300, (Rgba8{20, 235, 101, 255}));
+    EXPECT_PIXEL(frame, 460, 140, (Rgba8{40, 215, 102, 255}));
+}
+
+// A frame of many kinds of calls, some of which cannot show: a transparent one, one outside the
+// frame (as the letterbox bars are on a frame of the content's shape), and ones under a later
+// opaque background or full-screen fade.
+OverlayQueue busyFrame(const std::shared_ptr<Font>& font) {
+    std::vector<std::uint8_t> opaque(16 * 16 * 4), seeThrough(16 * 16 * 4);
+    for (size_t i = 0; i < opaque.size(); i += 4) {
+        const auto v = std::uint8_t(i * 7 % 256);
+        opaque[i] = v, opaque[i + 1] = std::uint8_t(255 - v), opaque[i + 2] = 90, opaque[i + 3] = 255;
+        seeThrough[i] = 250, seeThrough[i + 1] = v, seeThrough[i + 2] = 30,
+        seeThrough[i + 3] = std::uint8_t(v | 1);
+    }
+    auto picture = Texture::fromPixels(16, 16, opaque);
+    auto glass = Texture::fromPixels(16, 16, seeThrough);
+    OverlayQueue queue;
+    const auto scatter = [&](int seed) {
+        for (int i = 0; i < 40; ++i) {
+            const float x = float((i * 97 + seed * 31) % 900), y = float((i * 53 + seed * 17) % 500);
+            if (i % 5 == 0)
+                queue.drawQuad(picture, {x, y, 48, 48}, {0, 0, 1, 1}, {1, 1, 1, 1}, float(i) * 0.3f,
+                               {x + 24, y + 24});
+            else if (i % 5 == 1)
+                queue.drawQuad(glass, {x, y, 64, 40});
+            else if (i % 5 == 2)
+                queue.drawRect({x, y, 30, 12}, {0.2f, 0.9f, 0.4f, 0.6f});
+            else if (i % 5 == 3)
+                queue.drawText(font, "Potion x" + std::to_string(i), 18, {1, 1, 0.5f, 1}, {x, y});
+            else
+                queue.drawQuad(picture, {x, y, 20, 20}, {0.25f, 0.25f, 0.5f, 0.5f});
+        }
+    };
+    queue.drawRect({40, 40, 200, 100}, {1, 0, 0, 1});
+    queue.drawRect({0, 0, 960, 540}, {0.1f, 0.2f, 0.3f, 1}); // an opaque fade hides all before it
+    scatter(1);
+    queue.drawRect({-256, 0, 256, 540}, {0, 0, 0, 1});  // off the frame
+    queue.drawRect({100, 100, 300, 300}, {1, 0, 0, 0}); // transparent
+    queue.drawQuad(picture, {0, 0, 960, 270});          // an opaque background over the top half
+    scatter(2);
+    queue.drawRect({0, 0, 960, 540}, {0, 0, 0.3f, 0.5f}); // a half fade lets everything through
+    QuadCall panel;                                       // an opaque panel cut to its clip
+    panel.destination = {500, 250, 400, 250};
+    panel.color = {0.3f, 0.3f, 0.3f, 1};
+    panel.clip = RectF{520, 260, 360, 230};
+    queue.add(panel);
+    scatter(3);
+    queue.drawRect({0, 0, 480, 540}, {0.5f, 0.2f, 0.1f, 1}); // an opaque cover over the left half
+    scatter(4);
+    queue.drawRect({600, 20, 200, 100}, {1, 1, 1, 0.1f}); // faint, but it shows
+    return queue;
+}
+
+TEST_F(HeadlessTest, CallsThatCannotShowAreLeftOutWithTheSamePixels) {
+    auto font = Font::fromFamily("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    OverlayRenderer renderer;
+    // Each call drawn on its own, into a target a pixel larger than the frame: nothing later can
+    // hide it, and nothing covers the whole target.
+    auto larger = RenderTarget::create(961, 541);
+    ASSERT_NE(larger, nullptr);
+    larger->clear(0, 0, 0, 1);
+    OverlayQueue all = busyFrame(font);
+    int alone = 0;
+    for (const OverlayCall& call : all.calls()) {
+        OverlayQueue one;
+        one.add(call);
+        renderer.build(one, 961, 541);
+        alone += renderer.builtQuads();
+        renderer.draw(one, *larger);
+    }
+    const Image expected = larger->readPixels();
+
+    device->beginFrame();
+    OverlayQueue together = busyFrame(font);
+    renderer.build(together, 960, 540);
+    const int drawn = renderer.builtQuads();
+    renderer.draw(together, device->frame());
+    const Image frame = device->readFrame();
+
+    EXPECT_LT(drawn, alone * 3 / 4) << "what cannot show is not laid out";
+    // The same pixels; a texel blend may round one step apart, since the reference's viewport
+    // is a pixel larger.
+    int differing = 0;
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            differing += !Testing::near(frame.pixel(x, y), expected.pixel(x, y), 1);
+    EXPECT_EQ(differing, 0);
+}
+
+TEST_F(HeadlessTest, AnOpaqueQuadHidesOnlyWhatItWhollyCovers) {
+    auto seeThrough = Texture::fromImage(Image(4, 4, {255, 255, 255, 128}));
+    auto solid = Texture::fromImage(Image(4, 4, {0, 0, 255, 255}));
+    ASSERT_TRUE(seeThrough && solid);
+    EXPECT_FALSE(seeThrough->opaque());
+    EXPECT_TRUE(solid->opaque());
+    EXPECT_TRUE(solid->update(1, 1, Image(1, 1, {0, 0, 0, 255})));
+    EXPECT_TRUE(solid->opaque());
+    OverlayRenderer renderer;
+    const RectF screen{0, 0, 960, 540};
+    // Whether the quad before each cover is laid out too; a plain cover over the whole frame is
+    // a clear rather than a quad.
+    const struct {
+        const char* cover;
+        std::function<void(OverlayQueue&)> add;
+        int quads;
+    } cases[] = {
+        {"plain",
+         [&](OverlayQueue& q) {
+             q.drawRect(screen, {0, 1, 0, 1});
+         },
+         0},
+        {"opaque image", [&](OverlayQueue& q) { q.drawQuad(solid, screen); }, 1},
+        {"image with alpha", [&](OverlayQueue& q) { q.drawQuad(seeThrough, screen); }, 2},
+        {"tinted see-through",
+         [&](OverlayQueue& q) {
+             q.drawRect(screen, {0, 1, 0, 0.99f});
+         },
+         2},
+        {"turned",
+         [&](OverlayQueue& q) {
+             q.drawQuad(nullptr, screen, {0, 0, 1, 1}, {}, 0.01f, {480, 270});
+         },
+         2},
+        {"a pixel short",
+         [&](OverlayQueue& q) {
+             q.drawRect({0, 0, 960, 209.4f}, {0, 1, 0, 1});
+         },
+         2},
+        {"a render target's", [&](OverlayQueue& q) { q.drawQuad(device->frame().texture(), screen); }, 2},
+    };
+    for (const auto& c : cases) {
+        OverlayQueue queue;
+        queue.drawRect({100, 100, 300, 110}, {1, 0, 0, 1});
+        c.add(queue);
+        renderer.build(queue, 960, 540);
+        EXPECT_EQ(renderer.builtQuads(), c.quads) << c.cover;
+    }
+    OverlayQueue faint;
+    faint.drawRect({0, 0, 10, 10}, {1, 1, 1, 0.01f});
+    faint.drawRect({0, 0, 10, 10}, {1, 1, 1, 0});
+    faint.drawText(Font::fromFamily("DejaVu Sans"), "gone", 20, {1, 1, 1, 0}, {0, 0});
+    renderer.build(faint, 960, 540);
+    EXPECT_EQ(renderer.builtQuads(), 1) << "only what is wholly transparent is left out";
+    EXPECT_TRUE(solid->update(0, 0, Image(1, 1, {0, 0, 0, 254})));
+    EXPECT_FALSE(solid->opaque()) << "a texel that lets light through";
+
+    // The clear that stands for a plain cover over the whole frame paints what the quad would.
+    OverlayQueue queue;
+    queue.drawRect({100, 100, 300, 110}, {1, 0, 0, 1});
+    queue.drawRect(screen, Color::fromBytes(10, 200, 37));
+    queue.drawRect({0, 0, 20, 20}, {1, 1, 1, 1});
+    EXPECT_EQ(renderer.build(queue, 960, 540), 2) << "a clear and a draw";
+    renderer.draw(queue, device->frame());
+    const Image frame = device->readFrame();
+    EXPECT_EQ(frame.pixel(200, 150), (Rgba8{10, 200, 37, 255}));
+    EXPECT_EQ(frame.pixel(10, 10), white);
 }
 
 TEST_F(HeadlessTest, TextLayoutsAreKeptWhileTheyAreDrawn) {
