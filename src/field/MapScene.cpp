@@ -110,17 +110,31 @@ void MapScene::drawCellGrid() {
         }
     }
     const int range = std::max(1, highest - lowest);
-    // Brighter is higher; a cell's frame is one pixel darker than its fill when cells are big
-    // enough to show one.
+    // Brighter is higher. A row's run of cells at one height is one fill, and the cells' frames
+    // (one pixel darker than the fill, when cells are big enough to show one) are the grid's
+    // lines, each drawn once across the map: the view costs a few hundred quads, not five a cell.
     for (int z = 0; z < d; ++z) {
-        for (int x = 0; x < w; ++x) {
-            const int level = 64 + 191 * (map->getTerrainHeight(x, z) - lowest) / range;
+        for (int x = 0; x < w;) {
+            const int height = map->getTerrainHeight(x, z);
+            int end = x + 1;
+            while (end < w && map->getTerrainHeight(end, z) == height)
+                ++end;
+            const int level = 64 + 191 * (height - lowest) / range;
             const auto v = static_cast<std::uint8_t>(level);
             const auto half = static_cast<std::uint8_t>(level / 2);
-            const int px = left + x * cell;
-            const int py = top + z * cell;
-            Graphics::DrawFillRect(px, py, cell, cell, half, v, half, 255, 0);
-            if (cell >= 4) Graphics::DrawRect(px, py, cell, cell, 0, 0, 0, 96, 0);
+            Graphics::DrawFillRect(left + x * cell, top + z * cell, cell * (end - x), cell, half, v, half,
+                                   255, 0);
+            x = end;
+        }
+    }
+    if (cell >= 4) {
+        for (int x = 0; x < w; ++x) {
+            Graphics::DrawFillRect(left + x * cell, top, 1, cell * d, 0, 0, 0, 96, 0);
+            Graphics::DrawFillRect(left + x * cell + cell - 1, top, 1, cell * d, 0, 0, 0, 96, 0);
+        }
+        for (int z = 0; z < d; ++z) {
+            Graphics::DrawFillRect(left, top + z * cell, cell * w, 1, 0, 0, 0, 96, 0);
+            Graphics::DrawFillRect(left, top + z * cell + cell - 1, cell * w, 1, 0, 0, 0, 96, 0);
         }
     }
     if (hero) {
