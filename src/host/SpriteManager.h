@@ -30,9 +30,7 @@ class PictureOwner {
 public:
     // The catalog the pictures' records come from; null for none.
     virtual Common::Catalog* pictureCatalog() const = 0;
-
-protected:
-    ~PictureOwner() = default;
+    virtual ~PictureOwner() = default;
 };
 
 class SpriteManager {
