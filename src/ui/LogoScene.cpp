@@ -39,8 +39,7 @@ void LogoScene::init() {
 }
 
 void LogoScene::Update() {
-    step(GameMain::getRelativeParam60FPS(),
-         Input::KeyTest(Input::StateType::TRIGGER, Input::KeyStates::DECIDE));
+    step(GameMain::getRelativeParam60FPS(), Input::KeyTest(Input::StateType::TRIGGER, Input::KeyStates::DECIDE));
 }
 
 void LogoScene::step(float dt, bool decide) {
@@ -88,8 +87,8 @@ void LogoScene::Draw() {
     const int vh = Graphics::ViewportHeight();
     Graphics::DrawFillRect(0, 0, vw, vh, 255, 255, 255, 255, ZORDER);
     const auto alpha = static_cast<std::uint8_t>(std::clamp(imgAlpha, 0.0f, 255.0f));
-    Graphics::DrawImage(logoImageId, (vw - imgWidth) / 2, (vh - imgHeight) / 2,
-                        BrisalGfx::ColorValue(alpha, alpha, alpha, alpha), ZORDER);
+    Graphics::DrawImage(logoImageId, (vw - imgWidth) / 2, (vh - imgHeight) / 2, BrisalGfx::ColorValue(alpha, alpha, alpha, alpha),
+                       ZORDER);
     const auto a = static_cast<std::uint8_t>(std::clamp(screenAlpha, 0.0f, 255.0f));
     // Through white to a pending second logo, else to black.
     const std::uint8_t v = logoImageId2 >= 0 ? a : 0;

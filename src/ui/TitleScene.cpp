@@ -49,8 +49,7 @@ void TitleScene::initialize() {
 }
 
 void TitleScene::Update() {
-    step(GameMain::getRelativeParam60FPS(),
-         Input::KeyTest(Input::StateType::TRIGGER, Input::KeyStates::DECIDE));
+    step(GameMain::getRelativeParam60FPS(), Input::KeyTest(Input::StateType::TRIGGER, Input::KeyStates::DECIDE));
 }
 
 void TitleScene::step(float dt, bool decide) {
@@ -88,27 +87,21 @@ void TitleScene::Draw() {
     const int vw = Graphics::ViewportWidth();
     const int vh = Graphics::ViewportHeight();
     if (backgroundImageId >= 0) {
-        const BrisalMath::Rectangle source(0, 0,
-                                           static_cast<float>(Graphics::GetImageWidth(backgroundImageId)),
+        const BrisalMath::Rectangle source(0, 0, static_cast<float>(Graphics::GetImageWidth(backgroundImageId)),
                                            static_cast<float>(Graphics::GetImageHeight(backgroundImageId)));
-        Graphics::DrawImage(backgroundImageId,
-                            BrisalMath::Rectangle(0, 0, static_cast<float>(vw), static_cast<float>(vh)),
+        Graphics::DrawImage(backgroundImageId, BrisalMath::Rectangle(0, 0, static_cast<float>(vw), static_cast<float>(vh)),
                             source, 0);
     } else {
         Graphics::DrawFillRect(0, 0, vw, vh, 0, 0, 0, 255, 0);
         const std::string name = gameName();
         const BrisalMath::Vector2 size = Graphics::MeasureString(0, name);
-        Graphics::DrawString(0, name,
-                             BrisalMath::Vector2((static_cast<float>(vw) - size.x) / 2,
-                                                 static_cast<float>(vh) / 3 - size.y / 2),
+        Graphics::DrawString(0, name, BrisalMath::Vector2((static_cast<float>(vw) - size.x) / 2, static_cast<float>(vh) / 3 - size.y / 2),
                              BrisalGfx::ColorValue(255, 255, 255, 255), 0);
     }
     if (state == State::TITLE) {
         const std::string text = newGameText();
         const BrisalMath::Vector2 size = Graphics::MeasureString(0, text);
-        Graphics::DrawString(0, text,
-                             BrisalMath::Vector2((static_cast<float>(vw) - size.x) / 2,
-                                                 static_cast<float>(vh) * 2 / 3 - size.y / 2),
+        Graphics::DrawString(0, text, BrisalMath::Vector2((static_cast<float>(vw) - size.x) / 2, static_cast<float>(vh) * 2 / 3 - size.y / 2),
                              BrisalGfx::ColorValue(255, 255, 255, 255), 0);
     }
     const auto a = static_cast<std::uint8_t>(std::clamp(screenAlpha, 0.0f, MAX_ALPHA));
