@@ -332,7 +332,9 @@ std::vector<std::string> MessageWindow::SplitStringInnerWidth(const std::string&
     return out;
 }
 
-int MessageWindow::getAverageColor(int resolution, const std::string& path) {
+int MessageWindow::getAverageColor(int resolution, const std::string& skinPath) {
+    // Found where the drawing service finds the skin's image.
+    const std::string path = Graphics::getAvailablePath(skinPath);
     const std::shared_ptr<BrisalGfx::Texture> texture = BrisalGfx::Texture::load(path);
     const int w = texture->getWidth(), h = texture->getHeight();
     texture->Release();

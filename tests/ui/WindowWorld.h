@@ -1,6 +1,7 @@
 #pragma once
 // A small world for the window tests: packaged skins (a 64 x 64 dark skin with 16-pixel edges, a
-// light one, a tiled one and one too small to tile), the page-mark sheet, the page arrow and the
+// light one, a tiled one and one too small to tile; each image's painted border is thinner than
+// its edges, so that the brightness samples fall on the fill), the page-mark sheet, the page arrow and the
 // page mark of the message window; the drawing service and the input service started; every frame
 // 1/60 s long; and a fake owner that records the sounds played and the control locks.
 //
@@ -80,9 +81,9 @@ struct WindowWorld {
     Engine::CommonWindow::ParamSet params;
 
     WindowWorld() {
-        files.add("res/skin/dark.png", pngOf(framed(64, 64, 16, {200, 200, 220, 255}, {20, 30, 80, 230})));
-        files.add("res/skin/light.png", pngOf(framed(64, 64, 16, {90, 70, 40, 255}, {240, 230, 200, 255})));
-        files.add("res/skin/tiled.png", pngOf(framed(64, 64, 16, {220, 180, 90, 255}, {60, 40, 30, 230})));
+        files.add("res/skin/dark.png", pngOf(framed(64, 64, 4, {200, 200, 220, 255}, {20, 30, 80, 230})));
+        files.add("res/skin/light.png", pngOf(framed(64, 64, 4, {90, 70, 40, 255}, {240, 230, 200, 255})));
+        files.add("res/skin/tiled.png", pngOf(framed(64, 64, 4, {220, 180, 90, 255}, {60, 40, 30, 230})));
         files.add("res/skin/tight.png", pngOf(framed(32, 32, 16, {255, 255, 255, 255}, {0, 0, 0, 255})));
         files.add("res/system/page_icons.png", pngOf(framed(32, 16, 2, {255, 255, 255, 255}, {120, 120, 120, 255})));
         files.add("res/system/arrow.png", pngOf(framed(24, 32, 2, {255, 255, 255, 255}, {200, 200, 0, 255})));
