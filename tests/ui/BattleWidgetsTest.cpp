@@ -20,7 +20,8 @@ class BattleWidgetsTest : public ::testing::Test {
 protected:
     // A skill list of 6 rows x 2 columns with a margin row, as the battle makes it.
     ChoiceWindowDrawer list(int items, bool cancel) {
-        ChoiceWindowDrawer d(nullptr, Engine::WindowDrawer(&world.dark, world.darkId), Engine::TextDrawer(1), 6, 2, 1);
+        ChoiceWindowDrawer d(nullptr, Engine::WindowDrawer(&world.dark, world.darkId), Engine::TextDrawer(1),
+                             6, 2, 1);
         for (int i = 0; i < items; ++i)
             d.AddChoiceData("skill " + std::to_string(i), i, true);
         if (cancel) {
@@ -93,7 +94,8 @@ TEST_F(BattleWidgetsTest, TapsMoveThenDecideAndLongNamesAreCut) {
     ChoiceWindowDrawer d = list(4, false);
     d.AddChoiceData("Thunderstorm", true); // 12 characters
     const Vector2 at(100, 100), size(400, 300);
-    const Vector2 cell = d.CalcChoiceItemPosition(3, size - Vector2(0, d.TextAreaSize.y)) + at + Vector2(5, 5);
+    const Vector2 cell =
+        d.CalcChoiceItemPosition(3, size - Vector2(0, d.TextAreaSize.y)) + at + Vector2(5, 5);
     d.clickSelect(cell, cell - Vector2(5, 5), Vector2(50, 20), 3);
     EXPECT_EQ(d.CurrentSelectItemIndex(), 3);
     EXPECT_FALSE(d.decided);
@@ -122,9 +124,11 @@ TEST_F(BattleWidgetsTest, AFacePictureIsTrimmedMovedMirroredAndGreyWhenKnockedOu
     EXPECT_EQ(src.x, 320);
     EXPECT_EQ(src.width, -320);
     EXPECT_EQ(src.height, 448);
-    EXPECT_EQ(Engine::CharacterFaceImageDrawer::GetImageColor(hero), (BrisalGfx::ColorValue{255, 255, 255, 255}));
+    EXPECT_EQ(Engine::CharacterFaceImageDrawer::GetImageColor(hero),
+              (BrisalGfx::ColorValue{255, 255, 255, 255}));
     hero.Status = Engine::StatusAilments::DOWN;
-    EXPECT_EQ(Engine::CharacterFaceImageDrawer::GetImageColor(hero), (BrisalGfx::ColorValue{47, 79, 79, 255}));
+    EXPECT_EQ(Engine::CharacterFaceImageDrawer::GetImageColor(hero),
+              (BrisalGfx::ColorValue{47, 79, 79, 255}));
     hero.characterImageId = -1;
     WindowWorld::clearQueue();
     Engine::CharacterFaceImageDrawer::Draw(hero);

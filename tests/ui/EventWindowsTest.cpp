@@ -74,13 +74,15 @@ TEST_F(EventWindowsTest, WordWrapBreaksBetweenWordsAndInsideWordsTooLongForALine
     const Engine::TextDrawer& drawer = message.textDrawer;
     const int width = int(drawer.MeasureString("hello world ").x) + 2;
     std::vector<std::string> out = MessageWindow::SplitStringInnerWidth("hello world again", width, drawer);
-    EXPECT_EQ(out, (std::vector<std::string>{"hello world ", "again"})) << "the space stays at the line's end";
+    EXPECT_EQ(out, (std::vector<std::string>{"hello world ", "again"}))
+        << "the space stays at the line's end";
     out = MessageWindow::SplitStringInnerWidth("abcdefghijklmnopqrstuvwxyz", width, drawer);
     ASSERT_GE(out.size(), 2u);
     for (const std::string& line : out)
         EXPECT_LE(drawer.MeasureString(line).x, width);
     EXPECT_EQ(out[0] + out[1] + (out.size() > 2 ? out[2] : ""), "abcdefghijklmnopqrstuvwxyz");
-    EXPECT_EQ(MessageWindow::SplitStringInnerWidth("a\r\n\nb", 500, drawer), (std::vector<std::string>{"a", "", "b"}));
+    EXPECT_EQ(MessageWindow::SplitStringInnerWidth("a\r\n\nb", 500, drawer),
+              (std::vector<std::string>{"a", "", "b"}));
 
     // A width below one glyph still ends, one character a line.
     out = MessageWindow::SplitStringInnerWidth("WWW", 1, drawer);

@@ -32,10 +32,10 @@ protected:
 TEST_F(WindowDrawerTest, StretchedSkinDrawsCornersThenEdgesAndCentre) {
     WindowDrawer(&world.dark, world.darkId).Draw(Vector2(10.7f, 20.2f), Vector2(100, 80));
     const std::vector<Piece> expected = {
-        {{10, 20, 16, 16}, {0, 0, 16, 16}},    {{94, 20, 16, 16}, {48, 0, 16, 16}},
-        {{10, 84, 16, 16}, {0, 48, 16, 16}},   {{94, 84, 16, 16}, {48, 48, 16, 16}},
-        {{26, 20, 68, 16}, {16, 0, 32, 16}},   {{10, 36, 16, 48}, {0, 16, 16, 32}},
-        {{26, 84, 68, 16}, {16, 48, 32, 16}},  {{94, 36, 16, 48}, {48, 16, 16, 32}},
+        {{10, 20, 16, 16}, {0, 0, 16, 16}},   {{94, 20, 16, 16}, {48, 0, 16, 16}},
+        {{10, 84, 16, 16}, {0, 48, 16, 16}},  {{94, 84, 16, 16}, {48, 48, 16, 16}},
+        {{26, 20, 68, 16}, {16, 0, 32, 16}},  {{10, 36, 16, 48}, {0, 16, 16, 32}},
+        {{26, 84, 68, 16}, {16, 48, 32, 16}}, {{94, 36, 16, 48}, {48, 16, 16, 32}},
         {{26, 36, 68, 48}, {16, 16, 32, 32}},
     };
     const std::vector<Piece> actual = drawn();
@@ -71,7 +71,8 @@ TEST_F(WindowDrawerTest, SmallWindowsHalveTheSkinAndNegativeSizesMirrorInPlace) 
 }
 
 TEST_F(WindowDrawerTest, EdgeScaleWidensTheEdgesOnScreenOnly) {
-    WindowDrawer(&world.dark, world.darkId).Draw(Vector2(0, 0), Vector2(200, 100), Vector2(2, 2), {255, 0, 0, 255});
+    WindowDrawer(&world.dark, world.darkId)
+        .Draw(Vector2(0, 0), Vector2(200, 100), Vector2(2, 2), {255, 0, 0, 255});
     const std::vector<Piece> pieces = drawn();
     ASSERT_EQ(pieces.size(), 9u);
     EXPECT_EQ(pieces[0].dest, (RectF{0, 0, 32, 32}));
@@ -86,7 +87,8 @@ TEST_F(WindowDrawerTest, TiledSkinCutsItsLastTileAndNeverLoops) {
     std::vector<Piece> pieces = drawn();
     std::vector<float> centreWidths;
     for (const Piece& p : pieces)
-        if (p.dest.y >= 16 && p.dest.y < 56 && p.dest.x >= 16 && p.dest.x < 86) centreWidths.push_back(p.dest.width);
+        if (p.dest.y >= 16 && p.dest.y < 56 && p.dest.x >= 16 && p.dest.x < 86)
+            centreWidths.push_back(p.dest.width);
     EXPECT_EQ(centreWidths, (std::vector<float>{32, 32, 32, 32, 6, 6}));
     const Piece& last = pieces.back();
     EXPECT_EQ(last.dest, (RectF{80, 48, 6, 8}));
@@ -116,7 +118,8 @@ TEST_F(WindowDrawerTest, WithoutASkinOrImageNothingIsDrawnAndPaddingsAreZero) {
 TEST_F(WindowDrawerTest, GaugeFillsFromTheLeftWithTheFullSkinOnlyAtOneHundredPercent) {
     using O = Engine::GaugeDrawer::GaugeOrientetion;
     // The full-gauge skin is the 32-pixel one, so its pieces are taken from a smaller image.
-    const Engine::GaugeDrawer gauge(WindowDrawer(&world.dark, world.darkId), WindowDrawer(&world.light, world.lightId),
+    const Engine::GaugeDrawer gauge(WindowDrawer(&world.dark, world.darkId),
+                                    WindowDrawer(&world.light, world.lightId),
                                     WindowDrawer(&world.tight, world.tightId));
     for (float parcent : {1.0f, 0.99f}) {
         SCOPED_TRACE(parcent);

@@ -96,8 +96,8 @@ TEST_F(WindowFrameworkTest, TheListsCursorWrapsByColumnAndPlaysTheSelectSound) {
         K key;
         int to;
     };
-    for (Case c : {Case{1, K::UP, 5}, Case{0, K::UP, 6}, Case{5, K::DOWN, 1}, Case{6, K::DOWN, 0}, Case{2, K::DOWN, 4},
-                   Case{0, K::LEFT, 6}, Case{6, K::RIGHT, 0}}) {
+    for (Case c : {Case{1, K::UP, 5}, Case{0, K::UP, 6}, Case{5, K::DOWN, 1}, Case{6, K::DOWN, 0},
+                   Case{2, K::DOWN, 4}, Case{0, K::LEFT, 6}, Case{6, K::RIGHT, 0}}) {
         SCOPED_TRACE(c.from);
         w.selected = c.from;
         world.owner.played.clear();
@@ -170,7 +170,8 @@ TEST_F(WindowFrameworkTest, TapsHighlightThenDecideTheRowUnderTheFingerAlsoWhenS
 }
 
 TEST_F(WindowFrameworkTest, TheCursorStartsAtTheTopOnEveryShowOnlyWhenTheOptionSaysSo) {
-    for (auto option : {Engine::WindowOwner::CursorPosition::KEEP, Engine::WindowOwner::CursorPosition::NOT_KEEP}) {
+    for (auto option :
+         {Engine::WindowOwner::CursorPosition::KEEP, Engine::WindowOwner::CursorPosition::NOT_KEEP}) {
         world.owner.cursor = option;
         SelectWindow list;
         PagedSelectWindow grid;
@@ -309,7 +310,8 @@ TEST_F(PagedGridTest, PageMarksOverlapWhenTheyDoNotFitWithTheCurrentPageOnTop) {
         // The marks are the last quads (no arrows without margin rows); the current page's uses
         // the sheet's left half.
         std::vector<Platform::QuadCall> marks(quads.end() - pages, quads.end());
-        const auto current = std::find_if(marks.begin(), marks.end(), [](const auto& q) { return q.source.x == 0; });
+        const auto current =
+            std::find_if(marks.begin(), marks.end(), [](const auto& q) { return q.source.x == 0; });
         ASSERT_NE(current, marks.end());
         if (pages == 2) {
             EXPECT_EQ(current - marks.begin(), 1);
@@ -332,7 +334,8 @@ TEST_F(PagedGridTest, LongTextsAreCutBelow256PixelsByWholeCharacters) {
     EXPECT_NE(cut, latin);
     EXPECT_EQ(cut.substr(cut.size() - 3), "...");
     EXPECT_LE(drawer.MeasureString(cut).x, 256);
-    const std::string japanese = grid.GetContentText("ながいなまえのアイテムをもっているぼうけんしゃのかばん");
+    const std::string japanese =
+        grid.GetContentText("ながいなまえのアイテムをもっているぼうけんしゃのかばん");
     EXPECT_EQ(japanese.substr(japanese.size() - 3), "...");
     EXPECT_EQ((japanese.size() - 3) % 3, 0u) << "no character is split";
 }

@@ -7,6 +7,9 @@
 
 #include "battle/BattlePlayerData.h"
 #include "game/RunState.h"
+#include "platform/GraphicsDevice.h"
+#include "platform/OverlayRenderer.h"
+#include "platform/RenderTarget.h"
 #include "ui/CharacterFaceImageDrawer.h"
 #include "ui/ChoiceWindowDrawer.h"
 #include "ui/ChoicesWindow.h"
@@ -14,9 +17,6 @@
 #include "ui/MessageWindow.h"
 #include "ui/MoneyWindow.h"
 #include "ui/ToastWindow.h"
-#include "platform/GraphicsDevice.h"
-#include "platform/OverlayRenderer.h"
-#include "platform/RenderTarget.h"
 
 #include <gtest/gtest.h>
 
@@ -76,14 +76,16 @@ TEST_F(WindowGalleryTest, TheEventAndBattleWindowsMatchTheirCommittedImage) {
     ASSERT_NE(device, nullptr);
     WindowWorld& w = *world;
     w.files.add("res/face/hero.png", pngOf(facePicture()));
-    Common::FileUtil::initializeFromText("D\tres\nD\tres/skin\nD\tres/system\nD\tres/face\n"
-                                         "F\tres/skin/dark.png\tres/skin/\nF\tres/skin/light.png\tres/skin/\n"
-                                         "F\tres/skin/tiled.png\tres/skin/\nF\tres/skin/tight.png\tres/skin/\n"
-                                         "F\tres/system/page_icons.png\tres/system/\n"
-                                         "F\tres/system/arrow.png\tres/system/\n"
-                                         "F\tres/system/message_wait.png\tres/system/\n"
-                                         "F\tres/face/hero.png\tres/face/\n");
-    const Engine::WindowDrawer dark(&w.dark, w.darkId), light(&w.light, w.lightId), tiled(&w.tiled, w.tiledId);
+    Common::FileUtil::initializeFromText(
+        "D\tres\nD\tres/skin\nD\tres/system\nD\tres/face\n"
+        "F\tres/skin/dark.png\tres/skin/\nF\tres/skin/light.png\tres/skin/\n"
+        "F\tres/skin/tiled.png\tres/skin/\nF\tres/skin/tight.png\tres/skin/\n"
+        "F\tres/system/page_icons.png\tres/system/\n"
+        "F\tres/system/arrow.png\tres/system/\n"
+        "F\tres/system/message_wait.png\tres/system/\n"
+        "F\tres/face/hero.png\tres/face/\n");
+    const Engine::WindowDrawer dark(&w.dark, w.darkId), light(&w.light, w.lightId),
+        tiled(&w.tiled, w.tiledId);
 
     Engine::MessageWindow message(&w.owner);
     message.Initialize(&w.dark, w.darkId, &w.tiled, w.tiledId, nullptr, -1);
@@ -123,7 +125,8 @@ TEST_F(WindowGalleryTest, TheEventAndBattleWindowsMatchTheirCommittedImage) {
     skills.PageIconMarginPixel = 4;
     skills.CancelButtonText = "Back";
     skills.CancelButtonHeight = 32;
-    const char* names[] = {"Heal", "Fire", "Thunderstorm", "Barrier", "ヒール", "ファイア", "Cure", "Quake", "Wind"};
+    const char* names[] = {"Heal",     "Fire", "Thunderstorm", "Barrier", "ヒール",
+                           "ファイア", "Cure", "Quake",        "Wind"};
     for (int i = 0; i < 9; ++i)
         skills.AddChoiceData(names[i], 3 + 2 * i, i != 3);
     skills.SelectItem(2);
@@ -140,8 +143,10 @@ TEST_F(WindowGalleryTest, TheEventAndBattleWindowsMatchTheirCommittedImage) {
     skills.Draw(Vector2(20, 20), Vector2(400, 300), Engine::ChoiceWindowDrawer::HeaderStyle::None,
                 Engine::ChoiceWindowDrawer::FooterStyle::InfoDescription);
     Engine::CharacterFaceImageDrawer::Draw(hero);
-    gauge.Draw(Vector2(440, 204), Vector2(160, 24), 0.62f, Engine::GaugeDrawer::GaugeOrientetion::HorizonalLeftToRight);
-    gauge.Draw(Vector2(440, 232), Vector2(160, 24), 1.0f, Engine::GaugeDrawer::GaugeOrientetion::HorizonalLeftToRight);
+    gauge.Draw(Vector2(440, 204), Vector2(160, 24), 0.62f,
+               Engine::GaugeDrawer::GaugeOrientetion::HorizonalLeftToRight);
+    gauge.Draw(Vector2(440, 232), Vector2(160, 24), 1.0f,
+               Engine::GaugeDrawer::GaugeOrientetion::HorizonalLeftToRight);
     message.Draw();
     choices.Draw();
     money.Draw();
@@ -175,7 +180,8 @@ TEST_F(WindowGalleryTest, TheEventAndBattleWindowsMatchTheirCommittedImage) {
         }
     const std::string actual = std::string(MORVA_TEST_OUTPUT_DIR) + "/window_gallery_actual.png";
     if (off > 0) frame.savePng(actual);
-    EXPECT_LE(off, 200) << "pixels off by more than 24 (largest difference " << maxDiff << "); see " << actual;
+    EXPECT_LE(off, 200) << "pixels off by more than 24 (largest difference " << maxDiff << "); see "
+                        << actual;
 }
 
 } // namespace

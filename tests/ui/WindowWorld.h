@@ -85,9 +85,11 @@ struct WindowWorld {
         files.add("res/skin/light.png", pngOf(framed(64, 64, 4, {90, 70, 40, 255}, {240, 230, 200, 255})));
         files.add("res/skin/tiled.png", pngOf(framed(64, 64, 4, {220, 180, 90, 255}, {60, 40, 30, 230})));
         files.add("res/skin/tight.png", pngOf(framed(32, 32, 16, {255, 255, 255, 255}, {0, 0, 0, 255})));
-        files.add("res/system/page_icons.png", pngOf(framed(32, 16, 2, {255, 255, 255, 255}, {120, 120, 120, 255})));
+        files.add("res/system/page_icons.png",
+                  pngOf(framed(32, 16, 2, {255, 255, 255, 255}, {120, 120, 120, 255})));
         files.add("res/system/arrow.png", pngOf(framed(24, 32, 2, {255, 255, 255, 255}, {200, 200, 0, 255})));
-        files.add("res/system/message_wait.png", pngOf(framed(32, 16, 2, {255, 255, 255, 255}, {0, 0, 0, 255})));
+        files.add("res/system/message_wait.png",
+                  pngOf(framed(32, 16, 2, {255, 255, 255, 255}, {0, 0, 0, 255})));
         files.mount();
         Common::CatalogDirs::sResourceDir = "assets/resources/";
         Common::FileUtil::initializeFromText("D\tres\nD\tres/skin\nD\tres/system\n"
