@@ -2,7 +2,8 @@
 // being typed in English and Japanese, choices, the money strip, a toast, and a battle skill list
 // beside a hero's face and hit-point gauge.
 //
-// MORVA_UPDATE_GOLDEN=1 writes the committed image anew instead of comparing with it.
+// MORVA_UPDATE_GOLDEN=1 writes the committed image anew instead of comparing with it
+// (support/GoldenFrame.h).
 #include "WindowWorld.h"
 
 #include "battle/BattlePlayerData.h"
@@ -17,6 +18,8 @@
 #include "ui/MessageWindow.h"
 #include "ui/MoneyWindow.h"
 #include "ui/ToastWindow.h"
+
+#include "support/GoldenFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -160,28 +163,7 @@ TEST_F(WindowGalleryTest, TheEventAndBattleWindowsMatchTheirCommittedImage) {
     renderer->draw(queue, target);
     const Image frame = target.readPixels();
 
-    if (std::getenv("MORVA_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(frame.savePng(kGolden));
-        GTEST_SKIP() << "wrote " << kGolden;
-    }
-    const std::optional<Image> golden = Image::loadFile(kGolden);
-    ASSERT_TRUE(golden.has_value()) << kGolden << " is missing";
-    ASSERT_EQ(golden->width(), frame.width());
-    ASSERT_EQ(golden->height(), frame.height());
-    // Glyph edges may differ by a shade between builds of the rasteriser; layout, colours and
-    // order may not.
-    int off = 0, maxDiff = 0;
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x) {
-            const Rgba8 a = frame.pixel(x, y), b = golden->pixel(x, y);
-            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            maxDiff = std::max(maxDiff, d);
-            off += d > 24;
-        }
-    const std::string actual = std::string(MORVA_TEST_OUTPUT_DIR) + "/window_gallery_actual.png";
-    if (off > 0) frame.savePng(actual);
-    EXPECT_LE(off, 200) << "pixels off by more than 24 (largest difference " << maxDiff << "); see "
-                        << actual;
+    MORVA_EXPECT_GOLDEN_FRAME(frame, kGolden, "window_gallery");
 }
 
 } // namespace
