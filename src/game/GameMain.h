@@ -49,9 +49,8 @@ class MapScene;
 class BattleTestScene;
 class DebugDialog;
 struct TestPlayStep;
-namespace CommonWindow {
-struct ParamSet;
-}
+// CommonWindow::ParamSet (ui/CommonWindow.h).
+struct CommonWindowParamSet;
 
 // The ids of the eleven system sound effects; -1 where the game settings name none.
 struct LoadedSe {
@@ -152,7 +151,7 @@ public:
     // Screen width divided by height.
     float getScreenAspect() const;
     // The field's pause-menu window parameters; null before the first field scene exists.
-    CommonWindow::ParamSet* getMenuParamSet();
+    CommonWindowParamSet* getMenuParamSet();
     bool isDebugWindowVisible() const { return false; }
     bool isDebugWindowFocused() const { return false; }
     // Returns to the title; nothing calls it.

@@ -1,12 +1,14 @@
 #include "ui/DebugDialog.h"
 
-#include <stdexcept>
+#include "platform/Log.h"
 
 namespace Morva::Engine {
 
 namespace {
-[[noreturn]] void notImplemented() {
-    throw std::logic_error("not implemented");
+// The dialog belongs to the building tool's desktop player; a call here is logged and ignored
+// rather than stopping the game.
+void notImplemented() {
+    Platform::Log::error("DebugDialog: not implemented on this platform");
 }
 } // namespace
 
@@ -36,12 +38,15 @@ void DebugDialog::UpdateVariable() {
 }
 bool DebugDialog::IsUpdatePartyData() {
     notImplemented();
+    return false;
 }
 bool DebugDialog::IsUpdateEventSwitch() {
     notImplemented();
+    return false;
 }
 bool DebugDialog::IsUpdateVariable() {
     notImplemented();
+    return false;
 }
 void DebugDialog::SetMapScene(MapScene*) {
     notImplemented();

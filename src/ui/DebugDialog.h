@@ -1,6 +1,7 @@
 #pragma once
 // The test-play debug dialog of the building tool's desktop player. This platform has none:
-// an instance can be made, and every operation throws std::logic_error("not implemented").
+// an instance can be made (invisible), and every other operation logs "not implemented" and does
+// nothing (the questions answer false).
 namespace Morva::Common::GameData {
 class GameDataManager;
 }

@@ -8,9 +8,8 @@
 
 namespace Morva::Engine {
 
-namespace CommonWindow {
-struct ParamSet;
-}
+// CommonWindow::ParamSet (ui/CommonWindow.h).
+struct CommonWindowParamSet;
 
 class InputObject {
 public:
@@ -35,7 +34,7 @@ public:
     // NONE draws nothing. A character key (not a space) draws its character outlined in white
     // with the window's text drawer (nothing when the set has none), z-order 0; every other key
     // draws its picture at the position, z-order 1 (nothing when the picture is not loaded).
-    void Draw(const CommonWindow::ParamSet& paramSet, BrisalMath::Vector2 position) const;
+    void Draw(const CommonWindowParamSet& paramSet, BrisalMath::Vector2 position) const;
 
     char16_t character;
     InputType inputState;

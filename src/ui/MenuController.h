@@ -3,6 +3,7 @@
 // today: whether it is open, closing it, and the window parameters its windows (and the title's
 // windows) share. The menu itself does not open yet.
 #include "ui/CommonWindow.h"
+#include "ui/FieldWindowOwner.h"
 
 #include <cstdint>
 #include <memory>
@@ -39,9 +40,12 @@ public:
     static inline State state = State::HIDE;
 
     // parent: the field scene that owns the menu (not owned).
-    explicit MenuController(MapScene* parent) : parent(parent) {
+    explicit MenuController(MapScene* parent) : parent(parent), windowOwner(parent) {
         res.textDrawer = std::make_shared<TextDrawer>(1);
+        res.owner = &windowOwner;
     }
+    MenuController(const MenuController&) = delete;
+    MenuController& operator=(const MenuController&) = delete;
 
     // True while the shared state is not HIDE.
     bool isVisible() const { return state != State::HIDE; }
@@ -49,6 +53,8 @@ public:
     void goToClose();
 
     MapScene* parent;
+    // The menu windows' owner chain (sounds, cursor option): the field scene's game.
+    FieldWindowOwner windowOwner;
     // The parameter set shared by every menu window; GameMain::getMenuParamSet returns it.
     CommonWindow::ParamSet res;
 };

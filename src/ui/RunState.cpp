@@ -1,5 +1,6 @@
 #include "ui/RunState.h"
 
+#include "ui/ChoicesWindow.h"
 #include "ui/MenuController.h"
 
 namespace Morva::Engine {
@@ -10,9 +11,13 @@ namespace Morva::Engine {
 // fails on a mutable static of our libraries that no reset lists.
 // clang-format off
 // static: Morva::Engine::MenuController::state
+// static: Morva::Engine::ChoicesWindow::nextPosition
+// static: Morva::Engine::ChoicesWindow::topMarginForMoneyWindow
 // clang-format on
 void resetWindowsRunState() {
     MenuController::state = MenuController::State::HIDE;
+    ChoicesWindow::nextPosition = ChoicesWindow::SELECTION_POS_CENTER;
+    ChoicesWindow::topMarginForMoneyWindow = false;
 }
 
 } // namespace Morva::Engine

@@ -1,5 +1,6 @@
 #pragma once
-// The window layer's process-wide state: the pause menu's shared state.
+// The window layer's process-wide state: the pause menu's shared state and the choices window's
+// next placement.
 namespace Morva::Engine {
 
 // Main thread only, between runs.

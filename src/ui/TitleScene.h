@@ -14,9 +14,8 @@ class Catalog;
 namespace Morva::Engine {
 
 class GameMain;
-namespace CommonWindow {
-struct ParamSet;
-}
+// CommonWindow::ParamSet (ui/CommonWindow.h).
+struct CommonWindowParamSet;
 
 class TitleScene {
 public:
@@ -64,7 +63,7 @@ public:
     // The game settings' title screen; none without settings.
     Common::Rom::GameSettings::TitleScreen* title = nullptr;
     // The pause menu's window parameters, taken anew by initialize (not owned).
-    CommonWindow::ParamSet* menuParamSet = nullptr;
+    CommonWindowParamSet* menuParamSet = nullptr;
     float screenAlpha = 255;
     bool isVisibleLoadingText = false;
     State state = State::FADEIN;

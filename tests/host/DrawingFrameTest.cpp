@@ -1,7 +1,8 @@
 // Whole frames of 2D drawing, painted headless: a small scene queued through the drawing service
 // and compared with its committed image, and the cut at the content area on a very wide output.
 //
-// MORVA_UPDATE_GOLDEN=1 writes the committed image anew instead of comparing with it.
+// MORVA_UPDATE_GOLDEN=1 writes the committed image anew instead of comparing with it
+// (support/GoldenFrame.h).
 #include "game/RunState.h"
 #include "host/Graphics.h"
 #include "host/adapter/SpriteBatch.h"
@@ -17,6 +18,8 @@
 #include "platform/Image.h"
 #include "platform/OverlayRenderer.h"
 #include "platform/RenderTarget.h"
+
+#include "support/GoldenFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -141,28 +144,7 @@ TEST_F(DrawingFrameTest, ATitleLikeSceneMatchesItsCommittedImage) {
     const Image frame = paint(device->frame());
     ASSERT_EQ(frame.width(), 960);
 
-    if (std::getenv("MORVA_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(frame.savePng(kGolden));
-        GTEST_SKIP() << "wrote " << kGolden;
-    }
-    const std::optional<Image> golden = Image::loadFile(kGolden);
-    ASSERT_TRUE(golden.has_value()) << kGolden << " is missing";
-    ASSERT_EQ(golden->width(), frame.width());
-    ASSERT_EQ(golden->height(), frame.height());
-    // Glyph edges may differ by a shade between builds of the rasteriser; layout, colours and
-    // order may not.
-    int off = 0, maxDiff = 0;
-    for (int y = 0; y < frame.height(); ++y)
-        for (int x = 0; x < frame.width(); ++x) {
-            const Rgba8 a = frame.pixel(x, y), b = golden->pixel(x, y);
-            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
-            maxDiff = std::max(maxDiff, d);
-            off += d > 24;
-        }
-    const std::string actual = std::string(MORVA_TEST_OUTPUT_DIR) + "/drawing_scene_actual.png";
-    if (off > 0) frame.savePng(actual);
-    EXPECT_LE(off, 200) << "pixels off by more than 24 (largest difference " << maxDiff << "); see "
-                        << actual;
+    MORVA_EXPECT_GOLDEN_FRAME(frame, kGolden, "drawing_scene");
 }
 
 TEST_F(DrawingFrameTest, ContentBeyondTheBarsIsCutOnAVeryWideScreen) {

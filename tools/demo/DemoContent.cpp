@@ -77,18 +77,31 @@ bool addImage(DemoPack& pack, const std::string& file, Source source, const Imag
     return !png.empty() && pack.addFile(packPath(file, source), png);
 }
 
+// Skins of 64 pixels with 16-pixel edges. The message skin is light (its dialogue texts are
+// black), the choices skin is tiled, and "default_selectable" is the box under every menu item.
 struct WindowRow {
     int id;
     const char* name;
     const char* file;
     Rgba8 frame, fill;
+    Res::Window::FillType fillType = Res::Window::FillType::FILL_STREATCH;
 };
 const WindowRow kWindows[] = {
-    {Ids::WINDOW_MESSAGE, "message", "res/window/message.png", {230, 230, 240, 255}, {20, 30, 80, 210}},
+    {Ids::WINDOW_MESSAGE, "message", "res/window/message.png", {90, 70, 40, 255}, {240, 232, 210, 235}},
     {Ids::WINDOW_MENU, "menu", "res/window/menu.png", {200, 210, 230, 255}, {30, 40, 70, 230}},
-    {Ids::WINDOW_CHOICES, "choices", "res/window/choices.png", {240, 220, 160, 255}, {50, 30, 20, 220}},
+    {Ids::WINDOW_CHOICES, "choices", "res/window/choices.png", {240, 220, 160, 255}, {50, 30, 20, 220},
+     Res::Window::FillType::FILL_REPEAT},
     {Ids::WINDOW_SELECT, "selected box", "res/window/select.png", {255, 255, 255, 255}, {255, 255, 255, 60}},
+    {Ids::WINDOW_UNSELECTED, "default_selectable", "res/window/unselected.png", {120, 130, 160, 255},
+     {20, 25, 45, 120}},
 };
+
+// The fixed pictures the windows load by name from the common resources.
+bool addWindowPictures(DemoPack& pack) {
+    return addImage(pack, "res/system/page_icons.png", Source::SYSTEM, pageMarks()) &&
+           addImage(pack, "res/system/arrow.png", Source::SYSTEM, pageArrow()) &&
+           addImage(pack, "res/system/message_wait.png", Source::SYSTEM, messageWaitMark());
+}
 
 // Still pictures of the map's things (one frame, one direction). No file name is another's
 // followed by "_": a character sheet takes such files beside it as its own sub-sheets.
@@ -169,10 +182,11 @@ const std::vector<MusicRow>& musicRows() {
 bool addWindows(DemoPack& pack, DemoDatabase& db) {
     for (const WindowRow& row : kWindows) {
         auto& w = addResource<Res::Window>(db, row.id, row.name, row.file, Source::SYSTEM);
-        w.top = w.bottom = w.left = w.right = 12;
-        if (!addImage(pack, row.file, Source::SYSTEM, windowSkin(64, 12, row.frame, row.fill))) return false;
+        w.top = w.bottom = w.left = w.right = 16;
+        w.fillType = row.fillType;
+        if (!addImage(pack, row.file, Source::SYSTEM, windowSkin(64, 16, row.frame, row.fill))) return false;
     }
-    return true;
+    return addWindowPictures(pack);
 }
 
 bool addHeroGraphics(DemoPack& pack, DemoDatabase& db) {

@@ -48,6 +48,7 @@ enum : int {
     WINDOW_MENU,
     WINDOW_CHOICES,
     WINDOW_SELECT,
+    WINDOW_UNSELECTED,
     SPLASH_IMAGE = 85,
     // The eleven system sound effects.
     SE_BUY = 90,

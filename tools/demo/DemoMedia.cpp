@@ -59,6 +59,32 @@ Image windowSkin(int size, int border, Rgba8 frame, Rgba8 fill) {
     return img;
 }
 
+Image pageMarks() {
+    Image img(32, 16);
+    const Rgba8 white{255, 255, 255, 255};
+    fillEllipse(img, 8, 8, 5.5f, 5.5f, white);
+    fillEllipse(img, 24, 8, 5.5f, 5.5f, white);
+    fillEllipse(img, 24, 8, 3.5f, 3.5f, {0, 0, 0, 0});
+    return img;
+}
+
+Image pageArrow() {
+    Image img(24, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 24; ++x)
+            if (x >= 4 + std::abs(y - 16) && x < 20) img.setPixel(x, y, {255, 240, 160, 255});
+    return img;
+}
+
+Image messageWaitMark() {
+    Image img(32, 16);
+    for (int cell = 0; cell < 2; ++cell)
+        for (int y = 0; y < 8; ++y)
+            for (int x = y; x < 12 - y; ++x)
+                img.setPixel(cell * 16 + 2 + x, 4 + cell * 2 + y, {255, 255, 255, 255});
+    return img;
+}
+
 Image characterSheet(int columns, int w, int h, Rgba8 body, Rgba8 hair) {
     Image img(columns * w, 4 * h);
     const Rgba8 skin{240, 200, 160, 255}, eye{30, 30, 40, 255}, boot{70, 50, 40, 255};

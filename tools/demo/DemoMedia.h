@@ -16,6 +16,12 @@ using Platform::Rgba8;
 
 // A window skin: a rounded frame of `border` pixels around a translucent fill.
 Image windowSkin(int size, int border, Rgba8 frame, Rgba8 fill);
+// The windows' fixed pictures: the page-mark sheet (the current page's filled dot on the left
+// half, the other pages' ring on the right, 16 x 16 each), the page arrow (24 x 32, pointing
+// left) and the message window's page mark (two 16 x 16 cells of a downward triangle, bobbing).
+Image pageMarks();
+Image pageArrow();
+Image messageWaitMark();
 // A character sheet of `columns` walking frames by four directions, each cell w x h.
 Image characterSheet(int columns, int w, int h, Rgba8 body, Rgba8 hair);
 // One face picture; `mood` 0 normal, 1 smile, 2 anger, 3 sorrow changes the mouth and brows.
