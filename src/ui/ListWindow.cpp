@@ -62,4 +62,13 @@ const ListWindow::IconRef* ListWindow::iconAt(const std::vector<std::optional<Ic
     return &*(*icons)[size_t(i)];
 }
 
+void ListWindow::tapItem(int i) {
+    if (i == selected) {
+        result = i;
+    } else {
+        selected = i;
+        playSelectSe();
+    }
+}
+
 } // namespace Morva::Engine

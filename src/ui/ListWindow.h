@@ -47,6 +47,8 @@ protected:
     static bool pointerPressed(Vector2& at);
     // x < point < x + w and y < point < y + h.
     static bool strictlyInside(Vector2 point, float x, float y, float w, float h);
+    // A tap on item i: decides it when it is highlighted, else highlights it with the select sound.
+    void tapItem(int i);
     // The scroll marks' flags for a list scrolled by scrollPos pixels.
     void updateScrollFlags(int scrollPos);
     // The unselected box (not while locked) and, when highlighted, the selected box tinted by the

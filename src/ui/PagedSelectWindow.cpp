@@ -236,12 +236,7 @@ void PagedSelectWindow::clickSelect(Vector2 touch) {
             playSelectSe();
             continue;
         }
-        if (i == selected) {
-            result = i;
-        } else {
-            selected = i;
-            playSelectSe();
-        }
+        tapItem(i);
         return;
     }
 }

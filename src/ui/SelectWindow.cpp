@@ -77,12 +77,7 @@ void SelectWindow::clickSelect(Vector2 touch) {
         const float x = origin.x + float(i % c) * w;
         const float y = origin.y + cellsTop() + float((i / c) * itemHeight - scrollPos);
         if (!strictlyInside(touch, x, y, w, h)) continue;
-        if (i == selected) {
-            result = i;
-        } else {
-            selected = i;
-            playSelectSe();
-        }
+        tapItem(i);
         return;
     }
 }
