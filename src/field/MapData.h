@@ -131,8 +131,8 @@ public:
     // The drawing of the current field scene or battle stage; none when there is none.
     static inline MapData* sInstance = nullptr;
     // The fog colour of the map last loaded with built terrain.
-    static inline BrisalGfx::Color fogDisabledColor{0, 0, 0, 0};
-    static inline BrisalGfx::Color fogColor{0, 0, 0, 0};
+    static constexpr BrisalGfx::Color fogDisabledColor{0, 0, 0, 0};
+    static inline BrisalGfx::Color fogColor = fogDisabledColor;
 
     // An empty drawer (no map, no grids); it becomes the current instance.
     MapData();
