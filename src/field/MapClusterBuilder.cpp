@@ -21,8 +21,13 @@ BrisalMath::Vector3 cross(BrisalMath::Vector3 a, BrisalMath::Vector3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-// A unit vector; zero for a degenerate triangle's zero vector.
+// A unit vector; zero for a degenerate triangle's zero vector. Most faces of a terrain lie on
+// the axes, and their unit vectors need no root (the result is the same).
 BrisalMath::Vector3 unit(BrisalMath::Vector3 v) {
+    const bool onX = v.y == 0 && v.z == 0, onY = v.x == 0 && v.z == 0, onZ = v.x == 0 && v.y == 0;
+    if (onX && v.x != 0) return {v.x > 0 ? 1.0f : -1.0f, 0, 0};
+    if (onY && v.y != 0) return {0, v.y > 0 ? 1.0f : -1.0f, 0};
+    if (onZ && v.z != 0) return {0, 0, v.z > 0 ? 1.0f : -1.0f};
     const float len = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
     if (!(len > 0)) return {};
     return {v.x / len, v.y / len, v.z / len};
@@ -111,7 +116,7 @@ MapClusterBuilder::MapClusterBuilder(int x, int z, MapData* owner, Map* dat)
     if (auto cached = data->getCache(ix, iz)) {
         // Only cluster builders store lists in the geometry cache.
         op_vlist = std::static_pointer_cast<VertexList>(cached);
-        vb->setData(*op_vlist);
+        vb->setData(std::shared_ptr<const VertexList>(op_vlist));
         geomInvalid = false;
     } else {
         op_vlist = std::make_shared<VertexList>();
@@ -130,7 +135,8 @@ void MapClusterBuilder::updateGeometry() {
 }
 
 void MapClusterBuilder::createBuffer() {
-    if (!op_vlist->empty()) vb->setData(*op_vlist);
+    // The buffer shares the list with the geometry cache rather than copying it.
+    if (!op_vlist->empty()) vb->setData(std::shared_ptr<const VertexList>(op_vlist));
 }
 
 void MapClusterBuilder::Dispose() {
@@ -138,8 +144,22 @@ void MapClusterBuilder::Dispose() {
     if (avb) avb->Release();
 }
 
+void MapClusterBuilder::fillCellCache() {
+    cacheValid = false;
+    for (int z = -1; z <= 16; ++z)
+        for (int x = -1; x <= 16; ++x) {
+            const std::size_t i = cacheIndex(x, z);
+            heightCache[i] = readHeight(x, z);
+            attribCache[i] = readAttrib(x, z);
+            liquidCache[i] = owner->getTerrainLiquidArea(attribCache[i]) ? 1 : 0;
+        }
+    cacheValid = true;
+}
+
 void MapClusterBuilder::updateInternal() {
     op_vlist->clear();
+    pendingCount = 0;
+    fillCellCache();
     const bool repeat = data->outsideType == Map::OutsideType::REPEAT;
     const bool mapchip = data->outsideType == Map::OutsideType::MAPCHIP;
     for (int z = 0; z < TIC; ++z)
@@ -158,10 +178,11 @@ void MapClusterBuilder::updateInternal() {
             currentHeight = a;
             const bool liquid = owner->getTerrainLiquidArea(index);
             const bool square = owner->getTerrainSquareShape(index);
+            // A layer's lower outline is the next layer's upper one.
+            int top = a >= 1 ? getEdgeStatus(currentX, currentZ, 0, 0, a) : 0;
             for (int c = a; c >= 1; --c) {
                 currentY = c;
                 Ring ring = createBaseVertices(x, liquid ? static_cast<float>(c) - WATER_TOP_OFFST : static_cast<float>(c), z);
-                const int top = getEdgeStatus(currentX, currentZ, 0, 0, c);
                 const int low = getEdgeStatus(currentX, currentZ, 0, 0, c - 1);
                 if (liquid) createLiquidCap(ring);
                 if (!square) {
@@ -174,22 +195,23 @@ void MapClusterBuilder::updateInternal() {
                 if (top & EDGE_FAR) createSideFace(OCCLUDE_NORMAL::NEGZ, ring, index);
                 if (top & EDGE_NEAR) createSideFace(OCCLUDE_NORMAL::POSZ, ring, index);
                 if (c == 1 && mapchip && !liquid) addWorldEdgeLiquidCap(x, z);
+                top = low;
             }
         }
-    computeNormals();
+    cacheValid = false;
 }
 
-void MapClusterBuilder::computeNormals() {
+// Every face builder appends whole triangles, so each gets its flat normal as it closes, from the
+// three vertices at hand: (p2 - p0) x (p1 - p0), replacing what the builder wrote.
+void MapClusterBuilder::closeTriangle() {
+    pendingCount = 0;
+    const Vector3 p0 = pending[0].pos, p1 = pending[1].pos, p2 = pending[2].pos;
+    const Vector3 n = unit(cross({p2.x - p0.x, p2.y - p0.y, p2.z - p0.z}, {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}));
+    pending[0].normal = pending[1].normal = pending[2].normal = n;
     VertexList& list = *op_vlist;
-    for (std::size_t i = 0; i + 2 < list.size(); i += 3) {
-        const Vector3 p0 = list[i].pos, p1 = list[i + 1].pos, p2 = list[i + 2].pos;
-        const Vector3 n = unit(cross({p2.x - p0.x, p2.y - p0.y, p2.z - p0.z}, {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}));
-        list[i].normal = list[i + 1].normal = list[i + 2].normal = n;
-    }
-}
-
-void MapClusterBuilder::push(const Vector3& pos, const Color& color, Vector2 tc, Vector2 tc2) {
-    op_vlist->push_back(Vertex{color, Vector3{}, pos, tc, tc2});
+    list.push_back(pending[0]);
+    list.push_back(pending[1]);
+    list.push_back(pending[2]);
 }
 
 MapClusterBuilder::Vector2 MapClusterBuilder::cellTc2() const {
@@ -213,13 +235,13 @@ bool MapClusterBuilder::getWorldPosition(int localx, int localz, int& wx, int& w
     return wx >= 0 && wz >= 0 && wx < width && wz < height;
 }
 
-int MapClusterBuilder::getHeightLocal(int x, int z) const {
+int MapClusterBuilder::readHeight(int x, int z) const {
     int wx = 0, wz = 0;
     if (getWorldPosition(x, z, wx, wz, false)) return std::min(data->getTerrainHeight(wx, wz), MAX_BUILD_HEIGHT);
     return data->outsideType == Map::OutsideType::MAPCHIP ? 1 : 0;
 }
 
-int MapClusterBuilder::getAttribLocal(int x, int z) {
+int MapClusterBuilder::readAttrib(int x, int z) {
     int wx = 0, wz = 0;
     if (getWorldPosition(x, z, wx, wz, false)) return data->getTerrainAttrib(wx, wz);
     return data->outsideType == Map::OutsideType::MAPCHIP ? getBgChipIndex() : -1;
@@ -296,7 +318,10 @@ bool MapClusterBuilder::isCliff(int curX, int curZ, int ofsx, int ofsz, int heig
         if (st != -1 && stairClimbsToward(ofsx, ofsz, st)) return false;
     }
     if (a < height) return true;
-    const bool exposedByLiquid = owner->getTerrainLiquidArea(nChip) && !owner->getTerrainLiquidArea(ownChip);
+    const bool cached = cacheValid && inCache(nx, nz) && inCache(curX, curZ);
+    const bool nLiquid = cached ? liquidAt(nx, nz) : owner->getTerrainLiquidArea(nChip);
+    const bool ownLiquid = cached ? liquidAt(curX, curZ) : owner->getTerrainLiquidArea(ownChip);
+    const bool exposedByLiquid = nLiquid && !ownLiquid;
     return exposedByLiquid && (a == height || height == currentHeight);
 }
 
@@ -349,7 +374,7 @@ void MapClusterBuilder::createTopFace(const Ring& ring, int index) {
     for (const auto& t : TRIANGLES)
         for (int k : t) {
             const auto i = static_cast<std::size_t>(k);
-            op_vlist->push_back(Vertex{colors[i], Vector3{0, 1, 0}, ring[i], tc[k], tc2});
+            push(ring[i], colors[i], tc[k], tc2);
         }
 }
 
@@ -369,8 +394,7 @@ void MapClusterBuilder::createSideFace(OCCLUDE_NORMAL nrm, const Ring& ring, int
             const float occlusion = getOcclude(currentX, currentZ, point >= 9 ? currentY - 1 : currentY, nrm, point);
             Color color = scaled(getColorByHeight(pos.y), occlusion);
             color.a = 0;
-            push(pos, color, tc[s], {});
-            op_vlist->back().tc2 = tc2;
+            push(pos, color, tc[s], tc2);
         }
 }
 

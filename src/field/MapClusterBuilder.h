@@ -17,6 +17,7 @@
 #include "host/adapter/DrawInfo.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -89,9 +90,15 @@ public:
     // The map cell of a local cell, wrapped once on a repeating map unless strict; true inside.
     bool getWorldPosition(int localx, int localz, int& wx, int& wz, bool strict) const;
     // The terrain height; outside the map 1 when the outside is the background chip, else 0.
-    int getHeightLocal(int x, int z) const;
+    int getHeightLocal(int x, int z) const {
+        if (cacheValid && inCache(x, z)) return heightCache[cacheIndex(x, z)];
+        return readHeight(x, z);
+    }
     // The chip index; outside the map the background chip's index (outside MAPCHIP) or -1.
-    int getAttribLocal(int x, int z);
+    int getAttribLocal(int x, int z) {
+        if (cacheValid && inCache(x, z)) return attribCache[cacheIndex(x, z)];
+        return readAttrib(x, z);
+    }
     // The background chip's index, looked up (and added to the map) on first need.
     int getBgChipIndex();
     float getHeightScore(int x, int z, float refY) const { return getHeightLocal(x, z) > refY ? 1.0f : 0.0f; }
@@ -131,10 +138,32 @@ public:
     int bgChipIndex = -1;
 
 private:
+    // The cells a build reads: the cluster and a ring of one cell around it.
+    static constexpr int CACHE_SIDE = 18;
+
     void updateInternal();
-    void computeNormals();
-    void push(const Vector3& pos, const Color& color, Vector2 tc, Vector2 tc2);
+    void fillCellCache();
+    int readHeight(int x, int z) const;
+    int readAttrib(int x, int z);
+    // Whether the chip of the cell is liquid, the cell lying in the cache.
+    bool liquidAt(int x, int z) const { return liquidCache[cacheIndex(x, z)] != 0; }
+    static std::size_t cacheIndex(int x, int z) { return static_cast<std::size_t>((z + 1) * CACHE_SIDE + (x + 1)); }
+    static bool inCache(int x, int z) { return x >= -1 && z >= -1 && x <= 16 && z <= 16; }
+    // Adds a vertex; every third closes a triangle, which is appended with its face normal.
+    void push(const Vector3& pos, const Color& color, Vector2 tc, Vector2 tc2) {
+        pending[static_cast<std::size_t>(pendingCount++)] = Vertex{color, Vector3{}, pos, tc, tc2};
+        if (pendingCount == 3) closeTriangle();
+    }
+    void closeTriangle();
     Vector2 cellTc2() const;
+
+    // Heights and chip indexes of the cells a build reads, filled when it starts.
+    bool cacheValid = false;
+    std::array<int, CACHE_SIDE * CACHE_SIDE> heightCache{};
+    std::array<int, CACHE_SIDE * CACHE_SIDE> attribCache{};
+    std::array<std::uint8_t, CACHE_SIDE * CACHE_SIDE> liquidCache{};
+    std::array<Vertex, 3> pending{};
+    int pendingCount = 0;
 };
 
 // The flat sheet of the background chip, one cluster in size, that the renderer lays around a
