@@ -93,8 +93,9 @@ struct MapBench {
         for (int z = 1; z + 1 < SIZE; ++z)
             for (int x = 1; x + 1 < SIZE; ++x) {
                 const int h = map->getTerrainHeight(x, z);
-                const int up = (map->getTerrainHeight(x + 1, z) == h + 1) + (map->getTerrainHeight(x - 1, z) == h + 1) +
-                               (map->getTerrainHeight(x, z + 1) == h + 1) + (map->getTerrainHeight(x, z - 1) == h + 1);
+                const int up =
+                    (map->getTerrainHeight(x + 1, z) == h + 1) + (map->getTerrainHeight(x - 1, z) == h + 1) +
+                    (map->getTerrainHeight(x, z + 1) == h + 1) + (map->getTerrainHeight(x, z - 1) == h + 1);
                 if (up != 1 || (x + z) % 3 == 0) continue;
                 Map::StairRef s;
                 s.x = x;

@@ -75,8 +75,10 @@ inline void addSampleMapRecords(Common::Catalog& catalog, const std::string& ima
         bool foothold, roof;
         int reach, height;
     };
-    const Shape shapes[] = {{32, 0, true, false, 1, 2}, {32, 1, false, true, 2, 3},
-                            {32, 200, false, false, 0, 1}, {128, 0, false, true, 100, 1}};
+    const Shape shapes[] = {{32, 0, true, false, 1, 2},
+                            {32, 1, false, true, 2, 3},
+                            {32, 200, false, false, 0, 1},
+                            {128, 0, false, true, 100, 1}};
     for (int i = 0; i < 4; ++i) {
         const Shape& s = shapes[i];
         auto mo = std::make_unique<Common::Resource::MapObject>();
@@ -94,7 +96,8 @@ inline void addSampleMapRecords(Common::Catalog& catalog, const std::string& ima
 }
 
 // A w x d map of the given outside whose chip and stair tables list every sample chip.
-inline std::unique_ptr<Common::Rom::Map> sampleMap(std::uint8_t n, int w, int d, Common::Rom::Map::OutsideType outside) {
+inline std::unique_ptr<Common::Rom::Map> sampleMap(std::uint8_t n, int w, int d,
+                                                   Common::Rom::Map::OutsideType outside) {
     using Common::Rom::Map;
     auto map = std::make_unique<Map>();
     map->guId = mapSampleGuid(4, n);

@@ -61,9 +61,12 @@ void probe(Common::Catalog& catalog, Map& map) {
                 drawer.chipSetInfo.chipVariations.size(), drawer.chipSetInfo.stairVariations.size(),
                 drawer.getClusterHCount(), drawer.getClusterDCount(), vertices);
     printGrid("terrain height", map, [&](int x, int z) { return heightChar(drawer.getTerrainHeight(x, z)); });
-    printGrid("ground height", map, [&](int x, int z) { return heightChar(drawer.getFurnitureHeight(x, z, -1)); });
-    printGrid("collision height", map, [&](int x, int z) { return heightChar(drawer.getCollisionHeight(x, z)); });
-    printGrid("walkable", map, [&](int x, int z) { return std::string(drawer.isWalkable(x, z) ? "." : "#"); });
+    printGrid("ground height", map,
+              [&](int x, int z) { return heightChar(drawer.getFurnitureHeight(x, z, -1)); });
+    printGrid("collision height", map,
+              [&](int x, int z) { return heightChar(drawer.getCollisionHeight(x, z)); });
+    printGrid("walkable", map,
+              [&](int x, int z) { return std::string(drawer.isWalkable(x, z) ? "." : "#"); });
     printGrid("roof", map, [&](int x, int z) { return std::string(drawer.getCellIsRoof(x, z) ? "^" : "."); });
     printGrid("stairs", map, [&](int x, int z) {
         const int s = drawer.getStairStat(x, z);
@@ -94,7 +97,8 @@ int main(int argc, char** argv) {
         ++shown;
     }
     if (shown == 0) {
-        std::fprintf(stderr, "map_probe: no map %s\n", wanted.empty() ? "in the game" : ("named " + wanted).c_str());
+        std::fprintf(stderr, "map_probe: no map %s\n",
+                     wanted.empty() ? "in the game" : ("named " + wanted).c_str());
         return 1;
     }
     return 0;

@@ -73,7 +73,8 @@ void ChipSetInfo::Reset() {
     g_temp.clear();
 }
 
-std::shared_ptr<BrisalGfx::Texture> ChipSetInfo::build(Common::Rom::Map& map, const Common::Catalog* catalog) {
+std::shared_ptr<BrisalGfx::Texture> ChipSetInfo::build(Common::Rom::Map& map,
+                                                       const Common::Catalog* catalog) {
     Reset();
     auto atlas = std::make_shared<BrisalGfx::Texture>();
     const auto& chips = map.getChipList();

@@ -46,14 +46,10 @@ struct Samples {
 
 // TOP samples by ring point 0..8.
 constexpr Samples TOP_SAMPLES[9] = {
-    {0, {}, {}},
-    {4, {-1, 0, -1, 0}, {-1, -1, 0, 0}},
-    {2, {0, 0}, {-1, 0}},
-    {4, {0, 1, 0, 1}, {-1, -1, 0, 0}},
-    {2, {1, 0}, {0, 0}},
-    {4, {0, 1, 0, 1}, {1, 1, 0, 0}},
-    {2, {0, 0}, {0, 1}},
-    {4, {0, -1, 0, -1}, {1, 1, 0, 0}},
+    {0, {}, {}},          {4, {-1, 0, -1, 0}, {-1, -1, 0, 0}},
+    {2, {0, 0}, {-1, 0}}, {4, {0, 1, 0, 1}, {-1, -1, 0, 0}},
+    {2, {1, 0}, {0, 0}},  {4, {0, 1, 0, 1}, {1, 1, 0, 0}},
+    {2, {0, 0}, {0, 1}},  {4, {0, -1, 0, -1}, {1, 1, 0, 0}},
     {2, {-1, 0}, {0, 0}},
 };
 
@@ -81,7 +77,8 @@ Samples sideSamples(MapClusterBuilder::OCCLUDE_NORMAL nrm, int point) {
         if (point == 2) return {1, {0}, {-1}};
         if (point == 3) return {2, {1, 0}, {-1, -1}};
         break;
-    default: break;
+    default:
+        break;
     }
     return {0, {}, {}};
 }
@@ -89,11 +86,11 @@ Samples sideSamples(MapClusterBuilder::OCCLUDE_NORMAL nrm, int point) {
 // The ring points of a side face: top corner, bottom corner, top middle, bottom middle, top
 // corner, bottom corner.
 constexpr int SIDE_POINTS[5][6] = {
-    {},                     // TOP has no side
-    {3, 11, 4, 12, 5, 13},  // POSX
-    {5, 13, 6, 14, 7, 15},  // POSZ
-    {7, 15, 8, 16, 1, 9},   // NEGX
-    {1, 9, 2, 10, 3, 11},   // NEGZ
+    {},                    // TOP has no side
+    {3, 11, 4, 12, 5, 13}, // POSX
+    {5, 13, 6, 14, 7, 15}, // POSZ
+    {7, 15, 8, 16, 1, 9},  // NEGX
+    {1, 9, 2, 10, 3, 11},  // NEGZ
 };
 
 // Stair states of a neighbour one lower whose stair climbs toward the cell, by the side it lies
@@ -182,7 +179,8 @@ void MapClusterBuilder::updateInternal() {
             int top = a >= 1 ? getEdgeStatus(currentX, currentZ, 0, 0, a) : 0;
             for (int c = a; c >= 1; --c) {
                 currentY = c;
-                Ring ring = createBaseVertices(x, liquid ? static_cast<float>(c) - WATER_TOP_OFFST : static_cast<float>(c), z);
+                Ring ring = createBaseVertices(
+                    x, liquid ? static_cast<float>(c) - WATER_TOP_OFFST : static_cast<float>(c), z);
                 const int low = getEdgeStatus(currentX, currentZ, 0, 0, c - 1);
                 if (liquid) createLiquidCap(ring);
                 if (!square) {
@@ -206,7 +204,8 @@ void MapClusterBuilder::updateInternal() {
 void MapClusterBuilder::closeTriangle() {
     pendingCount = 0;
     const Vector3 p0 = pending[0].pos, p1 = pending[1].pos, p2 = pending[2].pos;
-    const Vector3 n = unit(cross({p2.x - p0.x, p2.y - p0.y, p2.z - p0.z}, {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}));
+    const Vector3 n =
+        unit(cross({p2.x - p0.x, p2.y - p0.y, p2.z - p0.z}, {p1.x - p0.x, p1.y - p0.y, p1.z - p0.z}));
     pending[0].normal = pending[1].normal = pending[2].normal = n;
     VertexList& list = *op_vlist;
     list.push_back(pending[0]);
@@ -237,7 +236,8 @@ bool MapClusterBuilder::getWorldPosition(int localx, int localz, int& wx, int& w
 
 int MapClusterBuilder::readHeight(int x, int z) const {
     int wx = 0, wz = 0;
-    if (getWorldPosition(x, z, wx, wz, false)) return std::min(data->getTerrainHeight(wx, wz), MAX_BUILD_HEIGHT);
+    if (getWorldPosition(x, z, wx, wz, false))
+        return std::min(data->getTerrainHeight(wx, wz), MAX_BUILD_HEIGHT);
     return data->outsideType == Map::OutsideType::MAPCHIP ? 1 : 0;
 }
 
@@ -277,22 +277,53 @@ void MapClusterBuilder::modifyVertices(Ring& list, int type, bool isLow) {
     auto nearRight = [&] { p(5).x -= ROUNDING, p(5).z -= ROUNDING; };
     auto nearLeft = [&] { p(7).x += ROUNDING, p(7).z -= ROUNDING; };
     switch (type) {
-    case EDGE_FAR: p(2).z += ROUNDING; break;
-    case EDGE_NEAR: p(6).z -= ROUNDING; break;
-    case EDGE_FAR_NEAR: p(2).z += ROUNDING, p(6).z -= ROUNDING; break;
-    case EDGE_LEFT: p(8).x += ROUNDING; break;
-    case EDGE_LEFT_FAR: farLeft(); break;
-    case EDGE_LEFT_NEAR: nearLeft(); break;
-    case EDGE_LEFT_CAPE: farLeft(), nearLeft(); break;
-    case EDGE_RIGHT: p(4).x -= ROUNDING; break;
-    case EDGE_RIGHT_FAR: farRight(); break;
-    case EDGE_RIGHT_NEAR: nearRight(); break;
-    case EDGE_RIGHT_CAPE: farRight(), nearRight(); break;
-    case EDGE_LEFT_RIGHT: p(4).x -= ROUNDING, p(8).x += ROUNDING; break;
-    case EDGE_FAR_CAPE: farLeft(), farRight(); break;
-    case EDGE_NEAR_CAPE: nearRight(), nearLeft(); break;
-    case EDGE_ISLAND: farLeft(), farRight(), nearRight(), nearLeft(); break;
-    default: break;
+    case EDGE_FAR:
+        p(2).z += ROUNDING;
+        break;
+    case EDGE_NEAR:
+        p(6).z -= ROUNDING;
+        break;
+    case EDGE_FAR_NEAR:
+        p(2).z += ROUNDING, p(6).z -= ROUNDING;
+        break;
+    case EDGE_LEFT:
+        p(8).x += ROUNDING;
+        break;
+    case EDGE_LEFT_FAR:
+        farLeft();
+        break;
+    case EDGE_LEFT_NEAR:
+        nearLeft();
+        break;
+    case EDGE_LEFT_CAPE:
+        farLeft(), nearLeft();
+        break;
+    case EDGE_RIGHT:
+        p(4).x -= ROUNDING;
+        break;
+    case EDGE_RIGHT_FAR:
+        farRight();
+        break;
+    case EDGE_RIGHT_NEAR:
+        nearRight();
+        break;
+    case EDGE_RIGHT_CAPE:
+        farRight(), nearRight();
+        break;
+    case EDGE_LEFT_RIGHT:
+        p(4).x -= ROUNDING, p(8).x += ROUNDING;
+        break;
+    case EDGE_FAR_CAPE:
+        farLeft(), farRight();
+        break;
+    case EDGE_NEAR_CAPE:
+        nearRight(), nearLeft();
+        break;
+    case EDGE_ISLAND:
+        farLeft(), farRight(), nearRight(), nearLeft();
+        break;
+    default:
+        break;
     }
 }
 
@@ -364,9 +395,15 @@ void MapClusterBuilder::createTopFace(const Ring& ring, int index) {
     const Vector2 tl = owner->getTerrainTexCoordTopLeft(index, 0);
     const Vector2 br = owner->getTerrainTexCoordBottomRight(index, 0);
     const Vector2 w{br.x - tl.x, br.y - tl.y};
-    const Vector2 tc[9] = {{tl.x + 0.5f * w.x, tl.y + 0.5f * w.y}, {tl.x, tl.y}, {tl.x + 0.5f * w.x, tl.y},
-                           {br.x, tl.y}, {br.x, tl.y + 0.5f * w.y}, {br.x, br.y},
-                           {tl.x + 0.5f * w.x, br.y}, {tl.x, br.y}, {tl.x, tl.y + 0.5f * w.y}};
+    const Vector2 tc[9] = {{tl.x + 0.5f * w.x, tl.y + 0.5f * w.y},
+                           {tl.x, tl.y},
+                           {tl.x + 0.5f * w.x, tl.y},
+                           {br.x, tl.y},
+                           {br.x, tl.y + 0.5f * w.y},
+                           {br.x, br.y},
+                           {tl.x + 0.5f * w.x, br.y},
+                           {tl.x, br.y},
+                           {tl.x, tl.y + 0.5f * w.y}};
     const std::array<Color, 9> colors = getTopFaceColor(currentX, currentZ, currentY);
     const Vector2 tc2 = cellTc2();
     static constexpr int TRIANGLES[8][3] = {{0, 8, 2}, {0, 2, 4}, {0, 4, 6}, {0, 6, 8},
@@ -391,7 +428,8 @@ void MapClusterBuilder::createSideFace(OCCLUDE_NORMAL nrm, const Ring& ring, int
         for (int s : t) {
             const int point = points[s];
             const Vector3& pos = ring[static_cast<std::size_t>(point)];
-            const float occlusion = getOcclude(currentX, currentZ, point >= 9 ? currentY - 1 : currentY, nrm, point);
+            const float occlusion =
+                getOcclude(currentX, currentZ, point >= 9 ? currentY - 1 : currentY, nrm, point);
             Color color = scaled(getColorByHeight(pos.y), occlusion);
             color.a = 0;
             push(pos, color, tc[s], tc2);
@@ -408,9 +446,9 @@ void MapClusterBuilder::createLiquidCap(const Ring& list) {
 
     struct Side {
         int dx, dz;
-        int middle;          // the ring point pushed out (and the one below it, + 8)
-        float pushX, pushZ;  // how far
-        int first, last;     // the triangle's outer ring points
+        int middle;         // the ring point pushed out (and the one below it, + 8)
+        float pushX, pushZ; // how far
+        int first, last;    // the triangle's outer ring points
         Vector2 firstTc, lastTc;
         OCCLUDE_NORMAL face;
         int diag1x, diag1z, diag2x, diag2z;
@@ -425,15 +463,16 @@ void MapClusterBuilder::createLiquidCap(const Ring& list) {
         const Side& side = sides[s];
         const int nx = currentX + side.dx, nz = currentZ + side.dz;
         const int nChip = getAttribLocal(nx, nz);
-        if (nChip == index || owner->getTerrainLiquidArea(nChip) || getHeightLocal(nx, nz) < currentY || capped[s])
+        if (nChip == index || owner->getTerrainLiquidArea(nChip) || getHeightLocal(nx, nz) < currentY ||
+            capped[s])
             continue;
         capped[s] = true;
         for (int point : {side.middle, side.middle + 8}) {
             copy[static_cast<std::size_t>(point)].x += side.pushX;
             copy[static_cast<std::size_t>(point)].z += side.pushZ;
         }
-        const auto first = static_cast<std::size_t>(side.first), middle = static_cast<std::size_t>(side.middle),
-                   last = static_cast<std::size_t>(side.last);
+        const auto first = static_cast<std::size_t>(side.first),
+                   middle = static_cast<std::size_t>(side.middle), last = static_cast<std::size_t>(side.last);
         push(list[first], colors[first], side.firstTc, {});
         push(copy[middle], colors[middle], m, {});
         push(list[last], colors[last], side.lastTc, {});

@@ -147,7 +147,9 @@ private:
     int readAttrib(int x, int z);
     // Whether the chip of the cell is liquid, the cell lying in the cache.
     bool liquidAt(int x, int z) const { return liquidCache[cacheIndex(x, z)] != 0; }
-    static std::size_t cacheIndex(int x, int z) { return static_cast<std::size_t>((z + 1) * CACHE_SIDE + (x + 1)); }
+    static std::size_t cacheIndex(int x, int z) {
+        return static_cast<std::size_t>((z + 1) * CACHE_SIDE + (x + 1));
+    }
     static bool inCache(int x, int z) { return x >= -1 && z >= -1 && x <= 16 && z <= 16; }
     // Adds a vertex; every third closes a triangle, which is appended with its face normal.
     void push(const Vector3& pos, const Color& color, Vector2 tc, Vector2 tc2) {

@@ -189,7 +189,8 @@ MapData::LoadSteps MapData::setRomImpl(Map* data, bool /*isChangeScene*/) {
         for (int z = 0; z < mDcount; ++z) {
             mClusters[static_cast<std::size_t>(x * mDcount + z)] =
                 std::make_unique<MapClusterBuilder>(x, z, this, data);
-            reportProgress(Common::formatComposite("Terrain {0}/{1}", {std::to_string(x * mDcount + z + 1), total}));
+            reportProgress(
+                Common::formatComposite("Terrain {0}/{1}", {std::to_string(x * mDcount + z + 1), total}));
             co_yield 0;
             if (overtaken()) co_return;
         }
@@ -216,7 +217,8 @@ MapData::LoadSteps MapData::setRomImpl(Map* data, bool /*isChangeScene*/) {
     for (int x = 0; x < mHcount; ++x)
         for (int z = 0; z < mDcount; ++z) {
             mClusters[static_cast<std::size_t>(x * mDcount + z)]->updateGeometry();
-            reportProgress(Common::formatComposite("Geometry {0}/{1}", {std::to_string(x * mDcount + z + 1), total}));
+            reportProgress(
+                Common::formatComposite("Geometry {0}/{1}", {std::to_string(x * mDcount + z + 1), total}));
             co_yield 0;
             if (overtaken()) co_return;
         }
@@ -310,19 +312,32 @@ float MapData::getAdjustedHeight(float x, float z) const {
     const float dx = ax - (static_cast<float>(cx) + 0.5f);
     const float dz = az - (static_cast<float>(cz) + 0.5f);
     switch (static_cast<STAIR_STAT>(s)) {
-    case STAIR_STAT::POS_Z: return h + dz;
-    case STAIR_STAT::NEG_Z: return h - dz;
-    case STAIR_STAT::POS_X: return h + dx;
-    case STAIR_STAT::NEG_X: return h - dx;
-    case STAIR_STAT::RIDGE_POSZ_POSX: return dx < 0 ? h + dx : dz < 0 ? h + dz : h;
-    case STAIR_STAT::RIDGE_NEGZ_NEGX: return dx > 0 ? h - dx : dz > 0 ? h - dz : h;
-    case STAIR_STAT::RIDGE_NEGZ_POSX: return dx < 0 ? h + dx : dz > 0 ? h - dz : h;
-    case STAIR_STAT::RIDGE_POSZ_NEGX: return dx > 0 ? h - dx : dz < 0 ? h + dz : h;
-    case STAIR_STAT::VALLEY_POSZ_POSX: return dx > 0 ? h + dx : dz > 0 ? h + dz : h;
-    case STAIR_STAT::VALLEY_NEGZ_NEGX: return dx < 0 ? h - dx : dz < 0 ? h - dz : h;
-    case STAIR_STAT::VALLEY_NEGZ_POSX: return dx > 0 ? h + dx : dz < 0 ? h - dz : h;
-    case STAIR_STAT::VALLEY_POSZ_NEGX: return dx < 0 ? h - dx : dz > 0 ? h + dz : h;
-    default: return b;
+    case STAIR_STAT::POS_Z:
+        return h + dz;
+    case STAIR_STAT::NEG_Z:
+        return h - dz;
+    case STAIR_STAT::POS_X:
+        return h + dx;
+    case STAIR_STAT::NEG_X:
+        return h - dx;
+    case STAIR_STAT::RIDGE_POSZ_POSX:
+        return dx < 0 ? h + dx : dz < 0 ? h + dz : h;
+    case STAIR_STAT::RIDGE_NEGZ_NEGX:
+        return dx > 0 ? h - dx : dz > 0 ? h - dz : h;
+    case STAIR_STAT::RIDGE_NEGZ_POSX:
+        return dx < 0 ? h + dx : dz > 0 ? h - dz : h;
+    case STAIR_STAT::RIDGE_POSZ_NEGX:
+        return dx > 0 ? h - dx : dz < 0 ? h + dz : h;
+    case STAIR_STAT::VALLEY_POSZ_POSX:
+        return dx > 0 ? h + dx : dz > 0 ? h + dz : h;
+    case STAIR_STAT::VALLEY_NEGZ_NEGX:
+        return dx < 0 ? h - dx : dz < 0 ? h - dz : h;
+    case STAIR_STAT::VALLEY_NEGZ_POSX:
+        return dx > 0 ? h + dx : dz < 0 ? h - dz : h;
+    case STAIR_STAT::VALLEY_POSZ_NEGX:
+        return dx < 0 ? h - dx : dz > 0 ? h + dz : h;
+    default:
+        return b;
     }
 }
 
@@ -344,7 +359,8 @@ void MapData::indexStairs() const {
     if (!mapRom) return;
     const int w = mapRom->Width(), h = mapRom->Height();
     const auto& stairs = mapRom->stairs;
-    if (stairAtW == w && stairAtH == h && stairAtList == stairs.data() && stairAtCount == stairs.size()) return;
+    if (stairAtW == w && stairAtH == h && stairAtList == stairs.data() && stairAtCount == stairs.size())
+        return;
     stairAtW = std::max(0, w);
     stairAtH = std::max(0, h);
     stairAtList = stairs.data();
@@ -363,7 +379,8 @@ int MapData::getStairStat(int x, int z, Map::StairRef*& sr) const {
     if (!mapRom) return -1;
     indexStairs();
     if (x < 0 || z < 0 || x >= stairAtW || z >= stairAtH) return -1;
-    const int i = stairAt[static_cast<std::size_t>(x) * static_cast<std::size_t>(stairAtH) + static_cast<std::size_t>(z)];
+    const int i = stairAt[static_cast<std::size_t>(x) * static_cast<std::size_t>(stairAtH) +
+                          static_cast<std::size_t>(z)];
     if (i < 0) return -1;
     sr = &mapRom->stairs[static_cast<std::size_t>(i)];
     return sr->stat;
@@ -381,7 +398,8 @@ bool MapData::getTerrainWalkable(int index) const {
 
 // ---- Cell grids ----
 
-void MapData::applyFootprint(const Map::MapObjectRef& ref, const MapObject& mo, int base, std::vector<int>& grid) {
+void MapData::applyFootprint(const Map::MapObjectRef& ref, const MapObject& mo, int base,
+                             std::vector<int>& grid) {
     const int hs = mo.heightMapHalfSize;
     const TurnedFootprint& turned = turnedFootprint(mo, ref.r);
     for (const auto& [idx, e] : turned.cells) {
@@ -460,8 +478,8 @@ void MapData::createMapObjectsInfo() {
 
 void MapData::createMapObjectPosition(MapObjectInstance& mapObject) {
     if (!mapObject.mo || !mapObject.info) return;
-    const std::int64_t n = std::min<std::int64_t>(static_cast<std::int64_t>(mapObject.mo->maxx) + 1,
-                                                  MAX_REGISTERED_LENGTH);
+    const std::int64_t n =
+        std::min<std::int64_t>(static_cast<std::int64_t>(mapObject.mo->maxx) + 1, MAX_REGISTERED_LENGTH);
     if (n <= 0) return;
     std::pair<int, int> pos{mapObject.info->x, mapObject.info->y};
     for (std::int64_t k = 0; k < n; ++k) {
@@ -550,7 +568,8 @@ Common::Guid MapData::getSeaGuid() const {
     if (!cat) return {};
     for (const auto& item : cat->getFullList()) {
         auto* chip = dynamic_cast<const MapChip*>(item);
-        if (chip && chip->isSystemResource() && chip->name.find("Sea") != std::string::npos) return chip->guId;
+        if (chip && chip->isSystemResource() && chip->name.find("Sea") != std::string::npos)
+            return chip->guId;
     }
     return {};
 }
@@ -596,7 +615,8 @@ void MapData::indexChips() {
     waveByIndex.clear();
     auto put = [](std::vector<const ChipInfo*>& table, int index, const ChipInfo* chip) {
         if (index < 0) return;
-        if (table.size() <= static_cast<std::size_t>(index)) table.resize(static_cast<std::size_t>(index) + 1, nullptr);
+        if (table.size() <= static_cast<std::size_t>(index))
+            table.resize(static_cast<std::size_t>(index) + 1, nullptr);
         if (!table[static_cast<std::size_t>(index)]) table[static_cast<std::size_t>(index)] = chip;
     };
     for (const ChipInfo& chip : chipSetInfo.chipVariations)

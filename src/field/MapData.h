@@ -319,8 +319,8 @@ private:
         MapData& map;
     };
     // Atlas coordinates of (part, pixel) corners of the stair chip with that stair-table index.
-    std::vector<BrisalMath::Vector2> stairCorners(int index,
-                                                  const std::vector<std::pair<int, BrisalMath::Vector2>>& corners) const;
+    std::vector<BrisalMath::Vector2>
+    stairCorners(int index, const std::vector<std::pair<int, BrisalMath::Vector2>>& corners) const;
     // The chip's index in its table; -1 when it is not listed.
     int chipIndexOf(const MapChip* chip) const;
 

@@ -41,10 +41,17 @@ TurnedFootprint turnFootprint(const Common::Resource::MapObject& mo, int angle) 
         const int p = cell.i, q = cell.j;
         int i = p, j = q;
         switch (a) {
-        case 1: i = q, j = even - p; break;
-        case 2: i = even - p, j = even - q; break;
-        case 3: i = even - q, j = p; break;
-        default: break;
+        case 1:
+            i = q, j = even - p;
+            break;
+        case 2:
+            i = even - p, j = even - q;
+            break;
+        case 3:
+            i = even - q, j = p;
+            break;
+        default:
+            break;
         }
         if (i < 0 || j < 0 || i >= size || j >= size) continue;
         turned.cells.emplace_back(i + turned.side * j, cell.info);
@@ -56,11 +63,16 @@ TurnedFootprint turnFootprint(const Common::Resource::MapObject& mo, int angle) 
 
 std::pair<int, int> calculateMapObjectPosition(std::pair<int, int> p, int r) {
     switch (r) {
-    case 0: return {p.first + 1, p.second};
-    case 1: return {p.first, p.second - 1};
-    case 2: return {p.first - 1, p.second};
-    case 3: return {p.first, p.second + 1};
-    default: return p;
+    case 0:
+        return {p.first + 1, p.second};
+    case 1:
+        return {p.first, p.second - 1};
+    case 2:
+        return {p.first - 1, p.second};
+    case 3:
+        return {p.first, p.second + 1};
+    default:
+        return p;
     }
 }
 

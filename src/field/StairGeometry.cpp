@@ -46,7 +46,7 @@ struct Face {
 constexpr struct {
     float along, height;
     int px, py;
-} PROFILE[7] = {{0, 1, 1, 1},         {0.33f, 1, 16, 1},   {0.33f, 0.66f, 16, 16}, {0.66f, 0.66f, 32, 16},
+} PROFILE[7] = {{0, 1, 1, 1},           {0.33f, 1, 16, 1},  {0.33f, 0.66f, 16, 16}, {0.66f, 0.66f, 32, 16},
                 {0.66f, 0.33f, 32, 32}, {1, 0.33f, 47, 32}, {1, 0, 47, 47}};
 
 constexpr Face fan(FaceKind kind, int fixedAxis, float fixedValue, float cx, float cz) {
@@ -57,62 +57,126 @@ constexpr Face fan(FaceKind kind, int fixedAxis, float fixedValue, float cx, flo
 constexpr Face STRAIGHT_STAIR[] = {
     fan(FaceKind::FAN, 0, 0, 0, 0),
     fan(FaceKind::FAN_REVERSE, 0, 1, 1, 0),
-    {FaceKind::QUAD, {{0, 1, 0, 0, 1, 1}, {1, 1, 0, 0, 47, 1}, {1, 1, 0.33f, 0, 47, 16}, {0, 1, 0.33f, 0, 1, 16}}},
     {FaceKind::QUAD,
-     {{0, 0.66f, 0.33f, 0, 1, 16}, {1, 0.66f, 0.33f, 0, 47, 16}, {1, 0.66f, 0.66f, 0, 47, 32}, {0, 0.66f, 0.66f, 0, 1, 32}}},
+     {{0, 1, 0, 0, 1, 1}, {1, 1, 0, 0, 47, 1}, {1, 1, 0.33f, 0, 47, 16}, {0, 1, 0.33f, 0, 1, 16}}},
     {FaceKind::QUAD,
-     {{0, 0.33f, 0.66f, 0, 1, 32}, {1, 0.33f, 0.66f, 0, 47, 32}, {1, 0.33f, 1, 0, 47, 47}, {0, 0.33f, 1, 0, 1, 47}}},
+     {{0, 0.66f, 0.33f, 0, 1, 16},
+      {1, 0.66f, 0.33f, 0, 47, 16},
+      {1, 0.66f, 0.66f, 0, 47, 32},
+      {0, 0.66f, 0.66f, 0, 1, 32}}},
     {FaceKind::QUAD,
-     {{0, 1, 0.33f, 1, 1, 1}, {1, 1, 0.33f, 1, 47, 1}, {1, 0.66f, 0.33f, 1, 47, 16}, {0, 0.66f, 0.33f, 1, 1, 16}}},
+     {{0, 0.33f, 0.66f, 0, 1, 32},
+      {1, 0.33f, 0.66f, 0, 47, 32},
+      {1, 0.33f, 1, 0, 47, 47},
+      {0, 0.33f, 1, 0, 1, 47}}},
     {FaceKind::QUAD,
-     {{0, 0.66f, 0.66f, 1, 1, 16}, {1, 0.66f, 0.66f, 1, 47, 16}, {1, 0.33f, 0.66f, 1, 47, 32}, {0, 0.33f, 0.66f, 1, 1, 32}}},
-    {FaceKind::QUAD, {{0, 0.33f, 1, 1, 1, 32}, {1, 0.33f, 1, 1, 47, 32}, {1, 0, 1, 1, 47, 47}, {0, 0, 1, 1, 1, 47}}},
+     {{0, 1, 0.33f, 1, 1, 1},
+      {1, 1, 0.33f, 1, 47, 1},
+      {1, 0.66f, 0.33f, 1, 47, 16},
+      {0, 0.66f, 0.33f, 1, 1, 16}}},
+    {FaceKind::QUAD,
+     {{0, 0.66f, 0.66f, 1, 1, 16},
+      {1, 0.66f, 0.66f, 1, 47, 16},
+      {1, 0.33f, 0.66f, 1, 47, 32},
+      {0, 0.33f, 0.66f, 1, 1, 32}}},
+    {FaceKind::QUAD,
+     {{0, 0.33f, 1, 1, 1, 32}, {1, 0.33f, 1, 1, 47, 32}, {1, 0, 1, 1, 47, 47}, {0, 0, 1, 1, 1, 47}}},
     {FaceKind::BACK, {{0, 0, 0, 0, 47, 16}, {1, 1, 0, 0, 1, 32}, {0, 1, 0, 0, 47, 32}, {1, 0, 0, 0, 1, 16}}},
 };
 
 // Ridge stair: 34 triangles.
 constexpr Face RIDGE_STAIR[] = {
-    {FaceKind::QUAD, {{0, 1, 0, 0, 1, 1}, {0.33f, 1, 0, 0, 16, 1}, {0.33f, 1, 0.33f, 0, 16, 16}, {0, 1, 0.33f, 0, 1, 16}}},
     {FaceKind::QUAD,
-     {{0, 0.66f, 0.33f, 0, 1, 16}, {0.33f, 0.66f, 0.33f, 0, 16, 16}, {0.66f, 0.66f, 0.66f, 0, 32, 32}, {0, 0.66f, 0.66f, 0, 1, 32}}},
+     {{0, 1, 0, 0, 1, 1}, {0.33f, 1, 0, 0, 16, 1}, {0.33f, 1, 0.33f, 0, 16, 16}, {0, 1, 0.33f, 0, 1, 16}}},
     {FaceKind::QUAD,
-     {{0.33f, 0.66f, 0.33f, 0, 32, 16}, {0.33f, 0.66f, 0, 0, 47, 16}, {0.66f, 0.66f, 0, 0, 47, 32}, {0.66f, 0.66f, 0.66f, 0, 16, 32}}},
+     {{0, 0.66f, 0.33f, 0, 1, 16},
+      {0.33f, 0.66f, 0.33f, 0, 16, 16},
+      {0.66f, 0.66f, 0.66f, 0, 32, 32},
+      {0, 0.66f, 0.66f, 0, 1, 32}}},
     {FaceKind::QUAD,
-     {{0, 0.33f, 0.66f, 0, 1, 32}, {0.66f, 0.33f, 0.66f, 0, 32, 32}, {1, 0.33f, 1, 0, 47, 47}, {0, 0.33f, 1, 0, 1, 47}}},
+     {{0.33f, 0.66f, 0.33f, 0, 32, 16},
+      {0.33f, 0.66f, 0, 0, 47, 16},
+      {0.66f, 0.66f, 0, 0, 47, 32},
+      {0.66f, 0.66f, 0.66f, 0, 16, 32}}},
     {FaceKind::QUAD,
-     {{0.66f, 0.33f, 0.66f, 0, 16, 32}, {0.66f, 0.33f, 0, 0, 47, 32}, {1, 0.33f, 0, 0, 47, 47}, {1, 0.33f, 1, 0, 1, 47}}},
+     {{0, 0.33f, 0.66f, 0, 1, 32},
+      {0.66f, 0.33f, 0.66f, 0, 32, 32},
+      {1, 0.33f, 1, 0, 47, 47},
+      {0, 0.33f, 1, 0, 1, 47}}},
     {FaceKind::QUAD,
-     {{0, 1, 0.33f, 1, 1, 1}, {0.33f, 1, 0.33f, 1, 16, 1}, {0.33f, 0.66f, 0.33f, 1, 16, 16}, {0, 0.66f, 0.33f, 1, 1, 16}}},
+     {{0.66f, 0.33f, 0.66f, 0, 16, 32},
+      {0.66f, 0.33f, 0, 0, 47, 32},
+      {1, 0.33f, 0, 0, 47, 47},
+      {1, 0.33f, 1, 0, 1, 47}}},
     {FaceKind::QUAD,
-     {{0.33f, 1, 0.33f, 1, 32, 1}, {0.33f, 1, 0, 1, 47, 1}, {0.33f, 0.66f, 0, 1, 47, 16}, {0.33f, 0.66f, 0.33f, 1, 32, 16}}},
+     {{0, 1, 0.33f, 1, 1, 1},
+      {0.33f, 1, 0.33f, 1, 16, 1},
+      {0.33f, 0.66f, 0.33f, 1, 16, 16},
+      {0, 0.66f, 0.33f, 1, 1, 16}}},
     {FaceKind::QUAD,
-     {{0, 0.66f, 0.66f, 1, 1, 16}, {0.66f, 0.66f, 0.66f, 1, 32, 16}, {0.66f, 0.33f, 0.66f, 1, 32, 32}, {0, 0.33f, 0.66f, 1, 1, 32}}},
+     {{0.33f, 1, 0.33f, 1, 32, 1},
+      {0.33f, 1, 0, 1, 47, 1},
+      {0.33f, 0.66f, 0, 1, 47, 16},
+      {0.33f, 0.66f, 0.33f, 1, 32, 16}}},
     {FaceKind::QUAD,
-     {{0.66f, 0.66f, 0.66f, 1, 16, 16}, {0.66f, 0.66f, 0, 1, 47, 16}, {0.66f, 0.33f, 0, 1, 47, 32}, {0.66f, 0.33f, 0.66f, 1, 16, 32}}},
-    {FaceKind::QUAD, {{0, 0.33f, 1, 1, 1, 32}, {1, 0.33f, 1, 1, 47, 32}, {1, 0, 1, 1, 47, 47}, {0, 0, 1, 1, 1, 47}}},
-    {FaceKind::QUAD, {{1, 0.33f, 1, 1, 1, 32}, {1, 0.33f, 0, 1, 47, 32}, {1, 0, 0, 1, 47, 47}, {1, 0, 1, 1, 1, 47}}},
+     {{0, 0.66f, 0.66f, 1, 1, 16},
+      {0.66f, 0.66f, 0.66f, 1, 32, 16},
+      {0.66f, 0.33f, 0.66f, 1, 32, 32},
+      {0, 0.33f, 0.66f, 1, 1, 32}}},
+    {FaceKind::QUAD,
+     {{0.66f, 0.66f, 0.66f, 1, 16, 16},
+      {0.66f, 0.66f, 0, 1, 47, 16},
+      {0.66f, 0.33f, 0, 1, 47, 32},
+      {0.66f, 0.33f, 0.66f, 1, 16, 32}}},
+    {FaceKind::QUAD,
+     {{0, 0.33f, 1, 1, 1, 32}, {1, 0.33f, 1, 1, 47, 32}, {1, 0, 1, 1, 47, 47}, {0, 0, 1, 1, 1, 47}}},
+    {FaceKind::QUAD,
+     {{1, 0.33f, 1, 1, 1, 32}, {1, 0.33f, 0, 1, 47, 32}, {1, 0, 0, 1, 47, 47}, {1, 0, 1, 1, 1, 47}}},
     fan(FaceKind::FAN, 0, 0, 0, 0),
     fan(FaceKind::FAN_REVERSE, 2, 0, 0, 0),
 };
 
 // Valley stair: 34 triangles.
 constexpr Face VALLEY_STAIR[] = {
-    {FaceKind::QUAD, {{0, 1, 1, 0, 1, 1}, {0, 1, 0, 0, 47, 1}, {0.33f, 1, 0.33f, 0, 32, 16}, {0.33f, 1, 1, 0, 1, 16}}},
-    {FaceKind::QUAD, {{0, 1, 0, 0, 1, 1}, {1, 1, 0, 0, 47, 1}, {1, 1, 0.33f, 0, 47, 16}, {0.33f, 1, 0.33f, 0, 16, 16}}},
     {FaceKind::QUAD,
-     {{0.33f, 0.66f, 1, 0, 1, 16}, {0.33f, 0.66f, 0.33f, 0, 32, 16}, {0.66f, 0.66f, 0.66f, 0, 16, 32}, {0.66f, 0.66f, 1, 0, 1, 32}}},
+     {{0, 1, 1, 0, 1, 1}, {0, 1, 0, 0, 47, 1}, {0.33f, 1, 0.33f, 0, 32, 16}, {0.33f, 1, 1, 0, 1, 16}}},
     {FaceKind::QUAD,
-     {{0.33f, 0.66f, 0.33f, 0, 16, 16}, {1, 0.66f, 0.33f, 0, 47, 16}, {1, 0.66f, 0.66f, 0, 47, 32}, {0.66f, 0.66f, 0.66f, 0, 32, 32}}},
+     {{0, 1, 0, 0, 1, 1}, {1, 1, 0, 0, 47, 1}, {1, 1, 0.33f, 0, 47, 16}, {0.33f, 1, 0.33f, 0, 16, 16}}},
     {FaceKind::QUAD,
-     {{0.66f, 0.33f, 0.66f, 0, 32, 32}, {1, 0.33f, 0.66f, 0, 47, 32}, {1, 0.33f, 1, 0, 47, 47}, {0.66f, 0.33f, 1, 0, 32, 47}}},
+     {{0.33f, 0.66f, 1, 0, 1, 16},
+      {0.33f, 0.66f, 0.33f, 0, 32, 16},
+      {0.66f, 0.66f, 0.66f, 0, 16, 32},
+      {0.66f, 0.66f, 1, 0, 1, 32}}},
     {FaceKind::QUAD,
-     {{0.33f, 1, 1, 1, 1, 1}, {0.33f, 1, 0.33f, 1, 32, 1}, {0.33f, 0.66f, 0.33f, 1, 32, 16}, {0.33f, 0.66f, 1, 1, 1, 16}}},
+     {{0.33f, 0.66f, 0.33f, 0, 16, 16},
+      {1, 0.66f, 0.33f, 0, 47, 16},
+      {1, 0.66f, 0.66f, 0, 47, 32},
+      {0.66f, 0.66f, 0.66f, 0, 32, 32}}},
     {FaceKind::QUAD,
-     {{0.33f, 1, 0.33f, 1, 16, 1}, {1, 1, 0.33f, 1, 47, 1}, {1, 0.66f, 0.33f, 1, 47, 16}, {0.33f, 0.66f, 0.33f, 1, 16, 16}}},
+     {{0.66f, 0.33f, 0.66f, 0, 32, 32},
+      {1, 0.33f, 0.66f, 0, 47, 32},
+      {1, 0.33f, 1, 0, 47, 47},
+      {0.66f, 0.33f, 1, 0, 32, 47}}},
     {FaceKind::QUAD,
-     {{0.66f, 0.66f, 1, 1, 1, 16}, {0.66f, 0.66f, 0.66f, 1, 16, 16}, {0.66f, 0.33f, 0.66f, 1, 16, 32}, {0.66f, 0.33f, 1, 1, 1, 32}}},
+     {{0.33f, 1, 1, 1, 1, 1},
+      {0.33f, 1, 0.33f, 1, 32, 1},
+      {0.33f, 0.66f, 0.33f, 1, 32, 16},
+      {0.33f, 0.66f, 1, 1, 1, 16}}},
     {FaceKind::QUAD,
-     {{0.66f, 0.66f, 0.66f, 1, 32, 16}, {1, 0.66f, 0.66f, 1, 47, 16}, {1, 0.33f, 0.66f, 1, 47, 32}, {0.66f, 0.33f, 0.66f, 1, 32, 32}}},
+     {{0.33f, 1, 0.33f, 1, 16, 1},
+      {1, 1, 0.33f, 1, 47, 1},
+      {1, 0.66f, 0.33f, 1, 47, 16},
+      {0.33f, 0.66f, 0.33f, 1, 16, 16}}},
+    {FaceKind::QUAD,
+     {{0.66f, 0.66f, 1, 1, 1, 16},
+      {0.66f, 0.66f, 0.66f, 1, 16, 16},
+      {0.66f, 0.33f, 0.66f, 1, 16, 32},
+      {0.66f, 0.33f, 1, 1, 1, 32}}},
+    {FaceKind::QUAD,
+     {{0.66f, 0.66f, 0.66f, 1, 32, 16},
+      {1, 0.66f, 0.66f, 1, 47, 16},
+      {1, 0.33f, 0.66f, 1, 47, 32},
+      {0.66f, 0.33f, 0.66f, 1, 32, 32}}},
     fan(FaceKind::FAN_REVERSE, 0, 1, 1, 0),
     fan(FaceKind::FAN, 2, 1, 0, 1),
     {FaceKind::QUAD, {{0, 1, 1, 0, 1, 1}, {0, 0, 1, 0, 1, 1}, {0, 0, 0, 0, 1, 1}, {0, 1, 0, 0, 1, 1}}},
@@ -187,7 +251,9 @@ template <class Emit> void forEachCorner(std::span<const Face> mesh, Emit&& emit
 std::vector<std::pair<int, Vector2>> listedCorners(std::span<const Face> mesh) {
     std::vector<std::pair<int, Vector2>> corners;
     for (const Face& f : mesh) {
-        const int n = f.kind == FaceKind::TRIANGLE ? 3 : f.kind == FaceKind::FAN || f.kind == FaceKind::FAN_REVERSE ? 1 : 4;
+        const int n = f.kind == FaceKind::TRIANGLE                                 ? 3
+                      : f.kind == FaceKind::FAN || f.kind == FaceKind::FAN_REVERSE ? 1
+                                                                                   : 4;
         for (int i = 0; i < n; ++i)
             corners.push_back({f.c[i].part, {static_cast<float>(f.c[i].px), static_cast<float>(f.c[i].py)}});
         if (n == 1)
@@ -221,17 +287,20 @@ const StairInfo* MapData::stairChipForTexture(int index) const {
     return nullptr;
 }
 
-std::vector<Vector2> MapData::stairCorners(int index, const std::vector<std::pair<int, Vector2>>& corners) const {
+std::vector<Vector2> MapData::stairCorners(int index,
+                                           const std::vector<std::pair<int, Vector2>>& corners) const {
     std::vector<Vector2> tcs(corners.size());
     const StairInfo* stair = stairChipForTexture(index);
     const BrisalGfx::Texture* atlas = maptexture.get();
-    if (!stair || stair->uvlist.empty() || !atlas || atlas->getWidth() <= 0 || atlas->getHeight() <= 0) return tcs;
+    if (!stair || stair->uvlist.empty() || !atlas || atlas->getWidth() <= 0 || atlas->getHeight() <= 0)
+        return tcs;
     const float wa = static_cast<float>(atlas->getWidth()), ha = static_cast<float>(atlas->getHeight());
     for (std::size_t i = 0; i < corners.size(); ++i) {
         const auto [part, pixel] = corners[i];
         // A chip with fewer parts than the mesh asks for shows its first part there.
-        const Vector2 slot =
-            stair->uvlist[static_cast<std::size_t>(part) < stair->uvlist.size() ? static_cast<std::size_t>(part) : 0];
+        const Vector2 slot = stair->uvlist[static_cast<std::size_t>(part) < stair->uvlist.size()
+                                               ? static_cast<std::size_t>(part)
+                                               : 0];
         tcs[i] = {(pixel.x + slot.x) / wa, 1 - (pixel.y + slot.y) / ha};
     }
     return tcs;

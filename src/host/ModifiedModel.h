@@ -2,8 +2,8 @@
 // A model as the field and the 2D drawing service hold it: the model data with its per-material
 // settings, and a placed copy that draws with the map's shader. Model definition files (".def")
 // are not read yet: every model has the defaults.
-#include "data/rom/Map.h"
 #include "data/resource/MapObject.h"
+#include "data/rom/Map.h"
 #include "host/adapter/Model.h"
 
 #include <array>

@@ -41,8 +41,9 @@ TEST_F(DemoMapsTest, EachMapLoadsInStepsAndComesFromTheCacheOnASecondVisit) {
     for (const char* name : {"Lakeside", "Cellar", "Endless Meadow"}) {
         Map* m = map(name);
         ASSERT_NE(m, nullptr) << name;
-        const bool hadAutoStairs = std::any_of(m->stairs.begin(), m->stairs.end(),
-                                               [](const Map::StairRef& s) { return s.stat == Map::ILLEGAL_STAIR_STAT; });
+        const bool hadAutoStairs =
+            std::any_of(m->stairs.begin(), m->stairs.end(),
+                        [](const Map::StairRef& s) { return s.stat == Map::ILLEGAL_STAIR_STAT; });
         std::vector<std::string> states;
         drawer.progressListener = [&](int, int, const std::string& state) {
             states.push_back(state);
@@ -53,7 +54,8 @@ TEST_F(DemoMapsTest, EachMapLoadsInStepsAndComesFromTheCacheOnASecondVisit) {
         std::vector<std::string> expected{""};
         for (const char* step : {"Terrain", "Geometry"})
             for (int i = 1; i <= clusters; ++i)
-                expected.push_back(std::string(step) + " " + std::to_string(i) + "/" + std::to_string(clusters));
+                expected.push_back(std::string(step) + " " + std::to_string(i) + "/" +
+                                   std::to_string(clusters));
         EXPECT_EQ(states, expected) << name;
         for (const auto& stair : m->stairs)
             EXPECT_TRUE(stair.stat >= -1 && stair.stat <= 11) << name << " " << stair.x << "," << stair.y;
@@ -61,13 +63,16 @@ TEST_F(DemoMapsTest, EachMapLoadsInStepsAndComesFromTheCacheOnASecondVisit) {
 
         std::vector<const void*> lists;
         for (int i = 0; i < clusters; ++i) {
-            const auto& v = drawer.getClusterByClusterIndex(i / drawer.getClusterDCount(), i % drawer.getClusterDCount())->vertices();
+            const auto& v =
+                drawer.getClusterByClusterIndex(i / drawer.getClusterDCount(), i % drawer.getClusterDCount())
+                    ->vertices();
             EXPECT_FALSE(v.empty()) << name;
             lists.push_back(&v);
         }
         drawer.setRomImpl(m, false).runToEnd();
         for (int i = 0; i < clusters; ++i) {
-            auto* cluster = drawer.getClusterByClusterIndex(i / drawer.getClusterDCount(), i % drawer.getClusterDCount());
+            auto* cluster =
+                drawer.getClusterByClusterIndex(i / drawer.getClusterDCount(), i % drawer.getClusterDCount());
             EXPECT_EQ(&cluster->vertices(), lists[static_cast<std::size_t>(i)]) << name;
             EXPECT_FALSE(cluster->geomInvalid);
         }

@@ -1,8 +1,8 @@
 // The triangles of terrain clusters: top and side faces, rounding, shade and occlusion, liquid
 // surfaces and their closing strips, the world's edge, the geometry cache, the water sheet and
 // the stair and slope meshes.
-#include "MapWorld.h"
 #include "field/MapClusterBuilder.h"
+#include "MapWorld.h"
 #include "host/adapter/Texture.h"
 
 #include <gtest/gtest.h>
@@ -42,14 +42,16 @@ protected:
         return w.drawer.getClusterByClusterIndex(0, 0)->vertices();
     }
     // The triangles (first vertex index) whose three vertices all pass.
-    static std::vector<std::size_t> triangles(const std::vector<Vertex>& v, const std::function<bool(const Vertex&)>& keep) {
+    static std::vector<std::size_t> triangles(const std::vector<Vertex>& v,
+                                              const std::function<bool(const Vertex&)>& keep) {
         std::vector<std::size_t> found;
         for (std::size_t i = 0; i + 2 < v.size(); i += 3)
             if (keep(v[i]) && keep(v[i + 1]) && keep(v[i + 2])) found.push_back(i);
         return found;
     }
     static bool inCell(const Vertex& v, int x, int z) {
-        return v.pos.x >= x - 1e-4f && v.pos.x <= x + 1 + 1e-4f && v.pos.z >= z - 1e-4f && v.pos.z <= z + 1 + 1e-4f;
+        return v.pos.x >= x - 1e-4f && v.pos.x <= x + 1 + 1e-4f && v.pos.z >= z - 1e-4f &&
+               v.pos.z <= z + 1 + 1e-4f;
     }
     static bool near(float a, float b) { return std::abs(a - b) < 1e-4f; }
 
@@ -134,9 +136,11 @@ TEST_F(ClusterTest, AStairClimbingTowardAHigherCellHidesItsSide) {
     ground->squareShape = true;
     const auto& v = build();
     auto farFace = [&] {
-        return triangles(v, [&](const Vertex& x) {
-                   return near(x.pos.z, 5) && x.pos.x >= 5 && x.pos.x <= 6 && x.pos.y >= 1 && x.tc2.x < 0.9f;
-               })
+        return triangles(v,
+                         [&](const Vertex& x) {
+                             return near(x.pos.z, 5) && x.pos.x >= 5 && x.pos.x <= 6 && x.pos.y >= 1 &&
+                                    x.tc2.x < 0.9f;
+                         })
             .size();
     };
     EXPECT_EQ(farFace(), 0u);
@@ -144,10 +148,12 @@ TEST_F(ClusterTest, AStairClimbingTowardAHigherCellHidesItsSide) {
     map->clearCache();
     w.drawer.setRomImpl(map, false).runToEnd();
     const auto& rebuilt = w.drawer.getClusterByClusterIndex(0, 0)->vertices();
-    EXPECT_EQ(triangles(rebuilt, [&](const Vertex& x) {
-                  return near(x.pos.z, 5) && x.pos.x >= 5 && x.pos.x <= 6 && x.pos.y >= 1 && x.tc2.x < 0.9f &&
-                         std::abs(x.normal.z) > 0.9f;
-              }).size(),
+    EXPECT_EQ(triangles(rebuilt,
+                        [&](const Vertex& x) {
+                            return near(x.pos.z, 5) && x.pos.x >= 5 && x.pos.x <= 6 && x.pos.y >= 1 &&
+                                   x.tc2.x < 0.9f && std::abs(x.normal.z) > 0.9f;
+                        })
+                  .size(),
               4u);
 }
 
@@ -157,11 +163,13 @@ TEST_F(ClusterTest, ALiquidCellLiesLowerAndClosesEachDrySideOnce) {
             map->setTerrainHeight(x, z, 2);
     map->setTerrainAttrib(5, 5, 1);
     const auto& v = build();
-    const auto surface = triangles(v, [](const Vertex& x) { return inCell(x, 5, 5) && x.normal.y > 0.9f && near(x.pos.y, 1.9f); });
+    const auto surface = triangles(
+        v, [](const Vertex& x) { return inCell(x, 5, 5) && x.normal.y > 0.9f && near(x.pos.y, 1.9f); });
     EXPECT_EQ(surface.size(), 8u);
     // Four closing triangles, which reach half a cell under the dry ground; the lower layer
     // repeats the test and adds none.
-    const auto caps = triangles(v, [](const Vertex& x) { return near(x.pos.y, 1.9f) && x.tc2.x == 0 && x.tc2.y == 0; });
+    const auto caps =
+        triangles(v, [](const Vertex& x) { return near(x.pos.y, 1.9f) && x.tc2.x == 0 && x.tc2.y == 0; });
     ASSERT_EQ(caps.size(), 4u);
     for (std::size_t i : caps) {
         const auto& middle = v[i + 1].pos;
@@ -190,11 +198,15 @@ TEST_F(ClusterTest, TheBackgroundChipFillsBeyondTheMapAndEdgesMeetTheWaterSheet)
     EXPECT_EQ(outside.size(), 12u * 12u * 8u);
     for (std::size_t i : outside)
         EXPECT_NEAR(corner[i].pos.y, 0.9f, 1e-5);
-    EXPECT_NEAR(corner[outside.front()].tc.x, (tl.x + w.drawer.getTerrainTexCoordBottomRight(1, 0).x) / 2, 1e-6);
+    EXPECT_NEAR(corner[outside.front()].tc.x, (tl.x + w.drawer.getTerrainTexCoordBottomRight(1, 0).x) / 2,
+                1e-6);
 
     const auto& origin = w.drawer.getClusterByClusterIndex(0, 0)->vertices();
     auto edgeStrips = [&](const std::vector<Vertex>& v, int x, int z) {
-        return triangles(v, [&](const Vertex& p) { return near(p.pos.y, 0.9f) && p.color.a == 1 && inCell(p, x, z); }).size();
+        return triangles(
+                   v,
+                   [&](const Vertex& p) { return near(p.pos.y, 0.9f) && p.color.a == 1 && inCell(p, x, z); })
+            .size();
     };
     EXPECT_EQ(edgeStrips(origin, 0, 0), 2u);
     EXPECT_EQ(edgeStrips(origin, 5, 0), 1u);
@@ -239,15 +251,14 @@ TEST_F(ClusterTest, StairsAndSlopesReplaceTheTopFace) {
         map->setTerrainHeight(5, 7, 2);
         MapWorld::stair(*map, 5, 7, c.gfx, c.stat);
         const auto& v = build();
-        const auto onCell = triangles(v, [](const Vertex& x) {
-            return near(x.tc2.x, 0.998046875f) && x.pos.y >= 2 - 1e-4f;
-        });
+        const auto onCell =
+            triangles(v, [](const Vertex& x) { return near(x.tc2.x, 0.998046875f) && x.pos.y >= 2 - 1e-4f; });
         EXPECT_EQ(onCell.size(), c.triangles) << c.gfx << " " << c.stat;
         for (std::size_t i : onCell)
             EXPECT_TRUE(inCell(v[i], 5, 7) && inCell(v[i + 1], 5, 7) && inCell(v[i + 2], 5, 7));
-        EXPECT_TRUE(triangles(v, [](const Vertex& x) { return inCell(x, 5, 7) && near(x.pos.y, 2) && x.normal.y > 0.99f &&
-                                                          x.tc2.x < 0.5f; })
-                        .empty());
+        EXPECT_TRUE(triangles(v, [](const Vertex& x) {
+                        return inCell(x, 5, 7) && near(x.pos.y, 2) && x.normal.y > 0.99f && x.tc2.x < 0.5f;
+                    }).empty());
     }
 }
 

@@ -33,7 +33,8 @@ TEST(MapDataAtlas, PacksTerrainPartsThenStairPartsTenToARow) {
     w.mount();
     Map* map = w.addMap(4, 4);
     for (int i = 0; i < 3; ++i)
-        map->chipList.set(i, chips[static_cast<std::size_t>(i)]->guId), map->chipListRev.set(chips[static_cast<std::size_t>(i)]->guId, i);
+        map->chipList.set(i, chips[static_cast<std::size_t>(i)]->guId),
+            map->chipListRev.set(chips[static_cast<std::size_t>(i)]->guId, i);
     map->stairList.set(0, stair->guId);
     map->stairListRev.set(stair->guId, 0);
     w.load(*map);
@@ -58,8 +59,9 @@ TEST(MapDataAtlas, PacksTerrainPartsThenStairPartsTenToARow) {
     for (std::size_t p = 0; p < 3; ++p) {
         EXPECT_EQ(stairs[0].uvlist[p].x, expected[p].x);
         EXPECT_EQ(stairs[0].uvlist[p].y, expected[p].y);
-        EXPECT_EQ(atlasPixel(w.drawer, static_cast<int>(expected[p].x) + 47, static_cast<int>(expected[p].y) + 47),
-                  tileColour(0, static_cast<int>(p), 9));
+        EXPECT_EQ(
+            atlasPixel(w.drawer, static_cast<int>(expected[p].x) + 47, static_cast<int>(expected[p].y) + 47),
+            tileColour(0, static_cast<int>(p), 9));
     }
 }
 
@@ -102,7 +104,8 @@ TEST(MapDataAtlas, AnimatedChipsStepOneFrameEveryThirdOfASecondAtMostOncePerCall
     w.drawer.elapsedTime = 0;
     auto shown = [&](int part) {
         const auto slot = w.drawer.chipSetInfo.chipVariations[1].uvlist[static_cast<std::size_t>(part)];
-        return static_cast<int>(atlasPixel(w.drawer, static_cast<int>(slot.x) + 1, static_cast<int>(slot.y) + 1).r / 10);
+        return static_cast<int>(
+            atlasPixel(w.drawer, static_cast<int>(slot.x) + 1, static_cast<int>(slot.y) + 1).r / 10);
     };
     const auto stillSlot = w.drawer.chipSetInfo.chipVariations[0].uvlist[0];
     struct Step {
@@ -126,7 +129,8 @@ TEST(MapDataFootprint, TurnsAboutTheObjectsOwnCell) {
     struct Case {
         int angle, x, y;
     };
-    for (Case c : {Case{0, 33, 32}, Case{1, 32, 31}, Case{2, 31, 32}, Case{3, 32, 33}, Case{-1, 32, 33}, Case{5, 32, 31}}) {
+    for (Case c : {Case{0, 33, 32}, Case{1, 32, 31}, Case{2, 31, 32}, Case{3, 32, 33}, Case{-1, 32, 33},
+                   Case{5, 32, 31}}) {
         const HeightMapResult r = w.drawer.heightMapRotate(*mo, c.angle);
         EXPECT_EQ(r.get(c.x, c.y).height, 5) << c.angle;
         int occupied = 0;
@@ -275,11 +279,13 @@ TEST_F(MapDataGrids, StairsSetTheStandingHeightByState) {
         float dx, dz, expected;
     };
     const Case cases[] = {
-        {0, 0, 0.25f, 0.85f},    {0, 0, -0.5f, 0.1f},    {1, 0, -0.5f, 1.1f},    {1, 0, 0.49f, 0.11f},
-        {2, 0.25f, 0, 0.85f},    {3, 0.25f, 0, 0.35f},   {4, -0.25f, 0.2f, 0.35f}, {4, 0.2f, -0.25f, 0.35f},
-        {4, 0.2f, 0.2f, 0.6f},   {5, 0.25f, -0.2f, 0.35f}, {5, -0.2f, -0.2f, 0.6f}, {6, 0.2f, 0.25f, 0.35f},
-        {7, -0.2f, -0.25f, 0.35f}, {8, 0.25f, -0.4f, 0.85f}, {8, -0.2f, 0.25f, 0.85f}, {8, -0.2f, -0.2f, 0.6f},
-        {9, -0.25f, 0.4f, 0.85f}, {10, -0.2f, -0.25f, 0.85f}, {11, -0.25f, 0, 0.85f}, {11, 0.1f, 0.25f, 0.85f},
+        {0, 0, 0.25f, 0.85f},      {0, 0, -0.5f, 0.1f},      {1, 0, -0.5f, 1.1f},
+        {1, 0, 0.49f, 0.11f},      {2, 0.25f, 0, 0.85f},     {3, 0.25f, 0, 0.35f},
+        {4, -0.25f, 0.2f, 0.35f},  {4, 0.2f, -0.25f, 0.35f}, {4, 0.2f, 0.2f, 0.6f},
+        {5, 0.25f, -0.2f, 0.35f},  {5, -0.2f, -0.2f, 0.6f},  {6, 0.2f, 0.25f, 0.35f},
+        {7, -0.2f, -0.25f, 0.35f}, {8, 0.25f, -0.4f, 0.85f}, {8, -0.2f, 0.25f, 0.85f},
+        {8, -0.2f, -0.2f, 0.6f},   {9, -0.25f, 0.4f, 0.85f}, {10, -0.2f, -0.25f, 0.85f},
+        {11, -0.25f, 0, 0.85f},    {11, 0.1f, 0.25f, 0.85f},
     };
     for (const Case& c : cases) {
         map->stairs[0].stat = c.s;
@@ -308,11 +314,11 @@ TEST_F(MapDataGrids, OnARoofCellACharacterKeepsTheLevelNearerItsHeight) {
         {3.5f, 3.5f, 2.8f, 2}, // one above the ground under a registered object counts as its level
         {3.5f, 3.5f, 0.5f, 3}, // below 1 off the ground level: the standing height
         {1.5f, 4.5f, 0.5f, 1}, // inside the house
-        {1.5f, 4.5f, 4.0f, 1},
-        {1.5f, 1.5f, 3.0f, 1}, // no roof
+        {1.5f, 4.5f, 4.0f, 1}, {1.5f, 1.5f, 3.0f, 1}, // no roof
     };
     for (const Case& c : cases)
-        EXPECT_FLOAT_EQ(w.drawer.getRoofAdjustedHeight(c.x, c.z, c.y), c.expected) << c.x << "," << c.z << " at " << c.y;
+        EXPECT_FLOAT_EQ(w.drawer.getRoofAdjustedHeight(c.x, c.z, c.y), c.expected)
+            << c.x << "," << c.z << " at " << c.y;
     EXPECT_FLOAT_EQ(w.drawer.getAdjustedHeight(1.5f, 4.5f), 4);
 }
 
@@ -324,8 +330,8 @@ TEST_F(MapDataGrids, LoadsReportProgressAndReuseTheGridsOfAMapOfTheSameSize) {
     };
     Map* wide = w.addMap(20, 6, 9001);
     w.drawer.setRom(wide, false).runToEnd();
-    EXPECT_EQ(states, (std::vector<std::string>{"0/100 ", "1/4 Terrain 1/2", "2/4 Terrain 2/2", "3/4 Geometry 1/2",
-                                                "4/4 Geometry 2/2"}));
+    EXPECT_EQ(states, (std::vector<std::string>{"0/100 ", "1/4 Terrain 1/2", "2/4 Terrain 2/2",
+                                                "3/4 Geometry 1/2", "4/4 Geometry 2/2"}));
     EXPECT_EQ(w.drawer.getRom(), wide);
     states.clear();
     w.drawer.setRom(wide, false).runToEnd();

@@ -83,8 +83,7 @@ public:
         mo->guId = guid(guidNumber);
         mo->resetCollision(half);
         for (const FootCell& c : cells)
-            mo->setCell(half + c.dx, half + c.dz,
-                        {static_cast<std::uint16_t>(c.height), c.roof});
+            mo->setCell(half + c.dx, half + c.dz, {static_cast<std::uint16_t>(c.height), c.roof});
         mo->isFoothold = foothold;
         mo->maxx = maxx;
         MapObject* raw = mo.get();

@@ -211,9 +211,9 @@ void addHill(MapPlan& map, std::vector<int>& heights) {
                                             {6, 17, kStairs, kAutoStair}, // rises toward +z
                                             {7, 17, kStairs, 0},
                                             {8, 17, kStairs, 0},
-                                            {4, 17, kStairs, 4},  // outer corner, high at +x +z
-                                            {9, 17, kStairs, 7},  // outer corner, high at -x +z
-                                            {8, 19, kStairs, 9},  // inner corner, rising to -x and -z
+                                            {4, 17, kStairs, 4}, // outer corner, high at +x +z
+                                            {9, 17, kStairs, 7}, // outer corner, high at -x +z
+                                            {8, 19, kStairs, 9}, // inner corner, rising to -x and -z
                                             {9, 18, kRamp, 3},
                                             {8, 20, kStairs, 3},
                                             {5, 21, kStairs, 1},

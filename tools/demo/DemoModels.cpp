@@ -299,8 +299,8 @@ std::vector<std::uint8_t> houseModel() {
     scene->mNumMeshes = 2;
     scene->mMeshes = new aiMesh* [2] {
         boxMesh("walls", {{{0, 1.1f, 0}, {2.9f, 2.2f, 2.9f}, -1}}, 0, false),
-            boxMesh("roof", {{{0, 2.5f, 0}, {3.2f, 0.6f, 3.2f}, -1}, {{0, 2.95f, 0}, {2.0f, 0.3f, 2.0f}, -1}}, 1,
-                    false)
+            boxMesh("roof", {{{0, 2.5f, 0}, {3.2f, 0.6f, 3.2f}, -1}, {{0, 2.95f, 0}, {2.0f, 0.3f, 2.0f}, -1}},
+                    1, false)
     };
     return exportScene(std::move(scene));
 }
