@@ -610,22 +610,36 @@ void MapData::rebuildForAddedChip() {
     updateGeom();
 }
 
+void MapData::ChipIndex::clear() {
+    dense.clear();
+    sparse.clear();
+}
+
+void MapData::ChipIndex::put(int index, const ChipInfo* chip) {
+    if (index >= 0 && index <= MAX_ADDED_INDEX) {
+        if (dense.size() <= static_cast<std::size_t>(index)) dense.resize(static_cast<std::size_t>(index) + 1, nullptr);
+        if (!dense[static_cast<std::size_t>(index)]) dense[static_cast<std::size_t>(index)] = chip;
+    } else {
+        sparse.try_emplace(index, chip);
+    }
+}
+
+const ChipInfo* MapData::ChipIndex::find(int index) const {
+    if (index >= 0 && static_cast<std::size_t>(index) < dense.size()) return dense[static_cast<std::size_t>(index)];
+    if (sparse.empty()) return nullptr;
+    auto it = sparse.find(index);
+    return it == sparse.end() ? nullptr : it->second;
+}
+
 void MapData::indexChips() {
     terrainByIndex.clear();
     waveByIndex.clear();
-    auto put = [](std::vector<const ChipInfo*>& table, int index, const ChipInfo* chip) {
-        if (index < 0) return;
-        if (table.size() <= static_cast<std::size_t>(index))
-            table.resize(static_cast<std::size_t>(index) + 1, nullptr);
-        if (!table[static_cast<std::size_t>(index)]) table[static_cast<std::size_t>(index)] = chip;
-    };
     for (const ChipInfo& chip : chipSetInfo.chipVariations)
-        put(chip.info->wave ? waveByIndex : terrainByIndex, chipIndexOf(chip.info), &chip);
+        (chip.info->wave ? waveByIndex : terrainByIndex).put(chipIndexOf(chip.info), &chip);
 }
 
 const ChipInfo* MapData::terrainChip(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= terrainByIndex.size()) return nullptr;
-    return terrainByIndex[static_cast<std::size_t>(index)];
+    return terrainByIndex.find(index);
 }
 
 namespace {
@@ -639,34 +653,28 @@ BrisalMath::Vector2 atlasCoord(const BrisalGfx::Texture* atlas, float px, float 
 
 } // namespace
 
-BrisalMath::Vector2 MapData::getTerrainTexCoordTopLeft(int index, int height) const {
-    const ChipInfo* chip = terrainChip(index);
+BrisalMath::Vector2 MapData::chipTexCoord(bool wave, int index, int slice, float inset) const {
+    const ChipInfo* chip = (wave ? waveByIndex : terrainByIndex).find(index);
     if (!chip || chip->uvlist.empty()) return {};
-    const auto& slot = chip->uvlist[static_cast<std::size_t>(
-        std::clamp(height, 0, static_cast<int>(chip->uvlist.size()) - 1))];
-    return atlasCoord(maptexture.get(), slot.x + 0.1f, slot.y + 0.1f);
+    const auto& slot =
+        chip->uvlist[static_cast<std::size_t>(std::clamp(slice, 0, static_cast<int>(chip->uvlist.size()) - 1))];
+    return atlasCoord(maptexture.get(), slot.x + inset, slot.y + inset);
+}
+
+BrisalMath::Vector2 MapData::getTerrainTexCoordTopLeft(int index, int height) const {
+    return chipTexCoord(false, index, height, 0.1f);
 }
 
 BrisalMath::Vector2 MapData::getTerrainTexCoordBottomRight(int index, int height) const {
-    const ChipInfo* chip = terrainChip(index);
-    if (!chip || chip->uvlist.empty()) return {};
-    const auto& slot = chip->uvlist[static_cast<std::size_t>(
-        std::clamp(height, 0, static_cast<int>(chip->uvlist.size()) - 1))];
-    return atlasCoord(maptexture.get(), slot.x + 47.9f, slot.y + 47.9f);
+    return chipTexCoord(false, index, height, 47.9f);
 }
 
 BrisalMath::Vector2 MapData::getWaveTexCoordTopLeft(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= waveByIndex.size()) return {};
-    const ChipInfo* chip = waveByIndex[static_cast<std::size_t>(index)];
-    if (!chip || chip->uvlist.empty()) return {};
-    return atlasCoord(maptexture.get(), chip->uvlist[0].x + 1, chip->uvlist[0].y + 1);
+    return chipTexCoord(true, index, 0, 1);
 }
 
 BrisalMath::Vector2 MapData::getWaveTexCoordBottomRight(int index) const {
-    if (index < 0 || static_cast<std::size_t>(index) >= waveByIndex.size()) return {};
-    const ChipInfo* chip = waveByIndex[static_cast<std::size_t>(index)];
-    if (!chip || chip->uvlist.empty()) return {};
-    return atlasCoord(maptexture.get(), chip->uvlist[0].x + 47, chip->uvlist[0].y + 47);
+    return chipTexCoord(true, index, 0, 47);
 }
 
 MapData::MapChip* MapData::getTerrainInfo(int index) const {

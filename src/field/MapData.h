@@ -306,6 +306,9 @@ private:
     // wave chip) and the first wave chip listed under it.
     void indexChips();
     const ChipInfo* terrainChip(int index) const;
+    // The atlas position of a slice of the first terrain (or wave) chip under that index, inset
+    // by `inset` pixels from the slot's top-left; (0, 0) when there is none.
+    BrisalMath::Vector2 chipTexCoord(bool wave, int index, int slice, float inset) const;
     const StairInfo* stairChipForTexture(int index) const;
     // The automatic stair state from plain terrain heights around the cell.
     int stairDirFromGround(int x, int z) const;
@@ -342,8 +345,16 @@ private:
     mutable int stairAtW = -1, stairAtH = -1;
     mutable const void* stairAtList = nullptr;
     mutable std::size_t stairAtCount = 0;
-    std::vector<const ChipInfo*> terrainByIndex;
-    std::vector<const ChipInfo*> waveByIndex;
+    // Chip-table index to chip: a table for the indexes an editor hands out, a map for others.
+    struct ChipIndex {
+        std::vector<const ChipInfo*> dense;
+        std::unordered_map<int, const ChipInfo*> sparse;
+        void clear();
+        void put(int index, const ChipInfo* chip);
+        const ChipInfo* find(int index) const;
+    };
+    ChipIndex terrainByIndex;
+    ChipIndex waveByIndex;
     int buildDepth = 0;
     bool chipAddPending = false;
     // Counts loads and resets, so that steps of a load that a reset overtook end.
