@@ -617,7 +617,8 @@ void MapData::ChipIndex::clear() {
 
 void MapData::ChipIndex::put(int index, const ChipInfo* chip) {
     if (index >= 0 && index <= MAX_ADDED_INDEX) {
-        if (dense.size() <= static_cast<std::size_t>(index)) dense.resize(static_cast<std::size_t>(index) + 1, nullptr);
+        if (dense.size() <= static_cast<std::size_t>(index))
+            dense.resize(static_cast<std::size_t>(index) + 1, nullptr);
         if (!dense[static_cast<std::size_t>(index)]) dense[static_cast<std::size_t>(index)] = chip;
     } else {
         sparse.try_emplace(index, chip);
@@ -625,7 +626,8 @@ void MapData::ChipIndex::put(int index, const ChipInfo* chip) {
 }
 
 const ChipInfo* MapData::ChipIndex::find(int index) const {
-    if (index >= 0 && static_cast<std::size_t>(index) < dense.size()) return dense[static_cast<std::size_t>(index)];
+    if (index >= 0 && static_cast<std::size_t>(index) < dense.size())
+        return dense[static_cast<std::size_t>(index)];
     if (sparse.empty()) return nullptr;
     auto it = sparse.find(index);
     return it == sparse.end() ? nullptr : it->second;
@@ -656,8 +658,8 @@ BrisalMath::Vector2 atlasCoord(const BrisalGfx::Texture* atlas, float px, float 
 BrisalMath::Vector2 MapData::chipTexCoord(bool wave, int index, int slice, float inset) const {
     const ChipInfo* chip = (wave ? waveByIndex : terrainByIndex).find(index);
     if (!chip || chip->uvlist.empty()) return {};
-    const auto& slot =
-        chip->uvlist[static_cast<std::size_t>(std::clamp(slice, 0, static_cast<int>(chip->uvlist.size()) - 1))];
+    const auto& slot = chip->uvlist[static_cast<std::size_t>(
+        std::clamp(slice, 0, static_cast<int>(chip->uvlist.size()) - 1))];
     return atlasCoord(maptexture.get(), slot.x + inset, slot.y + inset);
 }
 
