@@ -155,6 +155,8 @@ void MapClusterBuilder::fillCellCache() {
 
 void MapClusterBuilder::updateInternal() {
     op_vlist->clear();
+    // Room for a flat cluster's top faces, the commonest content, before the first growth.
+    op_vlist->reserve(static_cast<std::size_t>(TIC * TIC * 24));
     pendingCount = 0;
     fillCellCache();
     const bool repeat = data->outsideType == Map::OutsideType::REPEAT;

@@ -104,6 +104,9 @@ void MapData::Destroy() {
     mapRom = nullptr;
     chipSetInfo.Reset();
     mapobjects.clear();
+    // The registry points into the map record, which may go now.
+    mapObjectList.clearAll();
+    registryInstances.clear();
 }
 
 void MapData::Reset() {
