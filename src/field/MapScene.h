@@ -31,7 +31,7 @@ class MapEngine;
 class MenuController;
 class MessageWindow;
 
-class MapScene : public std::enable_shared_from_this<MapScene>, public PictureOwner {
+class MapScene final : public std::enable_shared_from_this<MapScene>, public PictureOwner {
 public:
     // ---- Map change parameters ----
 

@@ -10,10 +10,12 @@ namespace Morva::Engine {
 // fails on a mutable static of our libraries that no reset lists.
 // clang-format off
 // static: Morva::Engine::MapData::sInstance
+// static: Morva::Engine::MapData::fogColor
 // constant: Morva::Engine::MapScene::ChangeMapParams::defaultParams
 // clang-format on
 void resetFieldRunState() {
     MapData::sInstance = nullptr;
+    MapData::fogColor = MapData::fogDisabledColor;
 }
 
 } // namespace Morva::Engine

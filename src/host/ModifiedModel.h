@@ -2,6 +2,8 @@
 // A model as the field and the 2D drawing service hold it: the model data with its per-material
 // settings, and a placed copy that draws with the map's shader. Model definition files (".def")
 // are not read yet: every model has the defaults.
+#include "data/resource/MapObject.h"
+#include "data/rom/Map.h"
 #include "host/adapter/Model.h"
 
 #include <array>
@@ -51,8 +53,18 @@ public:
 // The placed instance of one map object.
 class MapObjectInstance : public BrisalGfx::PlacedModelSource {
 public:
+    static constexpr int SCROLL_COUNT = 32;
+
     BrisalGfx::ModelInstance* placedModel() const override { return minst ? minst->inst.get() : nullptr; }
+    // The placement (the map record's; not owned).
+    Common::Rom::Map::MapObjectRef* info = nullptr;
     std::shared_ptr<ModifiedModelInstance> minst;
+    // The object's resource (the catalog's); null when the placement names none.
+    Common::Resource::MapObject* mo = nullptr;
+    BrisalMath::Vector3 lastPosition;
+    // Texture scroll offsets per material.
+    std::array<float, SCROLL_COUNT> uscroll{};
+    std::array<float, SCROLL_COUNT> vscroll{};
 };
 
 } // namespace Morva::Engine

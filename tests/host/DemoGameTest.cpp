@@ -176,7 +176,7 @@ TEST_F(DemoGameTest, EventPagesRunScriptsOfTheDatabase) {
 
 TEST_F(DemoGameTest, TheStartMapHoldsItsGroundStairsEventsAndEncounters) {
     const auto maps = catalog->getFilteredItemList<Rom::Map>();
-    ASSERT_EQ(maps.size(), 2u);
+    ASSERT_EQ(maps.size(), 3u);
     const Rom::Map* start = catalog->getItemFromGuid<Rom::Map>(catalog->getGameSettings()->startMap);
     ASSERT_NE(start, nullptr);
     EXPECT_EQ(start->Width(), 32);
@@ -203,7 +203,7 @@ TEST_F(DemoGameTest, TheStartMapHoldsItsGroundStairsEventsAndEncounters) {
         ASSERT_NE(chip, nullptr);
         const auto* record = resource<Res::MapChip>(*chip, "stair chip");
         ASSERT_NE(record, nullptr);
-        EXPECT_TRUE(record->stair);
+        EXPECT_EQ(record->type, Res::MapChip::ChipType::STAIR_OR_SLOPE);
     }
 
     // Three events, each an event record of the database, and encounters with both monsters.

@@ -10,6 +10,7 @@
 #include "data/resource/Face.h"
 #include "data/resource/Icon.h"
 #include "data/resource/MapChip.h"
+#include "data/resource/MapObject.h"
 #include "data/resource/Monster.h"
 #include "data/resource/Sprite.h"
 #include "data/resource/Se.h"
@@ -122,12 +123,38 @@ struct ChipRow {
     const char* file; // "<index>_<name>[_flags].png": the flags follow from the suffixes
     Rgba8 colour;
     int pattern;
+    // Tiles across (animation frames) and down (the top, then the sides of the layers below).
+    int frames = 1, parts = 3;
+    bool poison = false;
 };
+// Stairs have a tread, a riser and a side wall part; slopes a surface and a side part. The water
+// flows through three frames.
 const ChipRow kChips[] = {
-    {"001_grass.png", {90, 160, 70, 255}, 0},           {"002_dirt.png", {150, 110, 70, 255}, 0},
-    {"003_water_uw_lq_wv.png", {50, 110, 200, 255}, 1}, {"004_stone_sq.png", {140, 140, 150, 255}, 2},
-    {"005_stairs_st.png", {170, 150, 120, 255}, 3},     {"006_wall_uw_sq.png", {100, 90, 90, 255}, 2},
+    {"001_grass.png", {90, 160, 70, 255}, 0},
+    {"002_dirt.png", {150, 110, 70, 255}, 0},
+    {"003_water_uw_lq_wv.png", {50, 110, 200, 255}, 1, 3, 2},
+    {"004_stone_sq.png", {140, 140, 150, 255}, 2},
+    {"005_stairs_st.png", {170, 150, 120, 255}, 3},
+    {"006_wall_uw_sq.png", {100, 90, 90, 255}, 2},
     {"007_sand.png", {220, 200, 140, 255}, 0},
+    {"008_ramp_sl.png", {160, 140, 110, 255}, 0, 1, 2},
+    {"009_marsh.png", {90, 110, 60, 255}, 1, 1, 3, true},
+    {"010_sea_uw_lq.png", {30, 80, 170, 255}, 1, 1, 2},
+};
+
+// Map objects: a house whose 3 x 3 cells are roofed (its door cell at the front is not), and a
+// foothold deck of 2 x 2 cells one unit high.
+struct ObjectRow {
+    int id;
+    const char* name;
+    const char* file;
+    bool foothold;
+    int height;
+    int fromX, toX, fromZ, toZ;
+};
+const ObjectRow kObjects[] = {
+    {Ids::OBJECT_HOUSE, "house", "res/mapobject/house/house.fbx", false, 3, -1, 1, -1, 1},
+    {Ids::OBJECT_PLATFORM, "platform", "res/mapobject/platform/platform.fbx", true, 1, 0, 1, 0, 1},
 };
 
 // The eleven system sound effects: the settings field, its name and its tone.
@@ -240,7 +267,26 @@ bool addChips(DemoPack& pack, DemoDatabase& db) {
         auto& chip = addResource<Res::MapChip>(db, id++, row.file, file, Source::GAME);
         chip.getChipInfo();
         chip.category = "terrain";
-        if (!addImage(pack, file, Source::GAME, terrainChip(row.colour, row.pattern))) return false;
+        chip.poison = row.poison;
+        if (!addImage(pack, file, Source::GAME, chipSheet(row.colour, row.pattern, row.frames, row.parts)))
+            return false;
+    }
+    return true;
+}
+
+bool addObjects(DemoDatabase& db) {
+    for (const ObjectRow& row : kObjects) {
+        auto& object = addResource<Res::MapObject>(db, row.id, row.name, row.file, Source::GAME);
+        object.category = row.name;
+        object.isFoothold = row.foothold;
+        object.resetCollision(32);
+        for (int dx = row.fromX; dx <= row.toX; ++dx)
+            for (int dz = row.fromZ; dz <= row.toZ; ++dz) {
+                const bool door = !row.foothold && dx == 0 && dz == row.toZ;
+                object.setCell(32 + dx, 32 + dz,
+                               {static_cast<std::uint16_t>(row.height), !row.foothold && !door});
+            }
+        object.updateMinMax();
     }
     return true;
 }
@@ -517,13 +563,15 @@ bool addModels(DemoPack& pack) {
     return pack.addFile("res/character/3d/hero/hero.fbx", hero) &&
            pack.addFile("res/character/3d/hero/motion/hero_walk.fbx", walk) &&
            pack.addFile("res/character/3d/hero/motion/hero_idle.fbx", idle) &&
-           pack.addFile("res/mapobject/tree/tree.fbx", tree);
+           pack.addFile("res/mapobject/tree/tree.fbx", tree) &&
+           pack.addFile("res/mapobject/house/house.fbx", houseModel()) &&
+           pack.addFile("res/mapobject/platform/platform.fbx", platformModel());
 }
 
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
     return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) &&
            addChips(pack, db) && addControllerParts(pack) && addBattleGraphics(pack, db) &&
-           addSounds(pack, db) && addModels(pack) && addParticles(pack);
+           addSounds(pack, db) && addModels(pack) && addObjects(db) && addParticles(pack);
 }
 
 void buildRecords(DemoDatabase& db) {

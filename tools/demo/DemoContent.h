@@ -63,8 +63,11 @@ enum : int {
     SE_TEXT_INPUT,
     SE_TEXT_DELETE,
     CHIP_FIRST = 120, // the terrain chips follow in a row
+    OBJECT_HOUSE = 140,
+    OBJECT_PLATFORM,
     MAP_START = 200,
     MAP_CELLAR,
+    MAP_MEADOW,
     EVENT_FIRST = 300, // events and their scripts
 };
 } // namespace Ids

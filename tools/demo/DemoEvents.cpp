@@ -187,7 +187,41 @@ Event* addEvent(RecordList& records, const EventRow& row) {
 
 constexpr int kGrass = Ids::CHIP_FIRST + 0, kDirt = Ids::CHIP_FIRST + 1, kWater = Ids::CHIP_FIRST + 2,
               kStone = Ids::CHIP_FIRST + 3, kStairs = Ids::CHIP_FIRST + 4, kWall = Ids::CHIP_FIRST + 5,
-              kSand = Ids::CHIP_FIRST + 6;
+              kSand = Ids::CHIP_FIRST + 6, kRamp = Ids::CHIP_FIRST + 7, kMarsh = Ids::CHIP_FIRST + 8,
+              kSea = Ids::CHIP_FIRST + 9;
+constexpr std::int32_t kAutoStair = Rom::Map::ILLEGAL_STAIR_STAT;
+constexpr std::int32_t kOutsideRepeat = 1, kOutsideChip = 2;
+
+// A hill in the west meadow: a plateau one step up, climbed by straight stairs, a ramp, outer
+// corner (ridge) and inner corner (valley) stairs; the load picks the states left to it.
+void addHill(MapPlan& map, std::vector<int>& heights) {
+    auto at = [&](int x, int z) -> int& { return heights[static_cast<std::size_t>(z * map.width + x)]; };
+    for (int z = 16; z <= 22; ++z)
+        for (int x = 3; x <= 9; ++x)
+            at(x, z) = 1;
+    for (int z = 18; z <= 20; ++z)
+        for (int x = 5; x <= 7; ++x)
+            at(x, z) = 2;
+    at(8, 18) = 2;
+    map.stairs.insert(map.stairs.end(), {
+                                            {4, 19, kRamp, kAutoStair}, // rises toward +x
+                                            {4, 18, kStairs, 2},
+                                            {4, 20, kStairs, 2},
+                                            {5, 17, kStairs, 0},
+                                            {6, 17, kStairs, kAutoStair}, // rises toward +z
+                                            {7, 17, kStairs, 0},
+                                            {8, 17, kStairs, 0},
+                                            {4, 17, kStairs, 4}, // outer corner, high at +x +z
+                                            {9, 17, kStairs, 7}, // outer corner, high at -x +z
+                                            {8, 19, kStairs, 9}, // inner corner, rising to -x and -z
+                                            {9, 18, kRamp, 3},
+                                            {8, 20, kStairs, 3},
+                                            {5, 21, kStairs, 1},
+                                            {6, 21, kRamp, 1},
+                                            {7, 21, kStairs, 1},
+                                            {8, 21, kStairs, 5}, // outer corner, high at -x -z
+                                        });
+}
 
 // The start map: a meadow rising to a stone terrace in the north (reached by stairs), a lake in
 // the south-east with a sand shore, and a dirt path between them.
@@ -198,6 +232,8 @@ MapPlan startMap(RecordList& records) {
     map.width = map.depth = 32;
     map.bgm = Ids::BGM_FIELD;
     map.encounters = {{Ids::MONSTER_SLIME, Ids::MONSTER_HORNET}, 30};
+    map.outside = kOutsideChip;
+    map.bgChip = kSea;
     for (int z = 0; z < map.depth; ++z)
         for (int x = 0; x < map.width; ++x) {
             int chip = kGrass, height = 1;
@@ -221,6 +257,11 @@ MapPlan startMap(RecordList& records) {
                 chip = kSand;
             } else if (x == 15 || (z == 14 && x < 15)) {
                 chip = kDirt;
+            } else if (x >= 2 && x <= 3 && z >= 24 && z <= 25) {
+                chip = kStone; // a rock two steps high: a cliff
+                height = 3;
+            } else if (x >= 10 && x <= 12 && z >= 24 && z <= 26) {
+                chip = kMarsh; // poisonous ground
             } else if ((x + z) % 11 == 0 && x < 10) {
                 height = 2; // low mounds in the west meadow
             }
@@ -231,6 +272,9 @@ MapPlan startMap(RecordList& records) {
             map.chips.push_back(chip);
             map.heights.push_back(height);
         }
+    addHill(map, map.heights);
+    // A house with a roofed footprint north of the lake and a deck to stand on in the west.
+    map.objects = {{Ids::OBJECT_HOUSE, 25, 10, 0}, {Ids::OBJECT_PLATFORM, 9, 9, 0}};
     map.events = {{addEvent(records, kStartEvents[0]), 12, 14},
                   {addEvent(records, kStartEvents[1]), 20, 15},
                   {addEvent(records, kStartEvents[2]), 15, 0}};
@@ -251,6 +295,25 @@ MapPlan cellarMap(RecordList& records) {
             map.heights.push_back(edge ? 3 : 1);
         }
     map.events = {{addEvent(records, kCellarEvents[0]), 3, 7}};
+    return map;
+}
+
+// A small meadow that repeats beyond its edges: walking off one side comes back on the other.
+MapPlan meadowMap() {
+    MapPlan map;
+    map.id = Ids::MAP_MEADOW;
+    map.name = "Endless Meadow";
+    map.width = map.depth = 12;
+    map.bgm = Ids::BGM_FIELD;
+    map.outside = kOutsideRepeat;
+    for (int z = 0; z < map.depth; ++z)
+        for (int x = 0; x < map.width; ++x) {
+            const bool pond = x >= 7 && x <= 9 && z >= 2 && z <= 3;
+            const bool mound = x >= 2 && x <= 3 && z >= 6 && z <= 8;
+            map.chips.push_back(pond ? kWater : (x + z) % 5 == 0 ? kDirt : kGrass);
+            map.heights.push_back(pond ? 0 : mound ? 2 : 1);
+        }
+    map.stairs = {{1, 7, kRamp, kAutoStair}, {4, 7, kStairs, kAutoStair}, {2, 9, kStairs, kAutoStair}};
     return map;
 }
 
@@ -278,6 +341,19 @@ std::unique_ptr<Rom::Map> makeMap(const MapPlan& plan) {
         ref.gfxId = stair.chip - Ids::CHIP_FIRST;
         ref.stat = stair.stat;
         map->addStair(ref);
+    }
+    for (const PlacedObject& placed : plan.objects) {
+        auto ref = std::make_shared<Rom::Map::MapObjectRef>();
+        ref->x = placed.x;
+        ref->y = placed.z;
+        ref->r = placed.r;
+        ref->guId = demoId(placed.object);
+        map->addMapObject(std::move(ref));
+    }
+    map->outsideType = static_cast<Rom::Map::OutsideType>(plan.outside);
+    if (plan.bgChip != 0) {
+        map->bgChip = demoId(plan.bgChip);
+        map->chipList.set(plan.bgChip - Ids::CHIP_FIRST, demoId(plan.bgChip));
     }
     for (const PlacedEvent& placed : plan.events) {
         Rom::Map::EventRef ref;
@@ -317,10 +393,11 @@ void writeMapRecords(DemoDatabase& db, const std::vector<MapPlan>& plans,
 } // namespace
 
 void buildMaps(DemoDatabase& db) {
-    std::vector<RecordList> records(2);
+    std::vector<RecordList> records(3);
     std::vector<MapPlan> plans;
     plans.push_back(startMap(records[0]));
     plans.push_back(cellarMap(records[1]));
+    plans.push_back(meadowMap());
     writeMapRecords(db, plans, std::move(records));
 }
 

@@ -20,11 +20,18 @@ struct EncounterPlan {
 };
 
 // A stair on a cell: the stair chip drawn, and the way it rises (the field's stair states:
-// 0 toward +z, 1 toward -z, 2 toward +x, 3 toward -x).
+// 0 toward +z, 1 toward -z, 2 toward +x, 3 toward -x, 4 to 7 outer corners, 8 to 11 inner
+// corners; -100 leaves it to the map load, which picks it from the ground around).
 struct PlacedStair {
     std::int32_t x, z;
     int chip;
     std::int32_t stat;
+};
+
+// A map object on a cell, turned by r quarter turns.
+struct PlacedObject {
+    int object;
+    std::int32_t x, z, r;
 };
 
 // What a map holds: its size, a chip and a height for each cell (row by row, z outer), its
@@ -36,12 +43,16 @@ struct MapPlan {
     std::vector<std::int32_t> chips;   // chip ids (Ids::CHIP_FIRST + row of the chip table)
     std::vector<std::int32_t> heights; // ground height in steps
     std::vector<PlacedStair> stairs;
+    std::vector<PlacedObject> objects;
+    // What lies beyond the edge (the map record's outside types) and the chip there.
+    std::int32_t outside = 0;
+    int bgChip = 0;
     int bgm = 0;
     EncounterPlan encounters;
     std::vector<PlacedEvent> events;
 };
 
-// Adds the events and their scripts of both maps and writes the map files.
+// Adds the events and their scripts of the maps and writes the map files.
 void buildMaps(DemoDatabase& db);
 
 } // namespace Morva::Demo

@@ -230,6 +230,22 @@ Image terrainChip(Rgba8 colour, int pattern) {
     return img;
 }
 
+Image chipSheet(Rgba8 colour, int pattern, int frames, int parts) {
+    constexpr int size = 48;
+    Image sheet(frames * size, parts * size);
+    for (int part = 0; part < parts; ++part)
+        for (int frame = 0; frame < frames; ++frame) {
+            const Image tile = terrainChip(part == 0 ? colour : shade(colour, 0.75f - 0.1f * part), pattern);
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    Rgba8 c = tile.pixel((x + 16 * frame) % size, y);
+                    if (part > 0 && y % 16 == 0) c = shade(c, 0.7f);
+                    sheet.setPixel(frame * size + x, part * size + y, c);
+                }
+        }
+    return sheet;
+}
+
 Image monsterPicture(int size, Rgba8 body, int horns) {
     Image img(size, size);
     const float s = static_cast<float>(size);

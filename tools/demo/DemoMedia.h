@@ -37,6 +37,10 @@ Image iconSheet(int columns, int rows);
 // A terrain chip of 48 x 48 with a speckled surface of the colour; `pattern` 0 plain,
 // 1 waves, 2 bricks, 3 steps.
 Image terrainChip(Rgba8 colour, int pattern);
+// A chip sheet of 48 x 48 tiles, `frames` columns by `parts` rows: part 0 is the top surface,
+// the parts below are the sides of the layers under it, darker and banded. Each frame shifts the
+// surface a little, so a sheet of several frames animates.
+Image chipSheet(Rgba8 colour, int pattern, int frames, int parts);
 // A monster picture: a blob with eyes on a transparent ground.
 Image monsterPicture(int size, Rgba8 body, int horns);
 // An effect sheet of `cells` frames of a growing burst, each cell `size` square, in one row.

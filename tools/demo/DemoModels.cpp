@@ -284,4 +284,40 @@ std::vector<std::uint8_t> treeModel() {
     return exportScene(std::move(scene));
 }
 
+std::vector<std::uint8_t> houseModel() {
+    aiNode* model = nullptr;
+    auto scene = newScene("house", model);
+    aiNode* walls = node("walls", model);
+    setMeshes(walls, {0});
+    aiNode* roof = node("roof", model);
+    setMeshes(roof, {1});
+    setChildren(model, {walls, roof});
+    scene->mNumMaterials = 2;
+    scene->mMaterials = new aiMaterial* [2] {
+        material("plaster", {0.9f, 0.85f, 0.75f, 1}), material("tiles", {0.6f, 0.2f, 0.15f, 1})
+    };
+    scene->mNumMeshes = 2;
+    scene->mMeshes = new aiMesh* [2] {
+        boxMesh("walls", {{{0, 1.1f, 0}, {2.9f, 2.2f, 2.9f}, -1}}, 0, false),
+            boxMesh("roof", {{{0, 2.5f, 0}, {3.2f, 0.6f, 3.2f}, -1}, {{0, 2.95f, 0}, {2.0f, 0.3f, 2.0f}, -1}},
+                    1, false)
+    };
+    return exportScene(std::move(scene));
+}
+
+std::vector<std::uint8_t> platformModel() {
+    aiNode* model = nullptr;
+    auto scene = newScene("platform", model);
+    aiNode* deck = node("deck", model);
+    setMeshes(deck, {0});
+    setChildren(model, {deck});
+    scene->mNumMaterials = 1;
+    scene->mMaterials = new aiMaterial* [1] { material("wood", {0.55f, 0.4f, 0.25f, 1}) };
+    scene->mNumMeshes = 1;
+    scene->mMeshes = new aiMesh* [1] {
+        boxMesh("deck", {{{0.5f, 0.5f, 0.5f}, {2.0f, 1.0f, 2.0f}, -1}}, 0, false)
+    };
+    return exportScene(std::move(scene));
+}
+
 } // namespace Morva::Demo

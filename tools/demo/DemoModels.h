@@ -18,5 +18,9 @@ std::vector<std::uint8_t> heroModel();
 std::vector<std::uint8_t> heroMotion(const std::string& name);
 // A map object "tree": a trunk (material "bark") and a crown (material "leaves").
 std::vector<std::uint8_t> treeModel();
+// A map object "house": walls (material "plaster") and a roof (material "tiles") over 3 x 3 cells.
+std::vector<std::uint8_t> houseModel();
+// A map object "platform": a wooden deck one unit high over 2 x 2 cells (material "wood").
+std::vector<std::uint8_t> platformModel();
 
 } // namespace Morva::Demo

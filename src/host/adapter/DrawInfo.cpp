@@ -61,8 +61,13 @@ VertexBuffer::~VertexBuffer() {
 }
 
 void VertexBuffer::setData(const std::vector<VertexPositionNormalTexture2Color>& vtx) {
-    buf2 = vtx;
+    buf2 = std::make_shared<const std::vector<VertexPositionNormalTexture2Color>>(vtx);
     vtxcount = static_cast<int>(vtx.size());
+}
+
+void VertexBuffer::setData(std::shared_ptr<const std::vector<VertexPositionNormalTexture2Color>> vtx) {
+    vtxcount = vtx ? static_cast<int>(vtx->size()) : 0;
+    buf2 = std::move(vtx);
 }
 
 void VertexBuffer::setData(const std::vector<VertexPositionNormalTextureColor>& vtx) {

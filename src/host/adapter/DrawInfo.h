@@ -72,11 +72,16 @@ public:
 
     int vtxcount = 0;
     std::optional<std::vector<VertexPositionNormalTextureColor>> buf;
-    std::optional<std::vector<VertexPositionNormalTexture2Color>> buf2;
+    // Shared with the terrain builder's list when handed over as shared (see setData).
+    std::shared_ptr<const std::vector<VertexPositionNormalTexture2Color>> buf2;
     // The draw state that made terrain meshes of this buffer; null when none did.
     DrawInfo* owner = nullptr;
 
+    // A copy of the vertices.
     void setData(const std::vector<VertexPositionNormalTexture2Color>& vtx);
+    // The list itself, not a copy: what its owner later writes into it shows here (the count is
+    // the size at this call, read no further than the list's size then).
+    void setData(std::shared_ptr<const std::vector<VertexPositionNormalTexture2Color>> vtx);
     void setData(const std::vector<VertexPositionNormalTextureColor>& vtx);
     // Takes the owner's terrain meshes of this buffer away, then forgets the one-UV vertices.
     void Release();
