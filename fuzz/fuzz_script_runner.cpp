@@ -21,10 +21,10 @@ using namespace Morva;
 using Morva::Test::FakeScriptContext;
 
 constexpr int SCRIPTS = 4;
-constexpr int FRAMES = 40;
+constexpr int FRAMES = 30;
 constexpr int MAX_COMMANDS = 64;
 // Small, so that a looping script spends its budget quickly; ticks are clock reads.
-constexpr int BUDGET = 4000;
+constexpr int BUDGET = 400;
 
 class Input {
 public:

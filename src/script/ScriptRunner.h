@@ -8,8 +8,8 @@
 // entered; labels are recorded on their first visit. Three process-wide locks let one runner
 // at a time own the message and menu interface, the dialogue pictures and the camera.
 //
-// Sections: states and constants; life; the pass; the locks; block, loop and label moves;
-// clean-up; saved position; fields; process-wide state.
+// Sections: states and constants; life (and the pass); the locks; block, loop and label moves;
+// clean-up; saved position; helpers for the handlers; fields; process-wide state.
 #include "data/Guid.h"
 #include "data/rom/Script.h"
 #include "script/ScriptContext.h"
