@@ -4,6 +4,7 @@
 #include "game/GameMain.h"
 #include "game/HostEntry.h"
 #include "host/RunState.h"
+#include "script/RunState.h"
 #include "ui/RunState.h"
 
 namespace Morva::Game {
@@ -28,6 +29,7 @@ void resetRunState() {
     Engine::GameMain::setProcessArguments({});
     Engine::resetWindowsRunState();
     Engine::resetFieldRunState();
+    Engine::resetScriptRunState();
     Host::resetRunState();
 }
 

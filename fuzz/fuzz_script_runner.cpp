@@ -1,0 +1,171 @@
+// Runs arbitrary command lists through script runners on the fake field for a few frames: up to
+// four scripts of any triggers, commands of any kind, indent and attributes (GUID attributes
+// name the other scripts, their events, or nothing), on characters that are events or common
+// events; between frames the field pauses, resumes, retires, saves and restores, and
+// finalizes runners as the input says. Every pass must keep within its time budget, measured on
+// the fake clock, and the control lock must never go below zero.
+#include "script/FakeScriptContext.h"
+
+#include "data/gamedata/StartSettings.h"
+#include "platform/Log.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace Morva;
+using Morva::Test::FakeScriptContext;
+
+constexpr int SCRIPTS = 4;
+constexpr int FRAMES = 30;
+constexpr int MAX_COMMANDS = 64;
+// Small, so that a looping script spends its budget quickly; ticks are clock reads.
+constexpr int BUDGET = 400;
+
+class Input {
+public:
+    Input(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
+    bool empty() const { return p_ == end_; }
+    std::uint8_t byte() { return p_ < end_ ? *p_++ : 0; }
+    std::int32_t int32() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= static_cast<std::uint32_t>(byte()) << (8 * i);
+        return static_cast<std::int32_t>(v);
+    }
+
+private:
+    const std::uint8_t* p_;
+    const std::uint8_t* end_;
+};
+
+Common::Guid numbered(std::uint8_t kind, std::uint8_t n) {
+    std::array<std::uint8_t, 16> bytes{};
+    bytes[0] = kind;
+    bytes[1] = n;
+    bytes[15] = 1;
+    return Common::Guid::fromBytes(bytes.data());
+}
+
+// Mostly small numbers, which hit label numbers, loop lines, variables and wait lengths.
+std::int32_t number(Input& in) {
+    const std::uint8_t b = in.byte();
+    if (b < 200) return b % 110 - 5;
+    return in.int32();
+}
+
+void addAttrs(Test::Script::Command c, Input& in, const std::array<Common::Guid, 2 * SCRIPTS + 2>& pool) {
+    const int count = in.byte() % 5;
+    for (int i = 0; i < count; ++i) {
+        switch (in.byte() % 4) {
+        case 0:
+        case 1:
+            c.pushAttr(number(in));
+            break;
+        case 2:
+            c.pushAttr(pool[in.byte() % pool.size()]);
+            break;
+        default:
+            c.pushAttr(std::string(in.byte() % 4, 'a'));
+            break;
+        }
+    }
+}
+
+void checkPass(FakeScriptContext& field, Engine::ScriptRunner& r) {
+    const std::int64_t before = field.ticks;
+    r.Update();
+    // One read starts the pass and one precedes each command; the one that finds the budget
+    // spent is the last.
+    if (field.ticks - before > Engine::ScriptRunner::sTimeoutTick + 2) __builtin_trap();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Platform::Log::setSink([](Platform::LogLevel, std::string_view) {});
+    Engine::ScriptRunner::resetStatics();
+    Engine::ScriptRunner::sTimeoutTick = BUDGET;
+    Input in(data, size);
+    {
+        FakeScriptContext field;
+        std::array<Common::Guid, 2 * SCRIPTS + 2> pool{};
+        for (int i = 0; i < SCRIPTS; ++i) {
+            pool[static_cast<std::size_t>(i)] = numbered(1, static_cast<std::uint8_t>(i));
+            pool[static_cast<std::size_t>(SCRIPTS + i)] = numbered(2, static_cast<std::uint8_t>(i));
+        }
+        pool[2 * SCRIPTS + 1] = numbered(3, 0); // names nothing
+
+        std::array<Common::Guid, SCRIPTS> keys{};
+        for (int i = 0; i < SCRIPTS && !in.empty(); ++i) {
+            auto script = std::make_unique<Test::Script>();
+            script->guId = pool[static_cast<std::size_t>(i)];
+            script->trigger = static_cast<Test::Script::Trigger>(in.byte() % 9);
+            const int commands = in.byte() % MAX_COMMANDS;
+            for (int k = 0; k < commands; ++k) {
+                const std::uint8_t kind = in.byte();
+                auto c = script->commands.add(static_cast<Test::FuncType>(kind % 96), in.byte() % 4);
+                addAttrs(c, in, pool);
+            }
+            const std::uint8_t flags = in.byte();
+            Engine::MapCharacter* chr = field.addCharacter(
+                FakeScriptContext::event(pool[static_cast<std::size_t>(SCRIPTS + i)], (flags & 1) != 0));
+            keys[static_cast<std::size_t>(i)] = script->guId;
+            Engine::ScriptRunner& runner = field.add(std::move(script), chr);
+            if (flags & 2) runner.Run();
+        }
+
+        Common::GameData::Event saved;
+        for (int frame = 0; frame < FRAMES; ++frame) {
+            field.frameStep = static_cast<float>(in.byte() % 5);
+            const std::uint8_t action = in.byte();
+            Engine::ScriptRunner* target = field.GetScriptRunner(keys[action % SCRIPTS]);
+            if (target) {
+                switch ((action >> 2) % 10) {
+                case 0:
+                    target->Run();
+                    break;
+                case 1:
+                    target->Pause((action & 0x40) != 0);
+                    break;
+                case 2:
+                    target->Resume((action & 0x40) != 0);
+                    break;
+                case 3:
+                    target->removeTrigger = Engine::ScriptRunner::RemoveTrigger::ON_EXIT;
+                    break;
+                case 4:
+                    target->removeTrigger = Engine::ScriptRunner::RemoveTrigger::ON_COMPLETE_CURRENT_LINE;
+                    break;
+                case 5:
+                    target->save(saved);
+                    break;
+                case 6:
+                    target->load(saved);
+                    break;
+                case 7:
+                    target->finalize();
+                    break;
+                default:
+                    break;
+                }
+            }
+            field.runTasks();
+            std::vector<Engine::ScriptRunner*> order;
+            for (const auto& r : field.runners)
+                order.push_back(r.get());
+            for (Engine::ScriptRunner* r : order)
+                if (field.isRegistered(r)) checkPass(field, *r);
+            if (field.playerLocked.count() < 0) __builtin_trap();
+        }
+        for (const auto& r : field.runners)
+            r->finalize();
+    }
+    Engine::ScriptRunner::resetStatics();
+    Platform::Log::setSink({});
+    return 0;
+}

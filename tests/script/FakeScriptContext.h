@@ -1,0 +1,205 @@
+#pragma once
+// A field for script runners without the field: a registry of runners in order, characters with
+// a position and a facing, the control lock, the saved state (a party over an empty catalog), a
+// picture layer, a task queue and a frame step; every request to the field is recorded. Its
+// clock advances by a fixed step at each read, so that a pass's budget is a number of reads.
+//
+// Scripts are written as lists of lines: makeScript(trigger, {{FuncType::WAIT, 0, {30, 0}}, ...}).
+#include "data/Catalog.h"
+#include "data/Guid.h"
+#include "data/gamedata/Party.h"
+#include "data/gamedata/SystemData.h"
+#include "data/rom/Script.h"
+#include "host/SpriteManager.h"
+#include "script/PlayerControlLock.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptRunner.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace Morva::Test {
+
+using Common::Rom::Script;
+using FuncType = Script::Command::FuncType;
+using Engine::ScriptRunner;
+using State = ScriptRunner::ScriptState;
+
+// ---- Scripts ----
+
+using AttrValue = std::variant<int, Common::Guid, std::string>;
+
+struct Line {
+    FuncType type;
+    int indent = 0;
+    std::vector<AttrValue> attrs;
+};
+
+inline void pushAttrs(Script::Command c, const std::vector<AttrValue>& attrs) {
+    for (const AttrValue& a : attrs)
+        std::visit([&](const auto& v) { c.pushAttr(v); }, a);
+}
+
+inline std::unique_ptr<Script> makeScript(Script::Trigger trigger, const std::vector<Line>& lines) {
+    auto s = std::make_unique<Script>();
+    s->trigger = trigger;
+    for (const Line& l : lines)
+        pushAttrs(s->commands.add(l.type, l.indent), l.attrs);
+    return s;
+}
+
+// ---- The field ----
+
+class FakeScriptContext : public Engine::ScriptContext {
+public:
+    struct Character {
+        Common::Guid event;
+        bool commonEvent = false;
+        bool characterGraphic = true;
+        float x = 0.5f, z = 0.5f;
+        int dir = 1;
+        int turns = 0;
+    };
+    // A character standing at (x, z); a figure can be turned, a thing cannot.
+    static Character at(float x, float z, bool figure = true) {
+        Character c;
+        c.x = x;
+        c.z = z;
+        c.characterGraphic = figure;
+        return c;
+    }
+    // The character of an event, or of a common event.
+    static Character event(const Common::Guid& guid, bool common = false) {
+        Character c;
+        c.event = guid;
+        c.commonEvent = common;
+        return c;
+    }
+
+    FakeScriptContext() : party_(catalog_) {
+        heroChr = addCharacter({});
+        ScriptRunner::sClock = [this] { return ticks += tickStep; };
+    }
+    ~FakeScriptContext() override {
+        // The runners go before the characters and scripts they point at.
+        runners.clear();
+        ScriptRunner::sClock = nullptr;
+    }
+
+    // A character of its own; the pointer is only a handle, never read as a map character.
+    Engine::MapCharacter* addCharacter(Character c) {
+        characters_.push_back(std::make_unique<Character>(c));
+        return reinterpret_cast<Engine::MapCharacter*>(characters_.back().get());
+    }
+    static Character& of(Engine::MapCharacter* chr) { return *reinterpret_cast<Character*>(chr); }
+    static const Character& of(const Engine::MapCharacter* chr) {
+        return *reinterpret_cast<const Character*>(chr);
+    }
+
+    // Registers a runner for the script (kept by the fake) under the script's GUID.
+    ScriptRunner& add(std::unique_ptr<Script> script, Engine::MapCharacter* chr = nullptr) {
+        scripts_.push_back(std::move(script));
+        runners.push_back(std::make_unique<ScriptRunner>(this, chr ? chr : heroChr, scripts_.back().get()));
+        return *runners.back();
+    }
+    ScriptRunner& add(Script::Trigger trigger, const std::vector<Line>& lines,
+                      Engine::MapCharacter* chr = nullptr) {
+        return add(makeScript(trigger, lines), chr);
+    }
+    bool isRegistered(const ScriptRunner* r) const {
+        return std::any_of(runners.begin(), runners.end(), [&](const auto& p) { return p.get() == r; });
+    }
+
+    // One frame: the queued tasks, then one pass of every registered runner in order.
+    void frame() {
+        runTasks();
+        std::vector<ScriptRunner*> order;
+        for (const auto& r : runners)
+            order.push_back(r.get());
+        for (ScriptRunner* r : order)
+            if (isRegistered(r)) r->Update();
+    }
+    void runTasks() {
+        std::vector<std::function<bool()>> pass;
+        pass.swap(tasks);
+        for (auto& t : pass)
+            if (t()) tasks.push_back(std::move(t));
+    }
+
+    // ---- ScriptContext ----
+
+    void LockControl() override { playerLocked.lock(); }
+    void UnlockControl() override { playerLocked.unlock(); }
+    ScriptRunner* GetScriptRunner(const Common::Guid& scriptGuid) override {
+        for (const auto& r : runners)
+            if (r->key == scriptGuid) return r.get();
+        return nullptr;
+    }
+    ScriptRunner* GetEventScriptRunner(const Common::Guid& eventGuid) override {
+        for (const auto& r : runners)
+            if (r->mapChr && !eventGuid.isEmpty() && of(r->mapChr).event == eventGuid) return r.get();
+        return nullptr;
+    }
+    void unregisterScriptRunner(const Common::Guid& key) override {
+        unregistered.push_back(key);
+        auto it = std::find_if(runners.begin(), runners.end(), [&](const auto& r) { return r->key == key; });
+        if (it != runners.end()) runners.erase(it);
+    }
+    void PauseAllScript(Engine::MapCharacter* chr, ScriptRunner* skip, bool callByAuto) override {
+        for (const auto& r : runners)
+            if (r->mapChr == chr && r.get() != skip) r->Pause(callByAuto);
+    }
+    void ResumeAllScript(Engine::MapCharacter* chr, bool callByAuto) override {
+        for (const auto& r : runners)
+            if (r->mapChr == chr) r->Resume(callByAuto);
+    }
+    Engine::MapCharacter* GetHero() override { return heroChr; }
+    Common::Guid eventGuidOf(const Engine::MapCharacter* chr) override {
+        return chr ? of(chr).event : Common::Guid{};
+    }
+    bool isCommonEvent(const Engine::MapCharacter* chr) override { return chr && of(chr).commonEvent; }
+    bool showsCharacterGraphic(const Engine::MapCharacter* chr) override {
+        return chr && of(chr).characterGraphic;
+    }
+    CellPosition characterPosition(const Engine::MapCharacter* chr) override {
+        return chr ? CellPosition{of(chr).x, of(chr).z} : CellPosition{};
+    }
+    void setDirection(Engine::MapCharacter* chr, int dir, bool, bool) override {
+        if (!chr) return;
+        of(chr).dir = dir;
+        ++of(chr).turns;
+    }
+    Common::GameData::SystemData& systemData() override { return system_; }
+    Common::GameData::Party& party() override { return party_; }
+    float getRelativeParam60FPS() override { return frameStep; }
+    void pushTask(std::function<bool()> task) override { tasks.push_back(std::move(task)); }
+    Engine::SpriteManager& GetSpriteManager() override { return sprites; }
+
+    Common::Catalog& catalog() { return catalog_; }
+
+    // ---- State ----
+
+    std::vector<std::unique_ptr<ScriptRunner>> runners;
+    std::vector<Common::Guid> unregistered;
+    std::vector<std::function<bool()>> tasks;
+    Engine::PlayerControlLock playerLocked;
+    Engine::SpriteManager sprites;
+    Engine::MapCharacter* heroChr = nullptr;
+    float frameStep = 1;
+    std::int64_t ticks = 0;
+    std::int64_t tickStep = 1;
+
+private:
+    Common::Catalog catalog_;
+    Common::GameData::SystemData system_;
+    Common::GameData::Party party_;
+    std::vector<std::unique_ptr<Character>> characters_;
+    std::vector<std::unique_ptr<Script>> scripts_;
+};
+
+} // namespace Morva::Test
