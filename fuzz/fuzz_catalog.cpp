@@ -4,6 +4,7 @@
 #include "data/Catalog.h"
 #include "data/Exceptions.h"
 #include "data/FileUtil.h"
+#include "data/GameSettings.h"
 #include "data/IgnoreItem.h"
 #include "data/rom/Map.h"
 #include "game/Boot.h"
@@ -50,7 +51,8 @@ constexpr const char* kIndex =
     "D\tres/mapobject\nF\tres/mapobject/house.fbx\tres/mapobject/\n"
     "D\tres/mapobject/motion\nF\tres/mapobject/motion/open.fbx\tres/mapobject/motion/\n"
     "D\tres/oldchip\nD\tres/oldchip/terrain\n"
-    "F\tres/oldchip/terrain/001_sand.png\tres/oldchip/terrain/\n";
+    "F\tres/oldchip/terrain/001_sand.png\tres/oldchip/terrain/\n"
+    "F\tgamesettings.lmr\t\n";
 
 std::filesystem::path gameFolder;
 // The catalog of the boot; the one catalog of the run until an input's own catalog is made.
@@ -71,6 +73,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gameFolder = std::filesystem::temp_directory_path() / ("morva-fuzz-catalog-" + std::to_string(getpid()));
     std::filesystem::create_directories(gameFolder);
     std::ofstream(gameFolder / "assets", std::ios::binary) << kIndex;
+    {
+        // A folder without game settings holds no game and is not booted.
+        Rom::GameSettings settings;
+        Catalog writer;
+        MemoryStream out = MemoryStream::forWriting();
+        writer.save({&settings}, out, false);
+        const std::vector<std::uint8_t> bytes = out.takeBuffer();
+        std::ofstream(gameFolder / "gamesettings.lmr", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
     booted = Morva::Host::bootDatabase({gameFolder.string(), std::nullopt});
     if (!booted) std::abort();
     std::atexit([] {
