@@ -96,6 +96,42 @@ template <class Part> const Part* partOf(const Frame* frame, int node, NodePart<
     return entry && entry->*part ? &*(entry->*part) : nullptr;
 }
 
+// Whether a node moves towards a key's part, and how far it has come at fraction t of the way:
+// colours fade linearly when the key asks for it; position, scale and angle ease by the key's
+// curve unless it is NONE.
+bool moves(const Effect::ColorDef& to) {
+    return to.interpolate;
+}
+float curve(const Effect::ColorDef&, float t) {
+    return t;
+}
+template <class Part> bool moves(const Part& to) {
+    return to.interpolate != InterpolateType::NONE;
+}
+template <class Part> float curve(const Part& to, float t) {
+    return ease(to.interpolate, t);
+}
+
+// A node's part now: the current key's (or the fallback), and the next key's when the node moves
+// towards it, with how far it has come.
+template <class Part> struct Keyed {
+    Part value;
+    const Part* to = nullptr;
+    float t = 0;
+};
+
+template <class Part>
+Keyed<Part> keyed(float now, const Frame* current, const Frame* next, int node, NodePart<Part> part,
+                  const Part& fallback) {
+    const Part* own = partOf(current, node, part);
+    Keyed<Part> k{own ? *own : fallback};
+    const Part* to = partOf(next, node, part);
+    if (!to || !moves(*to)) return k;
+    k.to = to;
+    k.t = curve(*to, fraction(now, current->timing, next->timing));
+    return k;
+}
+
 const Effect::ColorDef* flashOf(const Frame* frame, FlashPart part) {
     return frame && frame->*part ? &(frame->*part)->color : nullptr;
 }
@@ -267,33 +303,25 @@ void EffectDrawer::updateNode(int i) {
     advance(*rom, nowFrame, nodesColor[n], nodesColorNext[n], carries(&NodeDef::color));
     NodeDef& node = nodes[n];
 
-    const Effect::ColorDef* color = partOf(nodesColor[n], i, &NodeDef::color);
-    node.color = color ? *color : DEFAULT_COLORDEF;
-    if (const Effect::ColorDef* to = partOf(nodesColorNext[n], i, &NodeDef::color); to && to->interpolate)
-        node.color =
-            fade(*node.color, *to, fraction(nowFrame, nodesColor[n]->timing, nodesColorNext[n]->timing));
+    const Keyed<Effect::ColorDef> color =
+        keyed(nowFrame, nodesColor[n], nodesColorNext[n], i, &NodeDef::color, DEFAULT_COLORDEF);
+    node.color = color.to ? fade(color.value, *color.to, color.t) : color.value;
 
-    const Effect::PosScaleDef* posScale = partOf(nodesPosScale[n], i, &NodeDef::posScale);
-    node.posScale = posScale ? *posScale : DEFAULT_POSSCALEDEF;
-    if (const Effect::PosScaleDef* to = partOf(nodesPosScaleNext[n], i, &NodeDef::posScale);
-        to && to->interpolate != InterpolateType::NONE) {
-        const float t =
-            ease(to->interpolate, fraction(nowFrame, nodesPosScale[n]->timing, nodesPosScaleNext[n]->timing));
-        Effect::PosScaleDef& p = *node.posScale;
-        p.x = mix(t, p.x, to->x);
-        p.y = mix(t, p.y, to->y);
-        p.scaleX = mix(t, p.scaleX, to->scaleX);
-        p.scaleY = mix(t, p.scaleY, to->scaleY);
+    Keyed<Effect::PosScaleDef> posScale =
+        keyed(nowFrame, nodesPosScale[n], nodesPosScaleNext[n], i, &NodeDef::posScale, DEFAULT_POSSCALEDEF);
+    if (const Effect::PosScaleDef* to = posScale.to) {
+        Effect::PosScaleDef& p = posScale.value;
+        p.x = mix(posScale.t, p.x, to->x);
+        p.y = mix(posScale.t, p.y, to->y);
+        p.scaleX = mix(posScale.t, p.scaleX, to->scaleX);
+        p.scaleY = mix(posScale.t, p.scaleY, to->scaleY);
     }
+    node.posScale = posScale.value;
 
-    const Effect::RotateDef* rotate = partOf(nodesRotate[n], i, &NodeDef::rotate);
-    node.rotate = rotate ? *rotate : DEFAULT_ROTATEDEF;
-    if (const Effect::RotateDef* to = partOf(nodesRotateNext[n], i, &NodeDef::rotate);
-        to && to->interpolate != InterpolateType::NONE) {
-        const float t =
-            ease(to->interpolate, fraction(nowFrame, nodesRotate[n]->timing, nodesRotateNext[n]->timing));
-        node.rotate->angle = mix(t, node.rotate->angle, to->angle);
-    }
+    Keyed<Effect::RotateDef> rotate =
+        keyed(nowFrame, nodesRotate[n], nodesRotateNext[n], i, &NodeDef::rotate, DEFAULT_ROTATEDEF);
+    if (rotate.to) rotate.value.angle = mix(rotate.t, rotate.value.angle, rotate.to->angle);
+    node.rotate = rotate.value;
 }
 
 // Cells switch at key frames and are never blended: the latest key frame that has started sets
