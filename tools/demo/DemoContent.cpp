@@ -24,6 +24,7 @@
 #include "demo/DemoMedia.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace Morva::Demo {
 
@@ -306,6 +307,35 @@ bool addBattleGraphics(DemoPack& pack, DemoDatabase& db) {
            addImage(pack, "res/effect/burst.png", Source::GAME, effectSheet(5, 96, {255, 220, 120, 255}));
 }
 
+// The sheets and sounds of the hit and the poison effect: a sheet of four cells in a row and a
+// short tone each.
+bool addEffectMedia(DemoPack& pack, DemoDatabase& db) {
+    struct Row {
+        int sheet, sound;
+        const char* name;
+        Image cells;
+        double from, to, seconds;
+    };
+    const Row rows[] = {
+        {Ids::EFFECT_HIT_SHEET, Ids::EFFECT_HIT_SOUND, "hit", slashSheet(4, 64, {255, 200, 120, 255}), 1800,
+         250, 0.12},
+        {Ids::EFFECT_POISON_SHEET, Ids::EFFECT_POISON_SOUND, "poison",
+         bubbleSheet(4, 32, {120, 220, 80, 255}), 260, 420, 0.3},
+    };
+    for (const Row& row : rows) {
+        const std::string image = std::string("res/effect/") + row.name + ".png";
+        auto& sheet = addResource<Res::EffectSource>(db, row.sheet, row.name, image, Source::GAME);
+        sheet.xDiv = 4;
+        sheet.yDiv = 1;
+        const std::string sound = std::string("res/se/") + row.name + ".wav";
+        addResource<Res::Se>(db, row.sound, row.name, sound, Source::GAME);
+        const std::vector<std::uint8_t> wav = encodeSound(tone(row.from, row.to, row.seconds, 0.5), sound);
+        if (!addImage(pack, image, Source::GAME, row.cells) || wav.empty() || !pack.addFile(sound, wav))
+            return false;
+    }
+    return true;
+}
+
 bool addSounds(DemoPack& pack, DemoDatabase& db) {
     for (const SeRow& row : kSystemSounds) {
         std::string file = std::string("res/se/") + row.name + ".wav";
@@ -481,7 +511,7 @@ void addItems(DemoDatabase& db) {
     sword.equipable = std::make_unique<Rom::Item::Equipable>();
     sword.weapon = std::make_unique<Rom::Item::Weapon>();
     sword.weapon->attack = 8;
-    sword.weapon->effect = demoId(Ids::EFFECT_BURST);
+    sword.weapon->effect = demoId(Ids::EFFECT_HIT);
 
     auto& vest = addRecord<Rom::Item>(db.items, Ids::ITEM_VEST, "Leather vest");
     vest.description = "Light armour.";
@@ -525,7 +555,7 @@ void addMonsters(DemoDatabase& db) {
     for (const MonsterRow& row : kMonsters) {
         auto& m = addRecord<Rom::Monster>(db.monsters, row.id, row.name);
         m.graphic = demoId(row.image);
-        m.attackEffect = demoId(Ids::EFFECT_BURST);
+        m.attackEffect = demoId(Ids::EFFECT_HIT);
         m.hitpoint = row.hitpoint;
         m.attack = row.attack;
         m.defense = row.defense;
@@ -553,6 +583,90 @@ void addEffect(DemoDatabase& db) {
     burst.numTiming = 20;
 }
 
+// One node's keys in one key frame; an absent part is left to the node's other keys.
+struct NodeKey {
+    int timing;
+    std::uint8_t node;
+    std::optional<std::uint8_t> srcX; // the cell's sheet (bits 6-7) and column; row 0
+    std::optional<Rom::Effect::PosScaleDef> posScale;
+    std::optional<Rom::Effect::RotateDef> rotate = std::nullopt;
+    std::optional<Rom::Effect::ColorDef> color = std::nullopt;
+};
+
+void addKeys(Rom::Effect& effect, std::initializer_list<NodeKey> keys) {
+    for (const NodeKey& key : keys) {
+        Rom::Effect::NodeDef& node = *effect.getFrameByTiming(key.timing, true)->getNode(key.node, true);
+        if (key.srcX) node.cell = Rom::Effect::CellDef{*key.srcX, 0};
+        node.posScale = key.posScale;
+        node.rotate = key.rotate;
+        node.color = key.color;
+    }
+}
+
+using Ease = Rom::Effect::InterpolateType;
+constexpr Rom::Effect::ColorDef kOpaque{255, 255, 255, 255, false};
+constexpr Rom::Effect::ColorDef kFadedOut{255, 255, 255, 0, true};
+
+// A cut over a burst from the first extra sheet: the cut swings straight and grows, a white flash
+// fades out over four frames, and the target blushes red and back.
+void addHitEffect(DemoDatabase& db) {
+    auto& hit = addRecord<Rom::Effect>(db.effects, Ids::EFFECT_HIT, "Hit");
+    hit.graphic = demoId(Ids::EFFECT_HIT_SHEET);
+    hit.extraGraphic = {demoId(Ids::EFFECT_BURST_SHEET)};
+    hit.nodeNum = 2;
+    addKeys(hit, {
+                     {0, 0, 0x00, {{0, 0, 80, 80, Ease::NONE}}, {{-20, Ease::NONE, 0, 0}}},
+                     {0, 1, 0x40, {{0, 0, 40, 40, Ease::NONE}}},
+                     {4, 0, 0x01, {{0, 0, 110, 110, Ease::EASE_IN}}, {{0, Ease::EASE_IN, 0, 0}}},
+                     {4, 1, 0x41, {{0, 0, 70, 70, Ease::EASE_IN}}},
+                     {8, 0, 0x02, {{4, -4, 120, 120, Ease::LINEAR}}},
+                     {8, 1, 0x42, {{0, 0, 90, 90, Ease::LINEAR}}},
+                     {12, 0, 0x03, {{6, -6, 120, 120, Ease::NONE}}, std::nullopt, kOpaque},
+                     {12, 1, 0x43, {{0, 0, 100, 100, Ease::LINEAR}}, std::nullopt, kOpaque},
+                     {16, 0, std::nullopt, {{8, -8, 125, 125, Ease::LINEAR}}, std::nullopt, kFadedOut},
+                     {16, 1, std::nullopt, {{0, 0, 110, 110, Ease::EASE_OUT}}, std::nullopt, kFadedOut},
+                 });
+    Rom::Effect::Frame& first = *hit.getFrameByTiming(0, false);
+    first.se = demoId(Ids::EFFECT_HIT_SOUND);
+    first.screenFlash = Rom::Effect::FlashDef{{255, 255, 255, 110, false}};
+    first.targetFlash = Rom::Effect::FlashDef{{255, 90, 90, 255, false}};
+    hit.getFrameByTiming(4, false)->screenFlash = Rom::Effect::FlashDef{{255, 255, 255, 0, true}};
+    hit.getFrameByTiming(16, false)->targetFlash = Rom::Effect::FlashDef{{255, 255, 255, 255, true}};
+    hit.numTiming = 20;
+}
+
+// Three bubbles rising from the target's head and bursting, under a faint green flash; the target
+// turns green and back. The field plays it in a loop, without its sound, while anyone is poisoned.
+void addPoisonEffect(DemoDatabase& db) {
+    auto& poison = addRecord<Rom::Effect>(db.effects, Ids::EFFECT_POISON, "Poison");
+    poison.graphic = demoId(Ids::EFFECT_POISON_SHEET);
+    poison.nodeNum = 3;
+    addKeys(poison, {
+                        {0, 0, 0, {{-12, 6, 80, 80, Ease::NONE}}},
+                        {0, 1, 0, {{10, 10, 60, 60, Ease::NONE}}},
+                        {0, 2, 0, {{0, -2, 70, 70, Ease::NONE}}, {{0, Ease::NONE, 0, 0}}},
+                        {10, 0, 1, {{-14, -10, 100, 100, Ease::EASE_IN}}},
+                        {10, 1, 1, {{12, -4, 90, 90, Ease::EASE_OUT}}},
+                        {10, 2, 1, {{2, -18, 100, 100, Ease::EASE_IN_3X}}, {{30, Ease::EASE_OUT_3X, 0, 0}}},
+                        {20, 0, 2, {{-15, -22, 110, 110, Ease::LINEAR}}},
+                        {20, 1, 2, {{13, -16, 100, 100, Ease::LINEAR}}},
+                        {20, 2, 2, {{3, -30, 110, 110, Ease::LINEAR}}},
+                        {30, 0, 3, {{-16, -28, 120, 120, Ease::LINEAR}}, std::nullopt, kOpaque},
+                        {30, 1, 3, {{14, -22, 110, 110, Ease::LINEAR}}, std::nullopt, kOpaque},
+                        {30, 2, 3, {{4, -36, 120, 120, Ease::LINEAR}}, std::nullopt, kOpaque},
+                        {40, 0, std::nullopt, {{-17, -32, 130, 130, Ease::LINEAR}}, std::nullopt, kFadedOut},
+                        {40, 1, std::nullopt, {{15, -26, 120, 120, Ease::LINEAR}}, std::nullopt, kFadedOut},
+                        {40, 2, std::nullopt, {{5, -40, 130, 130, Ease::LINEAR}}, std::nullopt, kFadedOut},
+                    });
+    Rom::Effect::Frame& first = *poison.getFrameByTiming(0, false);
+    first.se = demoId(Ids::EFFECT_POISON_SOUND);
+    first.screenFlash = Rom::Effect::FlashDef{{90, 220, 70, 48, false}};
+    first.targetFlash = Rom::Effect::FlashDef{{140, 255, 120, 255, false}};
+    poison.getFrameByTiming(10, false)->screenFlash = Rom::Effect::FlashDef{{90, 220, 70, 0, true}};
+    poison.getFrameByTiming(40, false)->targetFlash = Rom::Effect::FlashDef{{255, 255, 255, 255, true}};
+    poison.numTiming = 44;
+}
+
 } // namespace
 
 // The 3D hero (with its motions in "motion/" beside it) and a map object.
@@ -571,7 +685,8 @@ bool addModels(DemoPack& pack) {
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
     return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) &&
            addChips(pack, db) && addControllerParts(pack) && addBattleGraphics(pack, db) &&
-           addSounds(pack, db) && addModels(pack) && addObjects(db) && addParticles(pack);
+           addEffectMedia(pack, db) && addSounds(pack, db) && addModels(pack) && addObjects(db) &&
+           addParticles(pack);
 }
 
 void buildRecords(DemoDatabase& db) {
@@ -581,6 +696,8 @@ void buildRecords(DemoDatabase& db) {
     addSkill(db);
     addMonsters(db);
     addEffect(db);
+    addHitEffect(db);
+    addPoisonEffect(db);
 }
 
 bool writeDatabase(DemoPack& pack, DemoDatabase& db) {

@@ -41,6 +41,12 @@ enum : int {
     MONSTER_HORNET_IMAGE,
     EFFECT_BURST = 60,
     EFFECT_BURST_SHEET,
+    EFFECT_HIT,
+    EFFECT_HIT_SHEET,
+    EFFECT_HIT_SOUND,
+    EFFECT_POISON,
+    EFFECT_POISON_SHEET,
+    EFFECT_POISON_SOUND,
     BGM_TITLE = 70,
     BGM_FIELD,
     BGM_BATTLE,
@@ -100,7 +106,7 @@ struct DemoDatabase {
 // Generates every resource file into the pack and adds the resource records. False when a file
 // cannot be made or written.
 bool buildResources(DemoPack& pack, DemoDatabase& db);
-// The game settings, heroes and battle commands, items, the skill, monsters and the effect.
+// The game settings, heroes and battle commands, items, the skill, monsters and the effects.
 void buildRecords(DemoDatabase& db);
 // Writes every database file of db into the pack.
 bool writeDatabase(DemoPack& pack, DemoDatabase& db);

@@ -430,6 +430,48 @@ Image effectSheet(int cells, int size, Rgba8 colour) {
     return img;
 }
 
+// One bubble per cell, rising and swelling, that bursts into droplets in the last cell.
+Image bubbleSheet(int cells, int size, Rgba8 colour) {
+    Image img(cells * size, size);
+    const float s = size / 32.0f, m = size / 2.0f;
+    Rgba8 fill = colour;
+    fill.a = 110;
+    for (int i = 0; i < cells; ++i) {
+        Canvas c{img, i * size, 0, size, size};
+        if (i + 1 < cells) {
+            const float r = (5 + 3.0f * i) * s;
+            c.paint(circle(m, m, r), fill);
+            c.paint(ring(m, m, r, 1.5f * s), colour);
+            c.paint(circle(m - 0.4f * r, m - 0.4f * r, 0.22f * r), {255, 255, 255, 210});
+            continue;
+        }
+        for (int k = 0; k < 6; ++k) {
+            const float a = static_cast<float>(k) * std::numbers::pi_v<float> / 3;
+            c.paint(circle(m + std::cos(a) * 11 * s, m + std::sin(a) * 11 * s, 2.2f * s), colour);
+        }
+    }
+    return img;
+}
+
+// A cut from the lower left to the upper right, a little longer in each cell and faint in the
+// last: a white core in a glow of the colour.
+Image slashSheet(int cells, int size, Rgba8 colour) {
+    Image img(cells * size, size);
+    const float from = 0.12f * size, to = 0.88f * size;
+    for (int i = 0; i < cells; ++i) {
+        Canvas c{img, i * size, 0, size, size};
+        const float grow = std::min(1.0f, (i + 1.0f) / static_cast<float>(std::max(1, cells - 1)));
+        const float strength = i + 1 < cells ? 1.0f : 0.4f;
+        const float ex = from + (to - from) * grow, ey = to - (to - from) * grow;
+        Rgba8 glow = colour;
+        glow.a = static_cast<std::uint8_t>(130 * strength);
+        c.paint(segment(from, to, ex, ey, 0.16f * size), glow);
+        c.paint(segment(from, to, ex, ey, 0.05f * size),
+                {255, 255, 255, static_cast<std::uint8_t>(255 * strength)});
+    }
+    return img;
+}
+
 // ---- Sounds ----
 
 Sound tone(double from, double to, double seconds, double volume) {

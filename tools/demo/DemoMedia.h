@@ -45,6 +45,10 @@ Image chipSheet(Rgba8 colour, int pattern, int frames, int parts);
 Image monsterPicture(int size, Rgba8 body, int horns);
 // An effect sheet of `cells` frames of a growing burst, each cell `size` square, in one row.
 Image effectSheet(int cells, int size, Rgba8 colour);
+// Effect sheets in one row of `cells` square cells of `size`: a bubble rising and bursting, and
+// a slash growing across the cell.
+Image bubbleSheet(int cells, int size, Rgba8 colour);
+Image slashSheet(int cells, int size, Rgba8 colour);
 // The on-screen controller's two atlases, white shapes with dark symbols on a transparent
 // ground (the game tints them translucent). "VRCtrlParts.png": 6 x 1 cells of `cell` pixels:
 // stick ring, decide button, menu button (its centre sits on the screen's top-right corner),
