@@ -254,7 +254,7 @@ void MapCharacter::temporarySetRendererVisiblity(bool v) {
 // ---- Placing and drawing ----
 
 int MapCharacter::billboardRow(int direction, float yangle) {
-    int n = static_cast<int>(std::nearbyint(yangle / 90.0f)) % 4;
+    int n = static_cast<int>(std::fmod(std::nearbyint(static_cast<double>(yangle) / 90.0), 4.0));
     if (n < 0) n += 4;
     static constexpr int TURN[4] = {3, 2, 0, 1};
     for (int i = 0; i < n && direction >= 0 && direction <= 3; ++i)

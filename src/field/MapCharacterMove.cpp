@@ -160,7 +160,9 @@ CheckResult axisRule(int css, int dss, float ch, float dh, int dx, int dz) {
     Diff diff;
     const float d = ch - dh;
     if (ch == dh) diff = Diff::EQUAL;
-    else if (std::fabs(static_cast<double>(d) + 0.9) < 1) diff = Diff::UP;
+    // Up by less than 1.9 or down by less than 0.1. Compared in single precision: the stored 1.9
+    // lies just under 1.9, and an upward difference of 1.9 is always refused.
+    else if (d > -1.9f && d < 0.1f) diff = Diff::UP;
     else if (std::fabs(d - 1.0f) < 1.0f) diff = Diff::DOWN;
     else return CheckResult::INVALID;
 
@@ -285,7 +287,8 @@ float MapCharacter::convertDirectionToRadian(int dir) {
 }
 
 int MapCharacter::convertDirectionToDigital(float rad) {
-    const double a = static_cast<double>(rad) * 180.0 / static_cast<double>(PI);
+    // In single precision, so that the angle of a quarter-turn code comes back as its degrees.
+    const float a = rad * (180.0f / PI);
     if (a <= -135 || a >= 135) return DIR_UP;
     if (a <= -45) return DIR_LEFT;
     if (a < 45) return DIR_DOWN;
