@@ -45,7 +45,8 @@ void BillBoard::update(float) {
     if (isIdentity(sRotation)) {
         if (P::SceneObject* camera = BrisalGfx::Render::getMainCameraObject()) {
             const P::Vec3 v = -(camera->rotation() * P::Vec3::forward());
-            if (v.x != 0 || v.z != 0) sRotation = P::Quat::lookRotation({v.x, 0, v.z}, P::Vec3::up());
+            // Straight down (up to the rounding of the camera's turn) there is no heading.
+            if (v.x * v.x + v.z * v.z > 1e-10f) sRotation = P::Quat::lookRotation({v.x, 0, v.z}, P::Vec3::up());
         }
     }
     object()->setRotation(sRotation * origRotation);

@@ -364,7 +364,7 @@ void SceneManager::update(float realElapsed) {
                 c->start();
                 if (c->removed_ || !c->object_->activeInHierarchy()) return;
             }
-            if (c->lastRunFrame_ + 1 != frameNumber_) c->onEnable();
+            if (c->lastRunFrame_ == 0 || c->lastRunFrame_ + 1 != frameNumber_) c->onEnable();
             c->lastRunFrame_ = frameNumber_;
             c->update(elapsed);
         });
