@@ -179,16 +179,6 @@ bool ModelData::getMaterialIndexStrict(std::string mtlname, int strictLevel, int
     return false;
 }
 
-void ModelData::setBlendType(const std::string& mtlname, int type) {
-    if (type != 2 && type != 4) return;
-    for (MeshRenderer* r : getMesh(mtlname)) {
-        if (!r || !r->sharedMaterial(0)) continue;
-        Morva::Platform::Material& m = *r->sharedMaterial(0);
-        m.blend = type == 2 ? Morva::Platform::BlendMode::Additive : Morva::Platform::BlendMode::Multiply;
-        m.depthWrite = false;
-    }
-}
-
 int ModelData::getMaterialIndex(const std::string& mtlname, int startIndex) const {
     int count = 0;
     return getMaterialIndexStrict(mtlname, 0, startIndex, count) ? count : 0;

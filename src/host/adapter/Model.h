@@ -60,9 +60,7 @@ public:
     bool getMaterialIndexStrict(std::string mtlname, int strictLevel, int startIndex, int& count) const;
     int getMaterialIndex(const std::string& mtlname, int startIndex) const;
     int getMeshClusterMaterialIndex(int) const { return 0; }
-    // Blends the template's meshes of that material additively (2) or multiplied (4); copies made
-    // afterwards draw so. Other types change nothing.
-    void setBlendType(const std::string& mtlname, int type);
+    void setBlendType(const std::string&, int) {}
     BrisalMath::Vector3 getCenter() const { return {0, 1, 0}; }
     BrisalMath::Vector3 getSize() const { return {1, 1, 1}; }
 
