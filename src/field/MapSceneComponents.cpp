@@ -190,7 +190,7 @@ P::Vec2 AnimationUV::offsetAt(float t) const {
     if (StopAnimationU <= 0 || StopAnimationV <= 0 || StopAnimationFrames <= 0 || !(StopAnimationInterval > 0))
         return {0, 1};
     const double k = std::floor(static_cast<double>(t) / StopAnimationInterval);
-    const int n = static_cast<int>(std::fmod(k, static_cast<double>(StopAnimationFrames)));
+    const int n = std::isfinite(k) ? static_cast<int>(std::fmod(k, static_cast<double>(StopAnimationFrames))) : 0;
     const float u = static_cast<float>(n % StopAnimationU) / static_cast<float>(StopAnimationU);
     const float v = 1 - static_cast<float>((n / StopAnimationU) % StopAnimationV) / static_cast<float>(StopAnimationV);
     return {u, v};

@@ -290,7 +290,7 @@ void ModifiedModelInstance::update(float e) {
             stopanimTime[i] += e;
             // In double precision and modulo the frame count, so that a long run cannot overflow.
             const double k = std::floor(static_cast<double>(stopanimTime[i]) / interval);
-            const int f = static_cast<int>(std::fmod(k, static_cast<double>(frames)));
+            const int f = std::isfinite(k) ? static_cast<int>(std::fmod(k, static_cast<double>(frames))) : 0;
             const int column = f % u;
             const int row = (f / u) % v;
             uscroll[i] = static_cast<float>(column) / static_cast<float>(u);

@@ -6,10 +6,12 @@
 #include "field/EventHeightMap.h"
 #include "field/MapCharacter.h"
 #include "host/FrameStep.h"
+#include "host/adapter/Render.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -282,6 +284,36 @@ TEST(MapCharacterSheet, FramesRowsAndMotionSets) {
     walker.playMotion("Walk", 0);
     EXPECT_EQ(walker.now2dMotion, &sheet);
     EXPECT_EQ(walker.currentMotion, "Walk");
+}
+
+TEST(MapCharacterGraphic, ModelsAndParticlesThatDoNotLoadShowTheBoxAndPathsStayInTheResources) {
+    MapWorld w;
+    w.mount();
+    // A real model on the disk, outside the game: reached by an absolute path or by climbing out
+    // of the resource folder, it is not opened.
+    const std::string outside = std::string(MORVA_TEST_OUTPUT_DIR) + "/outside_model.fbx";
+    std::filesystem::copy_file(std::string(MORVA_TEST_BINARY_DIR) + "/demo/res/character/3d/hero/hero.fbx", outside,
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string climb = "assets/resources/";
+    for (int i = 0; i < 20; ++i)
+        climb += "../";
+    const std::string paths[] = {"assets/resources/res/character/3d/none/none.fbx", outside, climb + outside,
+                                 "assets/resources/res/../../../outside.ptcl", "/etc/hosts.ptcl"};
+    for (const std::string& path : paths) {
+        Common::Resource::Character graphic;
+        graphic.path = path;
+        MapCharacter c;
+        c.ChangeGraphic(&graphic, &w.drawer);
+        EXPECT_EQ(c.getModelInstance(), nullptr) << path;
+        EXPECT_EQ(c.ptcl, nullptr) << path;
+        EXPECT_NE(c.mTentativeBox, nullptr) << path;
+        BrisalGfx::Render render;
+        bool drawn = false;
+        EXPECT_NO_THROW(drawn = c.draw(render)) << path;
+        EXPECT_TRUE(drawn) << path;
+        c.setHide(MapCharacter::BY_EVENT);
+        EXPECT_FALSE(c.draw(render));
+    }
 }
 
 TEST(MapCharacterMotionFiles, NameAndLoopingComeFromTheFileName) {
