@@ -24,7 +24,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 
 namespace Morva::Engine {
 
@@ -140,18 +139,9 @@ Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
 
     co_await Platform::nextFrame();
 
-    // The map's drawing loads in slices of at most ONE_FRAME a frame.
-    {
-        MapData::LoadSteps steps = mapDrawer->setRom(map, false);
-        auto sliceStart = std::chrono::steady_clock::now();
-        while (steps.resume()) {
-            const auto spent = std::chrono::steady_clock::now() - sliceStart;
-            if (std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count() / 100 >= ONE_FRAME) {
-                co_await Platform::nextFrame();
-                sliceStart = std::chrono::steady_clock::now();
-            }
-        }
-    }
+    // The map's drawing loads within this frame: slices cut by the wall clock would make a
+    // headless run's frames depend on the machine's speed, and runs must repeat.
+    mapDrawer->setRom(map, false).runToEnd();
 
     for (auto& chr : mapCharList)
         chr->Reset();

@@ -1,6 +1,6 @@
 #pragma once
 // The field scene, in its first form: it enters maps through the map change routine (the map's
-// drawing loads in slices of at most 16 ms a frame), moves and draws the map's characters, draws
+// drawing loads within the change's second frame), moves and draws the map's characters, draws
 // the 3D map through its map drawing with the camera following the hero (MapSceneDraw.cpp),
 // applies a reserved scene or map change, keeps the camera state that a save records, and owns
 // the windows, the field engine and the battle manager the rest of the game reaches through it.
@@ -68,8 +68,6 @@ public:
     // The lock count that marks the player as locked by a resumed event.
     static constexpr int PLAYER_LOCK_BY_EVENT = 65536;
     static constexpr int ZORDER = 1;
-    // The longest slice of a map load in one frame, in ticks of 100 ns (16 ms).
-    static constexpr std::int64_t ONE_FRAME = 160000;
 
     // A colour of four bytes.
     struct Color {

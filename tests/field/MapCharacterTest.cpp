@@ -159,25 +159,23 @@ TEST_F(MapCharacterWalk, AWholeLevelUpRisesFirstAndALevelDownDropsLast) {
     ASSERT_TRUE(c.Walk(1, 0, false, &w.drawer, nullptr, true, false));
     EXPECT_FLOAT_EQ(c.y, 2);
     EXPECT_FLOAT_EQ(c.offsetY, -1);
-    std::vector<char> phases;
-    for (int frame = 0; frame < 40 && c.IsMoving(); ++frame) {
-        const char phase = c.offsetY < 0 ? 'r' : (c.offsetX != 0 ? 'w' : 'd');
-        if (phases.empty() || phases.back() != phase) phases.push_back(phase);
-        c.Update(&w.drawer, 0, false);
-    }
-    EXPECT_EQ(std::string(phases.begin(), phases.end()), "rwd");
+    // The phases the step plays through, frame by frame: rise, walk, drop (or remainder).
+    auto phases = [&] {
+        std::string seen;
+        for (int frame = 0; frame < 40 && c.IsMoving(); ++frame) {
+            const char phase = c.offsetY < 0 ? 'r' : (c.offsetX != 0 ? 'w' : 'd');
+            if (seen.empty() || seen.back() != phase) seen.push_back(phase);
+            c.Update(&w.drawer, 0, false);
+        }
+        return seen;
+    };
+    EXPECT_EQ(phases(), "rwd");
     EXPECT_FALSE(c.IsMoving());
 
     ASSERT_TRUE(c.Walk(-1, 0, false, &w.drawer, nullptr, true, false));
     EXPECT_FLOAT_EQ(c.y, 1);
     EXPECT_FLOAT_EQ(c.offsetY, 1);
-    phases.clear();
-    for (int frame = 0; frame < 40 && c.IsMoving(); ++frame) {
-        const char phase = c.offsetY < 0 ? 'r' : (c.offsetX != 0 ? 'w' : 'd');
-        if (phases.empty() || phases.back() != phase) phases.push_back(phase);
-        c.Update(&w.drawer, 0, false);
-    }
-    EXPECT_EQ(std::string(phases.begin(), phases.end()), "wd");
+    EXPECT_EQ(phases(), "wd");
 }
 
 TEST_F(MapCharacterWalk, FreeMovementRunsInSubStepsAndDropsBlockedAxes) {

@@ -177,6 +177,27 @@ aiQuaternion turnX(float degrees) {
     return aiQuaternion(aiVector3D(1, 0, 0), degrees * std::numbers::pi_v<float> / 180.0f);
 }
 
+// A model without a skeleton: one node per mesh, named as the mesh, under the model's root.
+std::vector<std::uint8_t> meshModel(const char* modelName, std::vector<aiMaterial*> materials,
+                                    std::vector<aiMesh*> meshes) {
+    aiNode* model = nullptr;
+    auto scene = newScene(modelName, model);
+    std::vector<aiNode*> children;
+    for (unsigned i = 0; i < meshes.size(); ++i) {
+        aiNode* n = node(meshes[i]->mName.C_Str(), model);
+        setMeshes(n, {i});
+        children.push_back(n);
+    }
+    setChildren(model, children);
+    scene->mNumMaterials = static_cast<unsigned>(materials.size());
+    scene->mMaterials = new aiMaterial*[materials.size()];
+    std::copy(materials.begin(), materials.end(), scene->mMaterials);
+    scene->mNumMeshes = static_cast<unsigned>(meshes.size());
+    scene->mMeshes = new aiMesh*[meshes.size()];
+    std::copy(meshes.begin(), meshes.end(), scene->mMeshes);
+    return exportScene(std::move(scene));
+}
+
 } // namespace
 
 std::vector<std::uint8_t> heroModel() {
@@ -281,121 +302,48 @@ std::vector<std::uint8_t> heroMotion(const std::string& name) {
 }
 
 std::vector<std::uint8_t> treeModel() {
-    aiNode* model = nullptr;
-    auto scene = newScene("tree", model);
-    aiNode* trunk = node("trunk", model);
-    setMeshes(trunk, {0});
-    aiNode* crown = node("crown", model);
-    setMeshes(crown, {1});
-    setChildren(model, {trunk, crown});
-    scene->mNumMaterials = 2;
-    scene->mMaterials = new aiMaterial* [2] {
-        material("bark", {0.45f, 0.3f, 0.18f, 1}), material("leaves", {0.2f, 0.6f, 0.25f, 1})
-    };
-    scene->mNumMeshes = 2;
-    scene->mMeshes = new aiMesh* [2] {
-        boxMesh("trunk", {{{0, 0.6f, 0}, {0.25f, 1.2f, 0.25f}, -1}}, 0, false),
-            boxMesh("crown", {{{0, 1.6f, 0}, {1.1f, 0.9f, 1.1f}, -1}, {{0, 2.2f, 0}, {0.7f, 0.5f, 0.7f}, -1}},
-                    1, false)
-    };
-    return exportScene(std::move(scene));
+    return meshModel("tree", {material("bark", {0.45f, 0.3f, 0.18f, 1}), material("leaves", {0.2f, 0.6f, 0.25f, 1})},
+                     {boxMesh("trunk", {{{0, 0.6f, 0}, {0.25f, 1.2f, 0.25f}, -1}}, 0, false),
+                      boxMesh("crown",
+                              {{{0, 1.6f, 0}, {1.1f, 0.9f, 1.1f}, -1}, {{0, 2.2f, 0}, {0.7f, 0.5f, 0.7f}, -1}}, 1,
+                              false)});
 }
 
 std::vector<std::uint8_t> houseModel() {
-    aiNode* model = nullptr;
-    auto scene = newScene("house", model);
-    aiNode* walls = node("walls", model);
-    setMeshes(walls, {0});
-    aiNode* roof = node("roof", model);
-    setMeshes(roof, {1});
-    setChildren(model, {walls, roof});
-    scene->mNumMaterials = 2;
-    scene->mMaterials = new aiMaterial* [2] {
-        material("plaster", {0.9f, 0.85f, 0.75f, 1}), material("tiles", {0.6f, 0.2f, 0.15f, 1})
-    };
-    scene->mNumMeshes = 2;
-    scene->mMeshes = new aiMesh* [2] {
-        boxMesh("walls", {{{0, 1.1f, 0}, {2.9f, 2.2f, 2.9f}, -1}}, 0, false),
-            boxMesh("roof", {{{0, 2.5f, 0}, {3.2f, 0.6f, 3.2f}, -1}, {{0, 2.95f, 0}, {2.0f, 0.3f, 2.0f}, -1}},
-                    1, false)
-    };
-    return exportScene(std::move(scene));
+    return meshModel(
+        "house", {material("plaster", {0.9f, 0.85f, 0.75f, 1}), material("tiles", {0.6f, 0.2f, 0.15f, 1})},
+        {boxMesh("walls", {{{0, 1.1f, 0}, {2.9f, 2.2f, 2.9f}, -1}}, 0, false),
+         boxMesh("roof", {{{0, 2.5f, 0}, {3.2f, 0.6f, 3.2f}, -1}, {{0, 2.95f, 0}, {2.0f, 0.3f, 2.0f}, -1}}, 1,
+                 false)});
 }
 
 std::vector<std::uint8_t> platformModel() {
-    aiNode* model = nullptr;
-    auto scene = newScene("platform", model);
-    aiNode* deck = node("deck", model);
-    setMeshes(deck, {0});
-    setChildren(model, {deck});
-    scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial* [1] { material("wood", {0.55f, 0.4f, 0.25f, 1}) };
-    scene->mNumMeshes = 1;
-    scene->mMeshes = new aiMesh* [1] {
-        boxMesh("deck", {{{0.5f, 0.5f, 0.5f}, {2.0f, 1.0f, 2.0f}, -1}}, 0, false)
-    };
-    return exportScene(std::move(scene));
+    return meshModel("platform", {material("wood", {0.55f, 0.4f, 0.25f, 1})},
+                     {boxMesh("deck", {{{0.5f, 0.5f, 0.5f}, {2.0f, 1.0f, 2.0f}, -1}}, 0, false)});
 }
 
 std::vector<std::uint8_t> fountainModel() {
-    aiNode* model = nullptr;
-    auto scene = newScene("fountain", model);
-    aiNode* basin = node("basin", model);
-    setMeshes(basin, {0});
-    aiNode* water = node("water", model);
-    setMeshes(water, {1});
-    aiNode* lamp = node("lamp", model);
-    setMeshes(lamp, {2});
-    setChildren(model, {basin, water, lamp});
-    scene->mNumMaterials = 3;
-    scene->mMaterials = new aiMaterial* [3] {
-        material("stone", {0.62f, 0.62f, 0.66f, 1}), texturedMaterial("water", "fountain_water.png"),
-            texturedMaterial("lamp", "fountain_lamp.png")
-    };
-    scene->mNumMeshes = 3;
-    scene->mMeshes = new aiMesh* [3] {
-        boxMesh("basin",
-                {{{0, 0.2f, 0.42f}, {0.96f, 0.4f, 0.12f}, -1},
-                 {{0, 0.2f, -0.42f}, {0.96f, 0.4f, 0.12f}, -1},
-                 {{0.42f, 0.2f, 0}, {0.12f, 0.4f, 0.72f}, -1},
-                 {{-0.42f, 0.2f, 0}, {0.12f, 0.4f, 0.72f}, -1},
-                 {{0, 0.9f, 0}, {0.14f, 1.4f, 0.14f}, -1}},
-                0, false),
-            boxMesh("water", {{{0, 0.3f, 0}, {0.74f, 0.04f, 0.74f}, -1}}, 1, false, {1, 1}),
-            boxMesh("lamp", {{{0, 1.75f, 0}, {0.36f, 0.36f, 0.36f}, -1}}, 2, false, {0.25f, 0.5f})
-    };
-    return exportScene(std::move(scene));
+    return meshModel("fountain",
+                     {material("stone", {0.62f, 0.62f, 0.66f, 1}), texturedMaterial("water", "fountain_water.png"),
+                      texturedMaterial("lamp", "fountain_lamp.png")},
+                     {boxMesh("basin",
+                              {{{0, 0.2f, 0.42f}, {0.96f, 0.4f, 0.12f}, -1},
+                               {{0, 0.2f, -0.42f}, {0.96f, 0.4f, 0.12f}, -1},
+                               {{0.42f, 0.2f, 0}, {0.12f, 0.4f, 0.72f}, -1},
+                               {{-0.42f, 0.2f, 0}, {0.12f, 0.4f, 0.72f}, -1},
+                               {{0, 0.9f, 0}, {0.14f, 1.4f, 0.14f}, -1}},
+                              0, false),
+                      boxMesh("water", {{{0, 0.3f, 0}, {0.74f, 0.04f, 0.74f}, -1}}, 1, false, {1, 1}),
+                      boxMesh("lamp", {{{0, 1.75f, 0}, {0.36f, 0.36f, 0.36f}, -1}}, 2, false, {0.25f, 0.5f})});
 }
 
 std::vector<std::uint8_t> signModel() {
-    aiNode* model = nullptr;
-    auto scene = newScene("sign", model);
-    aiNode* post = node("post", model);
-    setMeshes(post, {0});
-    aiNode* board = node("board", model);
-    setMeshes(board, {1});
-    setChildren(model, {post, board});
-    scene->mNumMaterials = 2;
-    scene->mMaterials = new aiMaterial* [2] {
-        material("post", {0.4f, 0.28f, 0.16f, 1}), texturedMaterial("board", "sign_board.png")
-    };
-    scene->mNumMeshes = 2;
-    scene->mMeshes = new aiMesh* [2] {
-        boxMesh("post", {{{0, 0.5f, 0}, {0.1f, 1.0f, 0.1f}, -1}}, 0, false),
-            boxMesh("board", {{{0, 1.05f, 0.06f}, {0.9f, 0.5f, 0.04f}, -1}}, 1, false, {1, 1})
-    };
-    return exportScene(std::move(scene));
+    return meshModel("sign", {material("post", {0.4f, 0.28f, 0.16f, 1}), texturedMaterial("board", "sign_board.png")},
+                     {boxMesh("post", {{{0, 0.5f, 0}, {0.1f, 1.0f, 0.1f}, -1}}, 0, false),
+                      boxMesh("board", {{{0, 1.05f, 0.06f}, {0.9f, 0.5f, 0.04f}, -1}}, 1, false, {1, 1})});
 }
 
 std::vector<std::uint8_t> skyDomeModel() {
-    aiNode* model = nullptr;
-    auto scene = newScene("sky", model);
-    aiNode* dome = node("dome", model);
-    setMeshes(dome, {0});
-    setChildren(model, {dome});
-    scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial* [1] { material("sky", {1, 1, 1, 1}) };
-
     // A sphere of 24 x 12 quads, its colour by height: pale grey at the horizon, a dull blue at
     // the top and a darker grey below.
     constexpr int kAround = 24, kRings = 12;
@@ -437,9 +385,7 @@ std::vector<std::uint8_t> skyDomeModel() {
                 face.mIndices = t == 0 ? new unsigned[3]{i, i + 1, j} : new unsigned[3]{i + 1, j + 1, j};
             }
         }
-    scene->mNumMeshes = 1;
-    scene->mMeshes = new aiMesh* [1] { m };
-    return exportScene(std::move(scene));
+    return meshModel("sky", {material("sky", {1, 1, 1, 1})}, {m});
 }
 
 } // namespace Morva::Demo
