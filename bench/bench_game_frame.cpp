@@ -1,10 +1,10 @@
 // One whole headless frame of the demo game as the program paints it: the update, the 3D pass,
 // the 2D overlay, the end of the frame and the present, on the start map (booted with
 // "/SkipTitle"), on the start map with 200 more characters walking (half of them the hero's sheet
-// as billboards, half the rigged model; `--characters=N` changes the count), and on the title. Each iteration paints the frame twice: once as our code alone
-// (the 3D pass walks and sorts without issuing GL calls, the overlay lays its calls out without
-// drawing them) and once with the GL work, waited for to its end, so that the time is the whole
-// frame's CPU, the software rasteriser's threads included.
+// as billboards, half the rigged model; `--characters=N` changes the count), and on the title. Each iteration
+// paints the frame twice: once as our code alone (the 3D pass walks and sorts without issuing GL calls, the
+// overlay lays its calls out without drawing them) and once with the GL work, waited for to its end, so that
+// the time is the whole frame's CPU, the software rasteriser's threads included.
 //
 // The counters are CPU time of the whole process per frame: "whole" the frame with its GL work,
 // "ours" our code alone, "driver" the difference (the GL driver's work on the calling thread and
@@ -18,8 +18,8 @@
 #include "game/EntryScene.h"
 #include "game/GameMain.h"
 #include "game/HostEntry.h"
-#include "host/HostResolution.h"
 #include "game/RunState.h"
+#include "host/HostResolution.h"
 #include "platform/AudioDevice.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/KeyValueStore.h"
@@ -156,8 +156,8 @@ void walkCharacters() {
     int i = 0;
     for (auto& chr : field->mapCharList)
         if (chr.get() != field->GetHero() && !chr->IsMoving())
-            chr->Walk((i++ + static_cast<int>(chr->z)) % 2 == 0 ? 1 : -1, 0, true, field->mapDrawer.get(), nullptr,
-                      true, false);
+            chr->Walk((i++ + static_cast<int>(chr->z)) % 2 == 0 ? 1 : -1, 0, true, field->mapDrawer.get(),
+                      nullptr, true, false);
 }
 
 void paint(benchmark::State& state, std::vector<std::string> arguments, GameMain::Scenes scene,

@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MorvaFuzz::setAllocationLimit(0);
     for (std::size_t i = 0; i < Engine::ModifiedModelData::MAX_MATERIAL; ++i)
         if (definition->stopanimFrames[i] != 0 &&
-            (definition->stopanimU[i] < 1 || definition->stopanimV[i] < 1 || !(definition->stopanimInterval[i] > 0)))
+            (definition->stopanimU[i] < 1 || definition->stopanimV[i] < 1 ||
+             !(definition->stopanimInterval[i] > 0)))
             __builtin_trap();
     {
         Engine::ModifiedModelInstance copy(definition);

@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
         }
         Step s;
         char tail = 0;
-        if (i + 1 >= argc || std::sscanf(argv[i + 1], "%d,%d,%d,%d%c", &s.x, &s.z, &s.x2, &s.z2, &tail) != 4) {
+        if (i + 1 >= argc ||
+            std::sscanf(argv[i + 1], "%d,%d,%d,%d%c", &s.x, &s.z, &s.x2, &s.z2, &tail) != 4) {
             std::fprintf(stderr, "map_probe: --step takes X,Z,X2,Z2\n");
             return 2;
         }

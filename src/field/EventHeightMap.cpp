@@ -17,14 +17,15 @@ void EventHeightMap::clear() {
 
 void EventHeightMap::add(int x, int z, Entry entry) {
     if (!inside(x, z)) return;
-    cells_[static_cast<std::size_t>(x) * static_cast<std::size_t>(depth_) + static_cast<std::size_t>(z)].push_back(
-        entry);
+    cells_[static_cast<std::size_t>(x) * static_cast<std::size_t>(depth_) + static_cast<std::size_t>(z)]
+        .push_back(entry);
 }
 
 const std::vector<EventHeightMap::Entry>& EventHeightMap::get(int x, int z) const {
     static const std::vector<Entry> none;
     if (!inside(x, z)) return none;
-    return cells_[static_cast<std::size_t>(x) * static_cast<std::size_t>(depth_) + static_cast<std::size_t>(z)];
+    return cells_[static_cast<std::size_t>(x) * static_cast<std::size_t>(depth_) +
+                  static_cast<std::size_t>(z)];
 }
 
 } // namespace Morva::Engine

@@ -86,8 +86,10 @@ void MapBillboard::draw(BrisalGfx::Render& scn) {
         const float dl = d.length();
         // Straight above the sprite there is nothing to lean by.
         float j = a > 0 ? horizontalLength(d) / a : 1;
-        if (j > 1) j = 1;
-        else if ((1 - j) * dl > BIL_ADJUST_LIMIT && dl > 0) j = 1 - BIL_ADJUST_LIMIT / dl;
+        if (j > 1)
+            j = 1;
+        else if ((1 - j) * dl > BIL_ADJUST_LIMIT && dl > 0)
+            j = 1 - BIL_ADJUST_LIMIT / dl;
         p0 = p0 - (p0 - eye) * (1 - j);
         p1 = p1 - (p1 - eye) * (1 - j);
     }

@@ -97,7 +97,8 @@ void MapCharacter::ChangeGraphic(Common::Resource::ResourceItem* image, const Ma
         break;
     case DisplayType::PARTICLE:
         // A definition the game does not have shows the placeholder box.
-        if (files.exists(Common::FileUtil::GetFullPath(image->path))) ptcl = Graphics::LoadParticle(image->path);
+        if (files.exists(Common::FileUtil::GetFullPath(image->path)))
+            ptcl = Graphics::LoadParticle(image->path);
         if (ptcl) {
             ptcl->start(Matrix4::translate(x, y, z));
             auto particle = BrisalGfx::Shader::load("particle");
@@ -204,9 +205,12 @@ void MapCharacter::advance2dFrame() {
         }
         break;
     case Character2DAnimSet::AnimationType::ANIMTYPE_LOOP:
-        if (f == 0) iX = iX + 1;
-        else if (f == -1) iX = 0;
-        else iX = (iX + 1) % f;
+        if (f == 0)
+            iX = iX + 1;
+        else if (f == -1)
+            iX = 0;
+        else
+            iX = (iX + 1) % f;
         break;
     }
     // A sheet that grows without end keeps its column in range.
@@ -216,7 +220,8 @@ void MapCharacter::advance2dFrame() {
 // ---- Size, colour and blending ----
 
 float MapCharacter::getHeight() const {
-    if (mdl && mdl->modifiedModel && mdl->modifiedModel->model) return 2 * mdl->modifiedModel->model->getCenter().y;
+    if (mdl && mdl->modifiedModel && mdl->modifiedModel->model)
+        return 2 * mdl->modifiedModel->model->getCenter().y;
     if (bil) return bil->sz.y;
     return 0;
 }
@@ -265,7 +270,8 @@ int MapCharacter::billboardRow(int direction, float yangle) {
 void MapCharacter::updatePosAngle(float yangle, float elapsed) {
     const Vector3 p = getPosition();
     if (mdl && mdl->inst) {
-        mdl->inst->setL2W(Matrix4::translate(p.x, p.y, p.z) * Matrix4::rotateY(std::atan2(mCurDir.x, mCurDir.z)));
+        mdl->inst->setL2W(Matrix4::translate(p.x, p.y, p.z) *
+                          Matrix4::rotateY(std::atan2(mCurDir.x, mCurDir.z)));
         mdl->inst->update(elapsed);
         mdl->update(elapsed);
     } else if (bil) {
@@ -277,12 +283,16 @@ void MapCharacter::updatePosAngle(float yangle, float elapsed) {
 
 bool MapCharacter::draw(BrisalGfx::Render& scn) {
     if (hide != NONE) return false;
-    if (useOverrideColor && overrideColor.r + overrideColor.g + overrideColor.b + overrideColor.a == 0) return false;
+    if (useOverrideColor && overrideColor.r + overrideColor.g + overrideColor.b + overrideColor.a == 0)
+        return false;
     temporarySetRendererVisiblity(true);
     float radius = 1.5f;
-    if (ptcl) radius = 10;
-    else if (bil) radius = std::sqrt(bil->sz.x * bil->sz.x + bil->sz.y * bil->sz.y);
-    else if (mdl && mdl->modifiedModel->model) radius = std::max(1.5f, mdl->modifiedModel->model->getSize().length());
+    if (ptcl)
+        radius = 10;
+    else if (bil)
+        radius = std::sqrt(bil->sz.x * bil->sz.x + bil->sz.y * bil->sz.y);
+    else if (mdl && mdl->modifiedModel->model)
+        radius = std::max(1.5f, mdl->modifiedModel->model->getSize().length());
     if (!scn.viewVolumeCheck({x, y + offsetY, z}, radius)) return false;
 
     const Vector3 p = getPosition();

@@ -141,8 +141,8 @@ public:
     // The pure step rule over the stair shapes (MapData::STAIR_STAT values) and heights.
     static CheckResult doCheckWalkable(int css, int dss, float ch, float dh, int dx, int dz);
     // A cell's collision height, raised by a collidable character that self stands in.
-    static float getCollisionHeight(const MapCharacter* self, const MapData* map, const EventHeightMap* objMap,
-                                    int cx, int cz, bool hitEvent);
+    static float getCollisionHeight(const MapCharacter* self, const MapData* map,
+                                    const EventHeightMap* objMap, int cx, int cz, bool hitEvent);
     // The step and turn rules of a character whose graphic is a multi-cell map object.
     static void checkMapObjectWalkable(const MapCharacter* self, int& dx, int& dz, MapData* map,
                                        const EventHeightMap* objMap, bool enableForcedMove, bool hitEvent);

@@ -162,9 +162,12 @@ CheckResult axisRule(int css, int dss, float ch, float dh, int dx, int dz) {
     if (ch == dh) diff = Diff::EQUAL;
     // Up by less than 1.9 or down by less than 0.1. Compared in single precision: the stored 1.9
     // lies just under 1.9, and an upward difference of 1.9 is always refused.
-    else if (d > -1.9f && d < 0.1f) diff = Diff::UP;
-    else if (std::fabs(d - 1.0f) < 1.0f) diff = Diff::DOWN;
-    else return CheckResult::INVALID;
+    else if (d > -1.9f && d < 0.1f)
+        diff = Diff::UP;
+    else if (std::fabs(d - 1.0f) < 1.0f)
+        diff = Diff::DOWN;
+    else
+        return CheckResult::INVALID;
 
     const bool srcStair = isStair(css), dstStair = isStair(dss);
     const int leave = sideOf(dx, dz), enter = opposite(leave);
@@ -238,10 +241,14 @@ void MapCharacter::adjustXZPosition(const MapData* map) {
     const Common::Rom::Map* rom = map ? map->mapRom : nullptr;
     if (!rom) return;
     const float w = static_cast<float>(rom->Width()), d = static_cast<float>(rom->Height());
-    if (x < BODY_SIZE) x = BODY_SIZE;
-    else if (x > w - BODY_SIZE) x = w - BODY_SIZE;
-    if (z < BODY_SIZE) z = BODY_SIZE;
-    else if (z > d - BODY_SIZE) z = d - BODY_SIZE;
+    if (x < BODY_SIZE)
+        x = BODY_SIZE;
+    else if (x > w - BODY_SIZE)
+        x = w - BODY_SIZE;
+    if (z < BODY_SIZE)
+        z = BODY_SIZE;
+    else if (z > d - BODY_SIZE)
+        z = d - BODY_SIZE;
 }
 
 float MapCharacter::getAdjustedYPosition(const MapData* map, float dx, float dy, float dz) const {
@@ -314,15 +321,16 @@ void MapCharacter::ChangeSpeed(int speed) {
 
 // ---- Walking ----
 
-bool MapCharacter::Walk(int dx, int dz, bool changeDir, MapData* map, EventHeightMap* objMap, bool ignoreHeight,
-                        bool hitEvent) {
+bool MapCharacter::Walk(int dx, int dz, bool changeDir, MapData* map, EventHeightMap* objMap,
+                        bool ignoreHeight, bool hitEvent) {
     if (IsMoving()) return false;
     const Common::Resource::MapObject* mo = mapObjectGraphic(this);
     if (changeDir) {
         const int oldDirection = mDirection;
         const float oldRad = mDirectionRad;
         const Vector3 oldTarget = mTgtDir;
-        setDirection(std::abs(dx) > std::abs(dz) ? (dx < 1 ? DIR_LEFT : DIR_RIGHT) : (dz >= 1 ? DIR_DOWN : DIR_UP),
+        setDirection(std::abs(dx) > std::abs(dz) ? (dx < 1 ? DIR_LEFT : DIR_RIGHT)
+                                                 : (dz >= 1 ? DIR_DOWN : DIR_UP),
                      false, false);
         if (mo && !checkMapObjectSpinable(this, map, objMap)) {
             mDirection = oldDirection;
@@ -346,8 +354,10 @@ bool MapCharacter::Walk(int dx, int dz, bool changeDir, MapData* map, EventHeigh
     offsetY = y - h;
     // A small step or a glide from slope to slope follows the ground while walking; a whole level
     // is a rise before the walk or a drop after it.
-    if (slope || std::fabs(offsetY) < 1) offsetY = 0;
-    else y = h;
+    if (slope || std::fabs(offsetY) < 1)
+        offsetY = 0;
+    else
+        y = h;
     return dx != 0 || dz != 0;
 }
 
@@ -375,9 +385,7 @@ Vector2 MapCharacter::Walk(float moveX, float moveZ, bool changeDir, MapData* ma
     const int ddx = static_cast<int>(px) - static_cast<int>(x);
     const int ddz = static_cast<int>(pz) - static_cast<int>(z);
 
-    auto check = [&](int a, int b) {
-        return checkWalkable(this, a, b, map, objMap, ignoreHeight, hitEvent);
-    };
+    auto check = [&](int a, int b) { return checkWalkable(this, a, b, map, objMap, ignoreHeight, hitEvent); };
     auto collide = [&](int a, int b) { return inMap ? inMap->checkCharCollision(this, a, b) : nullptr; };
     auto blocking = [](const MapCharacter* c) { return c && c->collidable; };
 
@@ -392,8 +400,10 @@ Vector2 MapCharacter::Walk(float moveX, float moveZ, bool changeDir, MapData* ma
     // At a corner whose diagonal is blocked, the minor axis gives way.
     if (!cX && !cZ && rX != CheckResult::INVALID && rZ != CheckResult::INVALID &&
         (rXZ == CheckResult::INVALID || blocking(cXZ))) {
-        if (std::fabs(moveZ) < std::fabs(moveX)) moveZ = 0;
-        else moveX = 0;
+        if (std::fabs(moveZ) < std::fabs(moveX))
+            moveZ = 0;
+        else
+            moveX = 0;
     }
     if (rX == CheckResult::INVALID || blocking(cX)) moveX = 0;
     if (rZ == CheckResult::INVALID || blocking(cZ)) moveZ = 0;
@@ -410,8 +420,8 @@ CheckResult MapCharacter::checkWalkable(const MapCharacter* self, int& dx, int& 
 }
 
 CheckResult MapCharacter::checkWalkable(const MapCharacter* self, int cx, int cz, int& dx, int& dz,
-                                        const MapData* map, const EventHeightMap* objMap, bool enableForcedMove,
-                                        bool hitEvent) {
+                                        const MapData* map, const EventHeightMap* objMap,
+                                        bool enableForcedMove, bool hitEvent) {
     CheckResult r = CheckResult::INVALID;
     if (map) {
         const int tx = cx + dx, tz = cz + dz;
@@ -432,8 +442,9 @@ CheckResult MapCharacter::checkWalkable(const MapCharacter* self, int cx, int cz
             if (r == CheckResult::INVALID && dstRoof && selfY < dh - 1) {
                 r = doCheckWalkable(css, dss, from, terrain, dx, dz);
                 if (r == CheckResult::INVALID)
-                    r = map->getFurnitureHeight(tx, tz, static_cast<int>(selfY)) == selfY ? CheckResult::VALID
-                                                                                          : CheckResult::INVALID;
+                    r = map->getFurnitureHeight(tx, tz, static_cast<int>(selfY)) == selfY
+                            ? CheckResult::VALID
+                            : CheckResult::INVALID;
             }
             if (enableForcedMove) r = CheckResult::VALID;
         }
@@ -448,8 +459,8 @@ CheckResult MapCharacter::doCheckWalkable(int css, int dss, float ch, float dh, 
     return axisRule(css, dss, ch, dh, dx, dz);
 }
 
-float MapCharacter::getCollisionHeight(const MapCharacter* self, const MapData* map, const EventHeightMap* objMap,
-                                       int cx, int cz, bool hitEvent) {
+float MapCharacter::getCollisionHeight(const MapCharacter* self, const MapData* map,
+                                       const EventHeightMap* objMap, int cx, int cz, bool hitEvent) {
     const float v = map ? map->getCollisionHeight(cx, cz) : 0;
     if (!objMap || !objMap->inside(cx, cz) || !hitEvent) return v;
     const float selfY = self ? self->y : 0;
@@ -461,7 +472,8 @@ float MapCharacter::getCollisionHeight(const MapCharacter* self, const MapData* 
 }
 
 void MapCharacter::checkMapObjectWalkable(const MapCharacter* self, int& dx, int& dz, MapData* map,
-                                          const EventHeightMap* objMap, bool enableForcedMove, bool hitEvent) {
+                                          const EventHeightMap* objMap, bool enableForcedMove,
+                                          bool hitEvent) {
     const Common::Resource::MapObject* mo = mapObjectGraphic(self);
     if (!mo || !map) {
         checkWalkable(self, dx, dz, map, objMap, enableForcedMove, hitEvent);
@@ -480,7 +492,8 @@ void MapCharacter::checkMapObjectWalkable(const MapCharacter* self, int& dx, int
         }
 }
 
-bool MapCharacter::checkMapObjectSpinable(const MapCharacter* self, MapData* map, const EventHeightMap* objMap) {
+bool MapCharacter::checkMapObjectSpinable(const MapCharacter* self, MapData* map,
+                                          const EventHeightMap* objMap) {
     const Common::Resource::MapObject* mo = mapObjectGraphic(self);
     if (!mo || !map) return true;
     const HeightMapResult result = map->heightMapRotate(*mo, footprintTurns(self->mDirection));

@@ -206,7 +206,8 @@ MapData::LoadSteps MapData::setRomImpl(Map* data, bool /*isChangeScene*/) {
     if (isLoadScene) {
         // The placed objects with their models, one a step.
         Common::Catalog* cat = catalogInUse();
-        const std::vector<MapObject*> records = cat ? cat->getFilteredItemList<MapObject>() : std::vector<MapObject*>{};
+        const std::vector<MapObject*> records =
+            cat ? cat->getFilteredItemList<MapObject>() : std::vector<MapObject*>{};
         for (int i = 0; Map::MapObjectRef* ref = data->getMapObject(i); ++i) {
             addMapObjectInstance(ref, records);
             co_yield 0;

@@ -294,7 +294,8 @@ public:
     // Caps each model's static batch at its instance count, at most 32.
     void recalcMapObjectInstanceMaxCount();
     void initializeVolumeCheck(const BrisalMath::Matrix4& proj);
-    bool viewVolumeCheck(const BrisalMath::Matrix4& view, const BrisalMath::Vector3& centre, float radius) const;
+    bool viewVolumeCheck(const BrisalMath::Matrix4& view, const BrisalMath::Vector3& centre,
+                         float radius) const;
     bool viewVolumeCheckSub(int x, int z, int flgx, int flgz, const BrisalMath::Matrix4& view) const;
     SkyDrawer* GetSkyDrawer() const { return sky.get(); }
     EnvironmentEffect* GetEnvironmentEffect() const { return envEffect.get(); }

@@ -211,7 +211,8 @@ void MapData::drawWater(Render& scn) {
 
 void MapData::DrawTerrain(int flgx, int flgz, float range, Render& scn) {
     if (!di || !mapRom) return;
-    const float ox = static_cast<float>(flgx * mapRom->Width()), oz = static_cast<float>(flgz * mapRom->Height());
+    const float ox = static_cast<float>(flgx * mapRom->Width()),
+                oz = static_cast<float>(flgz * mapRom->Height());
     di->setL2W(Matrix4::translate(ox, 0, oz));
     const bool copy = flgx != 0 || flgz != 0;
     const float e = copy && shadowUneditableArea ? 0.6f : 1.0f;
@@ -219,7 +220,8 @@ void MapData::DrawTerrain(int flgx, int flgz, float range, Render& scn) {
     const float t = static_cast<float>(TIPS_IN_CLUSTER);
     for (int i = 0; i < mHcount; ++i)
         for (int j = 0; j < mDcount; ++j) {
-            const float cx = ox + (static_cast<float>(i) + 0.5f) * t, cz = oz + (static_cast<float>(j) + 0.5f) * t;
+            const float cx = ox + (static_cast<float>(i) + 0.5f) * t,
+                        cz = oz + (static_cast<float>(j) + 0.5f) * t;
             if (std::fabs(cx - shadowcenter.x) > range || std::fabs(cz - shadowcenter.z) > range) continue;
             MapClusterBuilder* cluster = mClusters[static_cast<std::size_t>(i * mDcount + j)].get();
             if (!cluster) continue;
@@ -269,8 +271,8 @@ void MapData::drawMapObjects(Render& scn, bool picking, float facing, bool useFa
             continue;
         if (!o.minst || !o.minst->inst) {
             if (o.mTentativeBox) {
-                o.mTentativeBox->setMatrix(Matrix4::translate(static_cast<float>(cx) + 0.5f, height,
-                                                              static_cast<float>(cz) + 0.5f));
+                o.mTentativeBox->setMatrix(
+                    Matrix4::translate(static_cast<float>(cx) + 0.5f, height, static_cast<float>(cz) + 0.5f));
                 o.mTentativeBox->draw(scn);
             }
             continue;
@@ -280,8 +282,9 @@ void MapData::drawMapObjects(Render& scn, bool picking, float facing, bool useFa
             BrisalGfx::DrawInfo* state = inst.getDrawInfo(d);
             if (!state) break;
             setFogParam(*state);
-            state->setDepthFunc(picking && state->getBlend() == BLENDTYPE::kADD ? BrisalGfx::FUNCTYPE::kNEVER
-                                                                                : BrisalGfx::FUNCTYPE::kLEQUAL);
+            state->setDepthFunc(picking && state->getBlend() == BLENDTYPE::kADD
+                                    ? BrisalGfx::FUNCTYPE::kNEVER
+                                    : BrisalGfx::FUNCTYPE::kLEQUAL);
             if (!inst.meshRendererAt(d)) break;
         }
         if (picking || o.mo->isAnimated) {
@@ -305,8 +308,8 @@ void MapData::drawMapObjects(Render& scn, bool picking, float facing, bool useFa
 
 // ---- Placed objects ----
 
-std::optional<std::string> MapData::addMapObjectInstance(Map::MapObjectRef* mor,
-                                                         const std::vector<Common::Resource::MapObject*>& list) {
+std::optional<std::string>
+MapData::addMapObjectInstance(Map::MapObjectRef* mor, const std::vector<Common::Resource::MapObject*>& list) {
     if (!mor) return std::nullopt;
     Common::Resource::MapObject* record = nullptr;
     for (Common::Resource::MapObject* mo : list)
@@ -404,10 +407,10 @@ void MapData::unsubscribeDrawCallBack(int id) {
 
 void MapData::initializeVolumeCheck(const Matrix4& proj) {
     const Matrix4 inv = Matrix4::inverse(proj);
-    const Vector3 nearPts[4] = {unproject(inv, {-1, 0, -1}), unproject(inv, {1, 0, -1}), unproject(inv, {0, 1, -1}),
-                                unproject(inv, {0, -1, -1})};
-    const Vector3 farPts[4] = {unproject(inv, {-1, 0, 1}), unproject(inv, {1, 0, 1}), unproject(inv, {0, 1, 1}),
-                               unproject(inv, {0, -1, 1})};
+    const Vector3 nearPts[4] = {unproject(inv, {-1, 0, -1}), unproject(inv, {1, 0, -1}),
+                                unproject(inv, {0, 1, -1}), unproject(inv, {0, -1, -1})};
+    const Vector3 farPts[4] = {unproject(inv, {-1, 0, 1}), unproject(inv, {1, 0, 1}),
+                               unproject(inv, {0, 1, 1}), unproject(inv, {0, -1, 1})};
     nearZ = nearPts[0].z;
     farZ = farPts[0].z;
     const Vector3 dl = farPts[0] - nearPts[0], dr = farPts[1] - nearPts[1];

@@ -159,8 +159,9 @@ Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
         chr->mapHeroSymbol = true;
         Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
         if (party && catalog)
-            chr->ChangeGraphic(catalog->getItemFromGuid<Common::Resource::ResourceItem>(party->getMemberGraphic(0)),
-                               p.height >= 0 ? nullptr : mapDrawer.get());
+            chr->ChangeGraphic(
+                catalog->getItemFromGuid<Common::Resource::ResourceItem>(party->getMemberGraphic(0)),
+                p.height >= 0 ? nullptr : mapDrawer.get());
         hero = chr.get();
         mapCharList.push_back(std::move(chr));
     }

@@ -46,7 +46,8 @@ void BillBoard::update(float) {
         if (P::SceneObject* camera = BrisalGfx::Render::getMainCameraObject()) {
             const P::Vec3 v = -(camera->rotation() * P::Vec3::forward());
             // Straight down (up to the rounding of the camera's turn) there is no heading.
-            if (v.x * v.x + v.z * v.z > 1e-10f) sRotation = P::Quat::lookRotation({v.x, 0, v.z}, P::Vec3::up());
+            if (v.x * v.x + v.z * v.z > 1e-10f)
+                sRotation = P::Quat::lookRotation({v.x, 0, v.z}, P::Vec3::up());
         }
     }
     object()->setRotation(sRotation * origRotation);
@@ -87,7 +88,8 @@ void EnvironmentEffect::update(float) {
     MapScene* scene = fieldScene();
     if (scene && scene->mapDrawer) {
         const BrisalMath::Vector3 p = scene->mapDrawer->GetEnvironmentEffectPos();
-        Morva::Common::HostUtil::calcTransformFromMatrix(*object(), BrisalMath::Matrix4::translate(p.x, p.y, p.z));
+        Morva::Common::HostUtil::calcTransformFromMatrix(*object(),
+                                                         BrisalMath::Matrix4::translate(p.x, p.y, p.z));
         P::Vec3 local = object()->localPosition();
         local.y = -local.y;
         object()->setLocalPosition(local);
@@ -155,14 +157,14 @@ void AnimationTerrain::update(float elapsed) {
         int sy = (slices - 1) * GRID;
         for (int j = 0; j < slices && j < static_cast<int>(chip.UvList.size()); ++j, sy -= GRID) {
             const P::Vec2 at = chip.UvList[static_cast<std::size_t>(j)];
-            storeSubPixel2D(static_cast<int>(at.x), MapTextureHeight - static_cast<int>(at.y) - GRID, GRID, GRID,
-                            chip.ColorData, frame * GRID, sy, static_cast<int>(chip.TextureSize.x));
+            storeSubPixel2D(static_cast<int>(at.x), MapTextureHeight - static_cast<int>(at.y) - GRID, GRID,
+                            GRID, chip.ColorData, frame * GRID, sy, static_cast<int>(chip.TextureSize.x));
         }
     }
 }
 
-void AnimationTerrain::storeSubPixel2D(int x, int y, int w, int h, const std::vector<std::uint32_t>& pix, int sx,
-                                       int sy, int swidth) {
+void AnimationTerrain::storeSubPixel2D(int x, int y, int w, int h, const std::vector<std::uint32_t>& pix,
+                                       int sx, int sy, int swidth) {
     if (!mTexture || w <= 0 || h <= 0) return;
     // The block's row r lies at row y + r counted from the texture's bottom; the host's rows run
     // from the top, so the block is written upside down.
@@ -170,7 +172,8 @@ void AnimationTerrain::storeSubPixel2D(int x, int y, int w, int h, const std::ve
     for (int r = 0; r < h; ++r)
         for (int i = 0; i < w; ++i) {
             const long long at = static_cast<long long>(sy + r) * swidth + sx + i;
-            std::uint32_t c = at >= 0 && at < static_cast<long long>(pix.size()) ? pix[static_cast<std::size_t>(at)] : 0;
+            std::uint32_t c =
+                at >= 0 && at < static_cast<long long>(pix.size()) ? pix[static_cast<std::size_t>(at)] : 0;
             if ((c & 0xFF) == 0) c = 0;
             block.setPixel(i, h - 1 - r,
                            {static_cast<std::uint8_t>(c >> 24), static_cast<std::uint8_t>(c >> 16),
@@ -187,12 +190,15 @@ void AnimationUV::start() {
 
 P::Vec2 AnimationUV::offsetAt(float t) const {
     if (!IsStopAnimation) return {SpeedUV.x * t, SpeedUV.y * t};
-    if (StopAnimationU <= 0 || StopAnimationV <= 0 || StopAnimationFrames <= 0 || !(StopAnimationInterval > 0))
+    if (StopAnimationU <= 0 || StopAnimationV <= 0 || StopAnimationFrames <= 0 ||
+        !(StopAnimationInterval > 0))
         return {0, 1};
     const double k = std::floor(static_cast<double>(t) / StopAnimationInterval);
-    const int n = std::isfinite(k) ? static_cast<int>(std::fmod(k, static_cast<double>(StopAnimationFrames))) : 0;
+    const int n =
+        std::isfinite(k) ? static_cast<int>(std::fmod(k, static_cast<double>(StopAnimationFrames))) : 0;
     const float u = static_cast<float>(n % StopAnimationU) / static_cast<float>(StopAnimationU);
-    const float v = 1 - static_cast<float>((n / StopAnimationU) % StopAnimationV) / static_cast<float>(StopAnimationV);
+    const float v =
+        1 - static_cast<float>((n / StopAnimationU) % StopAnimationV) / static_cast<float>(StopAnimationV);
     return {u, v};
 }
 

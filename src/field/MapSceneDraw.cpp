@@ -102,7 +102,8 @@ void MapScene::createEventCharacters() {
         auto chr = std::make_unique<MapCharacter>(ev);
         chr->setPosition(static_cast<float>(ref.x), static_cast<float>(ref.y));
         chr->setDirection(std::clamp(ev->Direction(), 0, 3), true, true);
-        chr->ChangeGraphic(catalog->getItemFromGuid<Common::Resource::ResourceItem>(ev->Graphic()), mapDrawer.get());
+        chr->ChangeGraphic(catalog->getItemFromGuid<Common::Resource::ResourceItem>(ev->Graphic()),
+                           mapDrawer.get());
         if (!ev->Motion().empty()) chr->playMotion(ev->Motion(), 0);
         mapCharList.push_back(std::move(chr));
     }

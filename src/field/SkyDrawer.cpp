@@ -68,7 +68,8 @@ void SkyDrawer::Draw(BrisalGfx::Render& scn) {
         Platform::SceneObject* o = model->inst->object();
         if (!o) continue;
         const Platform::SceneObject* t = model->modifiedModel->model->object();
-        o->setLocalScale((t ? t->localScale() : Platform::Vec3::one()) * BrisalGfx::ModelData::SCALE_FOR_HOST);
+        o->setLocalScale((t ? t->localScale() : Platform::Vec3::one()) *
+                         BrisalGfx::ModelData::SCALE_FOR_HOST);
         o->setLocalPosition({offset.x, offset.y, offset.z});
         if (BrisalGfx::DrawInfo* di = model->inst->getDrawInfo(0)) scn.draw(*di);
     }

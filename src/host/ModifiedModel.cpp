@@ -96,7 +96,8 @@ void ModifiedModelData::readDefinition(std::string_view text, const std::string&
         }
         if (first == "mtl" && words.size() >= 2) {
             std::string_view n = words[1];
-            if (n.substr(0, MATERIAL_PREFIX.size()) == MATERIAL_PREFIX) n.remove_prefix(MATERIAL_PREFIX.size());
+            if (n.substr(0, MATERIAL_PREFIX.size()) == MATERIAL_PREFIX)
+                n.remove_prefix(MATERIAL_PREFIX.size());
             name = std::string(n);
             key = model ? model->getMaterialIndex(name, 0) : 0;
             mode = DEFREADMODE::kMTL;
@@ -148,8 +149,10 @@ void ModifiedModelData::readMaterialLine(const std::vector<std::string_view>& wo
     const std::string_view k = words[0];
     if (k == "blend") {
         if (!model) return;
-        if (words[1] == "add") model->setBlendType(name, 2);
-        else if (words[1] == "modulate") model->setBlendType(name, 4);
+        if (words[1] == "add")
+            model->setBlendType(name, 2);
+        else if (words[1] == "modulate")
+            model->setBlendType(name, 4);
     } else if (k == "shader") {
         shader.emplace(key, std::string(words[1]));
     } else if (k == "depthwrite") {
@@ -196,7 +199,8 @@ void ModifiedModelData::readPreviewLine(const std::vector<std::string_view>& wor
     using BrisalMath::Matrix4;
     if (words[0] == "angle") {
         const float r = PI / 180;
-        previewMatrix = previewMatrix * Matrix4::rotateX(a * r) * Matrix4::rotateY(b * r) * Matrix4::rotateZ(c * r);
+        previewMatrix =
+            previewMatrix * Matrix4::rotateX(a * r) * Matrix4::rotateY(b * r) * Matrix4::rotateZ(c * r);
     } else {
         previewMatrix = previewMatrix * Matrix4::translate(a, b, c);
     }
@@ -218,7 +222,8 @@ void ModifiedModelData::createBacher() {
         if (!di) break;
         const int m = model->getMeshClusterMaterialIndex(d);
         auto s = shader.find(m);
-        di->setShader(BrisalGfx::Shader::load(s != shader.end() ? s->second : ModifiedModelInstance::DEFAULT_SHADER));
+        di->setShader(
+            BrisalGfx::Shader::load(s != shader.end() ? s->second : ModifiedModelInstance::DEFAULT_SHADER));
         if (auto w = depthWrite.find(m); w != depthWrite.end()) di->setDepthWrite(w->second);
     }
     batcher = std::move(made);

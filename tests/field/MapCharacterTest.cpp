@@ -1,10 +1,10 @@
 // Map characters: speed levels, directions, the step rule over heights and stairs, grid steps
 // with their rise and drop, free movement in sub-steps, turning, and the 2D sheet's frames, rows
 // and motion sets.
+#include "field/MapCharacter.h"
 #include "MapWorld.h"
 #include "data/resource/Character.h"
 #include "field/EventHeightMap.h"
-#include "field/MapCharacter.h"
 #include "host/FrameStep.h"
 #include "host/adapter/Render.h"
 
@@ -30,8 +30,8 @@ int st(S s) {
 }
 
 TEST(MapCharacterSpeed, LevelsAreClampedToTheTable) {
-    const std::pair<int, float> cases[] = {{-9, 0.0125f}, {-4, 0.0125f}, {-3, 0.025f}, {-2, 0.05f},
-                                           {-1, 1.0f / 15}, {0, 0.1f},   {1, 0.15f},   {2, 0.2f},
+    const std::pair<int, float> cases[] = {{-9, 0.0125f},   {-4, 0.0125f}, {-3, 0.025f}, {-2, 0.05f},
+                                           {-1, 1.0f / 15}, {0, 0.1f},     {1, 0.15f},   {2, 0.2f},
                                            {3, 0.3f},       {7, 0.3f}};
     MapCharacter c;
     EXPECT_FLOAT_EQ(c.mMoveStep, 0.1f);
@@ -43,8 +43,8 @@ TEST(MapCharacterSpeed, LevelsAreClampedToTheTable) {
 
 TEST(MapCharacterDirection, AnglesAndCodes) {
     const float deg = 3.1415927f / 180;
-    const std::pair<float, int> toCode[] = {{135, 0}, {-135, 0}, {180, 0}, {134.9f, 3}, {45, 3},
-                                            {44.9f, 1}, {0, 1},    {-45, 2},  {-44.9f, 1}, {-134.9f, 2}};
+    const std::pair<float, int> toCode[] = {{135, 0},   {-135, 0}, {180, 0}, {134.9f, 3}, {45, 3},
+                                            {44.9f, 1}, {0, 1},    {-45, 2}, {-44.9f, 1}, {-134.9f, 2}};
     for (auto [a, code] : toCode)
         EXPECT_EQ(MapCharacter::convertDirectionToDigital(a * deg), code) << a;
     EXPECT_FLOAT_EQ(MapCharacter::convertDirectionToRadian(1), 3.1415927f);
@@ -136,7 +136,8 @@ TEST_F(MapCharacterWalk, GridStepsRefuseBlockedCellsAndOtherCharacters) {
     objects.add(1, 2, {2.5f, true, &other});
     int dx = 1, dz = 0;
     c.setPosition(0, 2);
-    EXPECT_EQ(MapCharacter::checkWalkable(&c, dx, dz, &w.drawer, &objects, false, true), CheckResult::INVALID);
+    EXPECT_EQ(MapCharacter::checkWalkable(&c, dx, dz, &w.drawer, &objects, false, true),
+              CheckResult::INVALID);
     EXPECT_EQ(dx, 0);
     dx = 1;
     EXPECT_EQ(MapCharacter::checkWalkable(&c, dx, dz, &w.drawer, &objects, false, false), CheckResult::VALID);
@@ -290,8 +291,8 @@ TEST(MapCharacterGraphic, ModelsAndParticlesThatDoNotLoadShowTheBoxAndPathsStayI
     // A real model on the disk, outside the game: reached by an absolute path or by climbing out
     // of the resource folder, it is not opened.
     const std::string outside = std::string(MORVA_TEST_OUTPUT_DIR) + "/outside_model.fbx";
-    std::filesystem::copy_file(std::string(MORVA_TEST_BINARY_DIR) + "/demo/res/character/3d/hero/hero.fbx", outside,
-                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(std::string(MORVA_TEST_BINARY_DIR) + "/demo/res/character/3d/hero/hero.fbx",
+                               outside, std::filesystem::copy_options::overwrite_existing);
     std::string climb = "assets/resources/";
     for (int i = 0; i < 20; ++i)
         climb += "../";

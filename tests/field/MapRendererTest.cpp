@@ -39,8 +39,8 @@ public:
         BrisalGfx::Color fog;
     };
     void draw(BrisalGfx::DrawInfo& di) override {
-        draws.push_back({di.shader ? di.shader->name : "", di.blendType, di.m_l2w.m30(), di.m_l2w.m32(),
-                         di.fogColor});
+        draws.push_back(
+            {di.shader ? di.shader->name : "", di.blendType, di.m_l2w.m30(), di.m_l2w.m32(), di.fogColor});
     }
     void setClearColor(float r, float g, float b, float a) override { clear = {r, g, b, a}; }
     void setLight(BrisalGfx::Light* l) override { lit = l != nullptr; }
@@ -175,7 +175,8 @@ TEST_F(MapRendererTest, FogIsTheMapsColourExceptOnAdditiveSurfaces) {
 }
 
 TEST_F(MapRendererTest, TheLightsRangeFollowsTheViewAndItsPlacementStaysFinite) {
-    Platform::SceneObject* sun = Platform::SceneManager::main().createObject(BrisalGfx::Light::LIGHT_OBJECT_NAME);
+    Platform::SceneObject* sun =
+        Platform::SceneManager::main().createObject(BrisalGfx::Light::LIGHT_OBJECT_NAME);
     auto* light = sun->addComponent<Platform::Light>();
     MapWorld::Map* map = addMap(8, 8);
     w.mount();

@@ -1,8 +1,8 @@
 // The components of pre-built map scenes, on a scene the test makes (the built display mode
 // places none): billboards, the weather object, fog by camera mode, the animation restart, the
 // terrain chip steps and texture scrolling.
-#include "MapWorld.h"
 #include "field/MapSceneComponents.h"
+#include "MapWorld.h"
 #include "platform/Animation.h"
 #include "platform/Camera.h"
 #include "platform/Light.h"

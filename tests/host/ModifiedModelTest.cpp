@@ -1,8 +1,8 @@
 // Model definitions: the ".def" text's motions, material settings and preview, the lines it
 // skips, material indices past the tables, and a placed copy's texture scrolling and stepped
 // texture animation.
-#include "../support/BridgeRoots.h"
 #include "host/ModifiedModel.h"
+#include "../support/BridgeRoots.h"
 #include "host/adapter/Model.h"
 #include "platform/Material.h"
 #include "platform/MeshRenderer.h"
@@ -109,8 +109,9 @@ TEST_F(ModelDefinitionOnAModel, SettingsOfMaterialsPastTheTablesAreIgnored) {
     ModifiedModelData d;
     d.model = modelOf(34);
     // Names are looked up without their last four characters (".mat").
-    d.readDefinition("mtl m05.mat\nuscrollspeed 1\nmtl m33.mat\nuscrollspeed 2\ntexstopanim 2 2 4 1\nshader s\n",
-                     "test.def");
+    d.readDefinition(
+        "mtl m05.mat\nuscrollspeed 1\nmtl m33.mat\nuscrollspeed 2\ntexstopanim 2 2 4 1\nshader s\n",
+        "test.def");
     EXPECT_FLOAT_EQ(d.uspeed[5], 1);
     for (std::size_t i = 0; i < ModifiedModelData::MAX_MATERIAL; ++i)
         if (i != 5) {
@@ -127,8 +128,9 @@ TEST_F(ModelDefinitionOnAModel, ACopyScrollsAndStepsItsTexturesOnItsOwn) {
     data->readDefinition("mtl m00.mat\nuscrollspeed 0.5\nmtl m01.mat\ntexstopanim 4 2 8 0.1\n", "test.def");
     ModifiedModelInstance a(data), b(data);
     // Cells left to right, then down, one per 0.1 s, starting again after eight.
-    const std::pair<float, float> cells[] = {{0, 1},     {0.25f, 1},    {0.5f, 1},    {0.75f, 1}, {0, 0.5f},
-                                             {0.25f, 0.5f}, {0.5f, 0.5f}, {0.75f, 0.5f}, {0, 1}};
+    const std::pair<float, float> cells[] = {{0, 1},       {0.25f, 1},    {0.5f, 1},
+                                             {0.75f, 1},   {0, 0.5f},     {0.25f, 0.5f},
+                                             {0.5f, 0.5f}, {0.75f, 0.5f}, {0, 1}};
     a.update(0.05f);
     for (const auto& [u, v] : cells) {
         EXPECT_FLOAT_EQ(a.uscroll[1], u);

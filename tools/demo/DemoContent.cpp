@@ -13,8 +13,8 @@
 #include "data/resource/MapChip.h"
 #include "data/resource/MapObject.h"
 #include "data/resource/Monster.h"
-#include "data/resource/Sprite.h"
 #include "data/resource/Se.h"
+#include "data/resource/Sprite.h"
 #include "data/resource/Window.h"
 #include "data/rom/BattleCommand.h"
 #include "data/rom/Effect.h"
@@ -581,7 +581,8 @@ void addEffect(DemoDatabase& db) {
 // The 3D hero (with its motions in "motion/" beside it), the map objects with their pictures and
 // definition, and the sky dome.
 bool addModels(DemoPack& pack, DemoDatabase& db) {
-    addResource<Res::MapBackground>(db, Ids::SKY_DOME, "overcast sky", "res/background/sky/sky.fbx", Source::GAME);
+    addResource<Res::MapBackground>(db, Ids::SKY_DOME, "overcast sky", "res/background/sky/sky.fbx",
+                                    Source::GAME);
     const std::string fountain = kFountainDefinition;
     if (!addImage(pack, "res/mapobject/fountain/texture/fountain_water.png", Source::GAME, fountainWater()) ||
         !addImage(pack, "res/mapobject/fountain/texture/fountain_lamp.png", Source::GAME, fountainLamp()) ||

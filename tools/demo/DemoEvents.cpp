@@ -285,8 +285,9 @@ MapPlan startMap(RecordList& records) {
     addHill(map, map.heights);
     // A house with a roofed footprint north of the lake, a deck to stand on in the west, trees, a
     // signboard by the path and a fountain near the start.
-    map.objects = {{Ids::OBJECT_HOUSE, 25, 10, 0},   {Ids::OBJECT_PLATFORM, 9, 9, 0}, {Ids::OBJECT_TREE, 12, 8, 0},
-                   {Ids::OBJECT_TREE, 5, 13, 1},     {Ids::OBJECT_TREE, 18, 11, 0},   {Ids::OBJECT_SIGN, 14, 13, 0},
+    map.objects = {{Ids::OBJECT_HOUSE, 25, 10, 0},  {Ids::OBJECT_PLATFORM, 9, 9, 0},
+                   {Ids::OBJECT_TREE, 12, 8, 0},    {Ids::OBJECT_TREE, 5, 13, 1},
+                   {Ids::OBJECT_TREE, 18, 11, 0},   {Ids::OBJECT_SIGN, 14, 13, 0},
                    {Ids::OBJECT_FOUNTAIN, 6, 10, 0}};
     // Rain under an overcast sky, with a grey fog in the distance.
     map.weather = static_cast<std::int32_t>(Rom::Map::EnvironmentEffectType::RAIN);

@@ -251,7 +251,9 @@ Image fountainWater() {
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x) {
             const bool ripple = (x + y) % 16 < 3 || (x - y + 64) % 32 < 2;
-            img.setPixel(x, y, ripple ? Rgba8{200, 230, 255, 255} : shade({50, 120, 210, 255}, 0.9f + 0.2f * noise(x, y, 7)));
+            img.setPixel(x, y,
+                         ripple ? Rgba8{200, 230, 255, 255}
+                                : shade({50, 120, 210, 255}, 0.9f + 0.2f * noise(x, y, 7)));
         }
     return img;
 }

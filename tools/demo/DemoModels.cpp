@@ -88,7 +88,8 @@ aiMesh* boxMesh(const char* name, const std::vector<Box>& boxes, unsigned materi
                 m->mVertices[v] =
                     box.centre + aiVector3D(d.x * box.size.x, d.y * box.size.y, d.z * box.size.z) * 0.5f;
                 m->mNormals[v] = nrm;
-                if (uvs.x > 0) m->mTextureCoords[0][v] = {uvs.x * (su[k] + 1) / 2, uvs.y * (sw[k] + 1) / 2, 0};
+                if (uvs.x > 0)
+                    m->mTextureCoords[0][v] = {uvs.x * (su[k] + 1) / 2, uvs.y * (sw[k] + 1) / 2, 0};
                 ++v;
             }
             // (u × w) = nrm, so 0-1-2 turns counter-clockwise about nrm.
@@ -302,11 +303,11 @@ std::vector<std::uint8_t> heroMotion(const std::string& name) {
 }
 
 std::vector<std::uint8_t> treeModel() {
-    return meshModel("tree", {material("bark", {0.45f, 0.3f, 0.18f, 1}), material("leaves", {0.2f, 0.6f, 0.25f, 1})},
-                     {boxMesh("trunk", {{{0, 0.6f, 0}, {0.25f, 1.2f, 0.25f}, -1}}, 0, false),
-                      boxMesh("crown",
-                              {{{0, 1.6f, 0}, {1.1f, 0.9f, 1.1f}, -1}, {{0, 2.2f, 0}, {0.7f, 0.5f, 0.7f}, -1}}, 1,
-                              false)});
+    return meshModel(
+        "tree", {material("bark", {0.45f, 0.3f, 0.18f, 1}), material("leaves", {0.2f, 0.6f, 0.25f, 1})},
+        {boxMesh("trunk", {{{0, 0.6f, 0}, {0.25f, 1.2f, 0.25f}, -1}}, 0, false),
+         boxMesh("crown", {{{0, 1.6f, 0}, {1.1f, 0.9f, 1.1f}, -1}, {{0, 2.2f, 0}, {0.7f, 0.5f, 0.7f}, -1}}, 1,
+                 false)});
 }
 
 std::vector<std::uint8_t> houseModel() {
@@ -323,22 +324,24 @@ std::vector<std::uint8_t> platformModel() {
 }
 
 std::vector<std::uint8_t> fountainModel() {
-    return meshModel("fountain",
-                     {material("stone", {0.62f, 0.62f, 0.66f, 1}), texturedMaterial("water", "fountain_water.png"),
-                      texturedMaterial("lamp", "fountain_lamp.png")},
-                     {boxMesh("basin",
-                              {{{0, 0.2f, 0.42f}, {0.96f, 0.4f, 0.12f}, -1},
-                               {{0, 0.2f, -0.42f}, {0.96f, 0.4f, 0.12f}, -1},
-                               {{0.42f, 0.2f, 0}, {0.12f, 0.4f, 0.72f}, -1},
-                               {{-0.42f, 0.2f, 0}, {0.12f, 0.4f, 0.72f}, -1},
-                               {{0, 0.9f, 0}, {0.14f, 1.4f, 0.14f}, -1}},
-                              0, false),
-                      boxMesh("water", {{{0, 0.3f, 0}, {0.74f, 0.04f, 0.74f}, -1}}, 1, false, {1, 1}),
-                      boxMesh("lamp", {{{0, 1.75f, 0}, {0.36f, 0.36f, 0.36f}, -1}}, 2, false, {0.25f, 0.5f})});
+    return meshModel(
+        "fountain",
+        {material("stone", {0.62f, 0.62f, 0.66f, 1}), texturedMaterial("water", "fountain_water.png"),
+         texturedMaterial("lamp", "fountain_lamp.png")},
+        {boxMesh("basin",
+                 {{{0, 0.2f, 0.42f}, {0.96f, 0.4f, 0.12f}, -1},
+                  {{0, 0.2f, -0.42f}, {0.96f, 0.4f, 0.12f}, -1},
+                  {{0.42f, 0.2f, 0}, {0.12f, 0.4f, 0.72f}, -1},
+                  {{-0.42f, 0.2f, 0}, {0.12f, 0.4f, 0.72f}, -1},
+                  {{0, 0.9f, 0}, {0.14f, 1.4f, 0.14f}, -1}},
+                 0, false),
+         boxMesh("water", {{{0, 0.3f, 0}, {0.74f, 0.04f, 0.74f}, -1}}, 1, false, {1, 1}),
+         boxMesh("lamp", {{{0, 1.75f, 0}, {0.36f, 0.36f, 0.36f}, -1}}, 2, false, {0.25f, 0.5f})});
 }
 
 std::vector<std::uint8_t> signModel() {
-    return meshModel("sign", {material("post", {0.4f, 0.28f, 0.16f, 1}), texturedMaterial("board", "sign_board.png")},
+    return meshModel("sign",
+                     {material("post", {0.4f, 0.28f, 0.16f, 1}), texturedMaterial("board", "sign_board.png")},
                      {boxMesh("post", {{{0, 0.5f, 0}, {0.1f, 1.0f, 0.1f}, -1}}, 0, false),
                       boxMesh("board", {{{0, 1.05f, 0.06f}, {0.9f, 0.5f, 0.04f}, -1}}, 1, false, {1, 1})});
 }
@@ -366,7 +369,8 @@ std::vector<std::uint8_t> skyDomeModel() {
         for (int a = 0; a <= kAround; ++a) {
             const float polar = pi * static_cast<float>(r) / kRings;
             const float turn = 2 * pi * static_cast<float>(a) / kAround;
-            const aiVector3D d{std::sin(polar) * std::cos(turn), std::cos(polar), std::sin(polar) * std::sin(turn)};
+            const aiVector3D d{std::sin(polar) * std::cos(turn), std::cos(polar),
+                               std::sin(polar) * std::sin(turn)};
             const unsigned i = static_cast<unsigned>(r * (kAround + 1) + a);
             m->mVertices[i] = d * kRadius;
             m->mNormals[i] = -d;

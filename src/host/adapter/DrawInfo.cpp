@@ -121,8 +121,8 @@ void TerrainMesh::makeTerrainMesh(BrisalMath::Vector3 offset, Color color) {
         };
         // The terrain draws opaque: the game's vertex alpha is a mask of its own shader, not
         // coverage, and written as coverage it would punch holes in a saved frame.
-        mesh->colors.push_back({channel(color.r, v.color.r), channel(color.g, v.color.g),
-                                channel(color.b, v.color.b), 1});
+        mesh->colors.push_back(
+            {channel(color.r, v.color.r), channel(color.g, v.color.g), channel(color.b, v.color.b), 1});
         mesh->indices.push_back(static_cast<std::uint32_t>(i));
     };
     if (one) {

@@ -204,8 +204,10 @@ public:
         if (name == "fogcolor") fogColor = c;
     }
     void setFPValue(const std::string& name, float v) {
-        if (name == "fognear") fogNear = v;
-        else if (name == "fogfar") fogFar = v;
+        if (name == "fognear")
+            fogNear = v;
+        else if (name == "fogfar")
+            fogFar = v;
     }
     // Only "texcoord0" on a model's draw state: scrolls the texture of the placed copy's mesh
     // renderer number indexCount by (m.m30, m.m31). Anything else does nothing.
