@@ -94,7 +94,7 @@ protected:
         EXPECT_NE(root, nullptr);
         if (!root) return model;
         for (int i = 0; i < n; ++i) {
-            char name[8];
+            char name[16];
             std::snprintf(name, sizeof name, "m%02d", i);
             auto* r = root->createChild(name)->addComponent<Platform::MeshRenderer>();
             auto material = std::make_shared<Platform::Material>();
