@@ -5,16 +5,14 @@
 #include "host/ModifiedModel.h"
 #include "host/adapter/Model.h"
 #include "platform/Log.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
 #include "platform/SceneManager.h"
 #include "support/AllocationLimit.h"
 #include "support/BridgeRoots.h"
+#include "support/MaterialModel.h"
 
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
 #include <string_view>
 
@@ -29,16 +27,7 @@ std::shared_ptr<BrisalGfx::ModelData> sModel;
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     Platform::Log::setSink([](auto, auto) {});
     if (!Test::loadBridgeRoots()) return 0;
-    sModel = BrisalGfx::ModelData::load("res/fuzz/model.fbx");
-    if (Platform::SceneObject* root = sModel->object())
-        for (int i = 0; i < 40; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "m%02d", i);
-            auto* r = root->createChild(name)->addComponent<Platform::MeshRenderer>();
-            auto material = std::make_shared<Platform::Material>();
-            material->name = name;
-            r->setSharedMaterials({material});
-        }
+    sModel = Test::modelOfMaterials(40);
     MorvaFuzz::installAllocationLimit();
     return 0;
 }

@@ -3,14 +3,12 @@
 // texture animation.
 #include "host/ModifiedModel.h"
 #include "../support/BridgeRoots.h"
+#include "../support/MaterialModel.h"
 #include "host/adapter/Model.h"
-#include "platform/Material.h"
-#include "platform/MeshRenderer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,24 +81,14 @@ TEST(ModelDefinition, TextureAnimationSettingsAndMalformedLines) {
     EXPECT_EQ(d.uspeed[0], 2);
 }
 
-// A model template of n meshes whose materials are named "m00", "m01", ...
+// Definitions read for a model whose materials are named "m00", "m01", ...
 class ModelDefinitionOnAModel : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(loadBridgeRoots()); }
 
-    std::shared_ptr<BrisalGfx::ModelData> modelOf(int n) {
-        auto model = BrisalGfx::ModelData::load("res/test/none.fbx");
-        Platform::SceneObject* root = model->object();
-        EXPECT_NE(root, nullptr);
-        if (!root) return model;
-        for (int i = 0; i < n; ++i) {
-            char name[16];
-            std::snprintf(name, sizeof name, "m%02d", i);
-            auto* r = root->createChild(name)->addComponent<Platform::MeshRenderer>();
-            auto material = std::make_shared<Platform::Material>();
-            material->name = name;
-            r->setSharedMaterials({material});
-        }
+    static std::shared_ptr<BrisalGfx::ModelData> modelOf(int n) {
+        auto model = modelOfMaterials(n);
+        EXPECT_NE(model->object(), nullptr);
         return model;
     }
 };
