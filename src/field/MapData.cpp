@@ -4,10 +4,14 @@
 #include "data/TextFormat.h"
 #include "data/resource/MapChip.h"
 #include "data/resource/MapObject.h"
+#include "field/EnvironmentEffect.h"
 #include "field/MapClusterBuilder.h"
+#include "field/SkyDrawer.h"
 #include "host/Entry.h"
 #include "host/HostUtil.h"
 #include "host/ModifiedModel.h"
+#include "host/adapter/Light.h"
+#include "host/adapter/Shader.h"
 #include "host/adapter/Texture.h"
 #include "platform/Log.h"
 
@@ -85,8 +89,10 @@ bool MapData::LoadSteps::resume() {
 
 // ---- Life and loading ----
 
-MapData::MapData() {
+MapData::MapData()
+    : terrainShader(BrisalGfx::Shader::load("terrain")), waterShader(BrisalGfx::Shader::load("map")) {
     sInstance = this;
+    ModifiedModelInstance::sFogParam = &MapData::setFogParam;
 }
 
 MapData::~MapData() {
@@ -115,8 +121,7 @@ void MapData::Reset() {
         if (cluster) cluster->Dispose();
     mClusters.clear();
     mHcount = mDcount = 0;
-    for (auto& instance : mapobjects)
-        if (instance->minst) instance->minst->Release();
+    releaseDrawing();
     mapobjects.clear();
     chipSetInfo.Reset();
     setAtlas(nullptr);
@@ -180,8 +185,8 @@ MapData::LoadSteps MapData::setRomImpl(Map* data, bool /*isChangeScene*/) {
     indexStairs();
 
     if (isLoadScene) {
-        // The light, the sky and the weather belong to the renderer.
         fogColor = {data->fogColor.R, data->fogColor.G, data->fogColor.B, data->fogColor.A};
+        createDrawing(*data);
         BuildScope scope(*this);
         waterMesh = std::make_unique<WaterMesh>(this);
     }
@@ -199,16 +204,16 @@ MapData::LoadSteps MapData::setRomImpl(Map* data, bool /*isChangeScene*/) {
         }
 
     if (isLoadScene) {
-        // The instances of the placed objects; their models come with the renderer.
+        // The placed objects with their models, one a step.
         Common::Catalog* cat = catalogInUse();
+        const std::vector<MapObject*> records =
+            cat ? cat->getFilteredItemList<MapObject>() : std::vector<MapObject*>{};
         for (int i = 0; Map::MapObjectRef* ref = data->getMapObject(i); ++i) {
-            auto instance = std::make_unique<MapObjectInstance>();
-            instance->info = ref;
-            instance->mo = cat ? cat->getItemFromGuid<MapObject>(ref->guId) : nullptr;
-            mapobjects.push_back(std::move(instance));
+            addMapObjectInstance(ref, records);
             co_yield 0;
             if (overtaken()) co_return;
         }
+        recalcMapObjectInstanceMaxCount();
     }
 
     updateMapHeightAndWalkableState(true);

@@ -2,7 +2,9 @@
 // The loaded map: the cell model that movement, events and the camera ask every frame (ground,
 // collision and standing heights, walkability, roofs, stair states), the chip atlas, the
 // footprints of placed objects, and the terrain clusters whose triangle lists the loading steps
-// build. Drawing the map is the renderer's.
+// build; and the drawable that paints it (MapRenderer.cpp): view set-up, fog, light, the water
+// around the map, terrain, sky, placed objects, weather, and the characters through the draw
+// callback.
 //
 // A cell is one unit square: cell (x, z) covers [x, x + 1) x [z, z + 1), x along the map's width,
 // z along its depth; heights are whole units. The grids are indexed [x, z] and answer, until the
@@ -16,6 +18,7 @@
 //   footprints            heightMapRotate and its cache
 //   clusters              counts, look-ups, updateGeom
 //   chips                 the atlas, getChipIndex, chip and stair look-ups (StairGeometry.cpp)
+//   drawing               view set-up, fog, light, the draw pass, object instances, view volume
 //   fields
 //
 // Main thread only. Nothing here reports an error: a cell outside the map answers 0 for terrain
@@ -34,15 +37,20 @@
 #include <coroutine>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 namespace BrisalGfx {
+class Light;
+class Render;
+class Shader;
 class Texture;
-}
+} // namespace BrisalGfx
 namespace Morva::Common {
 class Catalog;
 }
@@ -52,8 +60,10 @@ class MapChip;
 
 namespace Morva::Engine {
 
+class EnvironmentEffect;
 class MapClusterBuilder;
 class MapObjectInstance;
+class SkyDrawer;
 class WaterMesh;
 
 class MapData : public BrisalGfx::Drawable {
@@ -253,6 +263,54 @@ public:
     // The catalog the map's records come from: `catalog` when set, else the current one.
     Common::Catalog* catalogInUse() const;
 
+    // ---- Drawing ----
+
+    // What the draw pass calls after the map for each handler: (render, shadow pass).
+    using MapDrawCallBack = std::function<void(BrisalGfx::Render&, bool)>;
+    // The distance at which clusters, water tiles and objects are skipped by default: none is.
+    static constexpr float VIEW_RANGE_ALL = std::numeric_limits<float>::max();
+
+    // The view set-up after the camera is placed: the distance test's range, the fog distances,
+    // the light's range.
+    void afterViewPositionFixProc(BrisalGfx::Render& scn);
+    // The draw pass: light, clear colour, water, terrain, sky, objects, weather, characters.
+    void draw(BrisalGfx::Render& scn) override;
+    // One copy of the terrain, offset by (flgx, flgz) whole maps.
+    void DrawTerrain(int flgx, int flgz, float range, BrisalGfx::Render& scn);
+    // fognear and fogfar: the projected depths of the fog's start and end; nothing without a map.
+    void updateFogParam(const BrisalMath::Matrix4& pm);
+    // Puts the current fog on a draw state; additive states get no fog colour.
+    static void setFogParam(BrisalGfx::DrawInfo& d);
+    // True when the light exists and scn is its shadow render (never here: there is none).
+    bool isShadowScene(const BrisalGfx::Render& scn) const;
+    // The focus point; the light is aimed at it again.
+    void setShadowCenter(const BrisalMath::Vector3& p);
+    // The light's placement about the focus point; finite for every map angle.
+    BrisalMath::Matrix4 getLightMatrix() const;
+    // Places one map object: its model (or a placeholder box) from the first record of list with
+    // the reference's GUID. The model's path; none when no record has it.
+    std::optional<std::string> addMapObjectInstance(Map::MapObjectRef* mor,
+                                                    const std::vector<Common::Resource::MapObject*>& list);
+    // Caps each model's static batch at its instance count, at most 32.
+    void recalcMapObjectInstanceMaxCount();
+    void initializeVolumeCheck(const BrisalMath::Matrix4& proj);
+    bool viewVolumeCheck(const BrisalMath::Matrix4& view, const BrisalMath::Vector3& centre,
+                         float radius) const;
+    bool viewVolumeCheckSub(int x, int z, int flgx, int flgz, const BrisalMath::Matrix4& view) const;
+    SkyDrawer* GetSkyDrawer() const { return sky.get(); }
+    EnvironmentEffect* GetEnvironmentEffect() const { return envEffect.get(); }
+    // Where weather is centred: the focus point at its standing height.
+    BrisalMath::Vector3 GetEnvironmentEffectPos() const;
+    // The handler's id for unsubscribing.
+    int subscribeDrawCallBack(MapDrawCallBack handler);
+    void unsubscribeDrawCallBack(int id);
+
+    // The fog's projected start and end, and its colour: shared by every map drawing.
+    static inline float fognear = 1;
+    static inline float fogfar = 1;
+    // An editor's picking render; none at run time.
+    static inline BrisalGfx::Render* pickupscene = nullptr;
+
     // ---- Fields ----
 
     int MIN_HEIGHT = 1;
@@ -285,6 +343,25 @@ public:
     bool geomUpdatable = true;
     // Not owned; null: the current catalog.
     Common::Catalog* catalog = nullptr;
+    std::vector<std::pair<int, MapDrawCallBack>> mapDrawCallBack;
+    std::shared_ptr<BrisalGfx::Texture> masktexture;
+    std::shared_ptr<BrisalGfx::Shader> terrainShader;
+    std::shared_ptr<BrisalGfx::Shader> waterShader;
+    // Only in the built display mode.
+    std::unique_ptr<BrisalGfx::Light> light;
+    std::unique_ptr<SkyDrawer> sky;
+    std::unique_ptr<EnvironmentEffect> envEffect;
+    // Terrain and water; made only in the built display mode.
+    std::unique_ptr<BrisalGfx::DrawInfo> di;
+    BrisalMath::Vector3 lvn, rvn, bvn, tvn;
+    float lx = 0, rx = 0, tx = 0, bx = 0, nearZ = 0, farZ = 0;
+    bool shadowUneditableArea = false;
+    float clusterviewrange = VIEW_RANGE_ALL;
+    // The debugging overlay's frame counters.
+    float elapsedSum = 0;
+    float lastElapsed = 60;
+    int elapsedCount = 0;
+    bool mShowPerformance = false;
 
 private:
     friend class MapClusterBuilder;
@@ -359,6 +436,12 @@ private:
     bool chipAddPending = false;
     // Counts loads and resets, so that steps of a load that a reset overtook end.
     std::uint64_t loadGeneration = 0;
+    int nextCallBackId = 1;
+    // The light, water, sky and weather of a built map; the objects get their models.
+    void createDrawing(Map& data);
+    void releaseDrawing();
+    void drawWater(BrisalGfx::Render& scn);
+    void drawMapObjects(BrisalGfx::Render& scn, bool picking, float facing, bool useFacing);
 };
 
 } // namespace Morva::Engine

@@ -7,6 +7,7 @@
 #include "data/gamedata/Party.h"
 #include "data/resource/Bgm.h"
 #include "data/resource/Bgs.h"
+#include "field/MapBillboard.h"
 #include "field/MapCharacter.h"
 #include "field/MapData.h"
 #include "field/MapEngine.h"
@@ -38,6 +39,8 @@ MapScene::MapScene(GameMain* owner)
     Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
     battleSequenceManager = std::make_unique<BattleSequenceManager>(owner->catalog, party);
     mapDrawer = std::make_unique<MapData>();
+    mapDrawer->subscribeDrawCallBack(
+        [this](BrisalGfx::Render& scn, bool isShadowScene) { drawCharacters(scn, isShadowScene); });
     resetCamera();
 }
 
@@ -68,84 +71,12 @@ void MapScene::Update() {
         return;
     }
 
-    spManager->Update();
-}
-
-void MapScene::Draw() {
-    const int vw = Graphics::ViewportWidth();
-    const int vh = Graphics::ViewportHeight();
-    if (isLoading || isBattleLoading) {
-        Graphics::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
-                              ZORDER);
-        owner->DrawLoadingText();
-        return;
-    }
     if (mapDrawer && map) {
-        drawCellGrid();
-        spManager->Draw(0, SpriteManager::SYSTEM_SPRITE_INDEX);
-        Graphics::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
-                              ZORDER);
+        mapDrawer->Update(GameMain::getElapsedTime());
+        for (auto& chr : mapCharList)
+            chr->Update(mapDrawer.get(), yangle, false);
     }
-    // Captions and dialogue speakers stay clear of the screen colour.
-    spManager->Draw(SpriteManager::SYSTEM_SPRITE_INDEX, SpriteManager::MAX_SPRITE);
-    if (!reservedMap.isEmpty()) HostEntry::capture();
-}
-
-void MapScene::drawCellGrid() {
-    const int w = map->Width();
-    const int d = map->Height();
-    if (w <= 0 || d <= 0) return;
-    const int vw = Graphics::ViewportWidth();
-    const int vh = Graphics::ViewportHeight();
-    const int cell = std::clamp(std::min(vw / w, vh / d), 1, MAX_CELL_PIXELS);
-    const int left = (vw - cell * w) / 2;
-    const int top = (vh - cell * d) / 2;
-
-    int lowest = map->getTerrainHeight(0, 0);
-    int highest = lowest;
-    for (int z = 0; z < d; ++z) {
-        for (int x = 0; x < w; ++x) {
-            lowest = std::min(lowest, map->getTerrainHeight(x, z));
-            highest = std::max(highest, map->getTerrainHeight(x, z));
-        }
-    }
-    const int range = std::max(1, highest - lowest);
-    // Brighter is higher. A row's run of cells at one height is one fill, and the cells' frames
-    // (one pixel darker than the fill, when cells are big enough to show one) are the grid's
-    // lines, each drawn once across the map: the view costs a few hundred quads, not five a cell.
-    for (int z = 0; z < d; ++z) {
-        for (int x = 0; x < w;) {
-            const int height = map->getTerrainHeight(x, z);
-            int end = x + 1;
-            while (end < w && map->getTerrainHeight(end, z) == height)
-                ++end;
-            const int level = 64 + 191 * (height - lowest) / range;
-            const auto v = static_cast<std::uint8_t>(level);
-            const auto half = static_cast<std::uint8_t>(level / 2);
-            Graphics::DrawFillRect(left + x * cell, top + z * cell, cell * (end - x), cell, half, v, half,
-                                   255, 0);
-            x = end;
-        }
-    }
-    if (cell >= 4) {
-        for (int x = 0; x < w; ++x) {
-            Graphics::DrawFillRect(left + x * cell, top, 1, cell * d, 0, 0, 0, 96, 0);
-            Graphics::DrawFillRect(left + x * cell + cell - 1, top, 1, cell * d, 0, 0, 0, 96, 0);
-        }
-        for (int z = 0; z < d; ++z) {
-            Graphics::DrawFillRect(left, top + z * cell, cell * w, 1, 0, 0, 0, 96, 0);
-            Graphics::DrawFillRect(left, top + z * cell + cell - 1, cell * w, 1, 0, 0, 0, 96, 0);
-        }
-    }
-    if (hero) {
-        const int hx = static_cast<int>(hero->x);
-        const int hz = static_cast<int>(hero->z);
-        if (map->InnerOfData(hx, hz)) {
-            const int inset = cell >= 4 ? cell / 4 : 0;
-            Graphics::DrawFillRect(left + hx * cell + inset, top + hz * cell + inset, cell - 2 * inset,
-                                  cell - 2 * inset, 220, 40, 40, 255, 0);
-        }
-    }
+    spManager->Update();
 }
 
 void MapScene::Reset() {
@@ -206,8 +137,11 @@ Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
     if (p.playerLock) playerLocked = PLAYER_LOCK_BY_EVENT;
     if (p.cameraLockByEvent) setCamLockState(p.cameraLock, p.cameraModeLock);
 
-    // The map drawing loads here, in the frames that follow.
     co_await Platform::nextFrame();
+
+    // The map's drawing loads within this frame: slices cut by the wall clock would make a
+    // headless run's frames depend on the machine's speed, and runs must repeat.
+    mapDrawer->setRom(map, false).runToEnd();
 
     for (auto& chr : mapCharList)
         chr->Reset();
@@ -222,9 +156,16 @@ Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
         chr->y = static_cast<float>(map->getTerrainHeight(p.x, p.y));
         if (p.dir >= 0) chr->setDirection(p.dir, true, false);
         if (p.height >= 0) chr->y = p.height;
+        chr->mapHeroSymbol = true;
+        Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
+        if (party && catalog)
+            chr->ChangeGraphic(
+                catalog->getItemFromGuid<Common::Resource::ResourceItem>(party->getMemberGraphic(0)),
+                p.height >= 0 ? nullptr : mapDrawer.get());
         hero = chr.get();
         mapCharList.push_back(std::move(chr));
     }
+    createEventCharacters();
 
     playMapBgm();
 

@@ -1,9 +1,10 @@
 #pragma once
-// The field scene, in its first form: it enters maps through the map change routine, draws the
-// current map as a grid of cells coloured by height with the hero's cell marked, applies a
-// reserved scene or map change, keeps the camera state that a save records, and owns the
-// windows, the field engine and the battle manager the rest of the game reaches through it.
-// Events, scripts, movement and the 3D map come with the field subsystem.
+// The field scene, in its first form: it enters maps through the map change routine (the map's
+// drawing loads within the change's second frame), moves and draws the map's characters, draws
+// the 3D map through its map drawing with the camera following the hero (MapSceneDraw.cpp),
+// applies a reserved scene or map change, keeps the camera state that a save records, and owns
+// the windows, the field engine and the battle manager the rest of the game reaches through it.
+// Event pages, scripts and player control come with the field subsystem.
 //
 // Sections: map change parameters; life and frame; map change; camera; saved field state;
 // control locks; fields.
@@ -20,6 +21,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+namespace BrisalGfx {
+class Render;
+}
 
 namespace Morva::Engine {
 
@@ -63,8 +68,6 @@ public:
     // The lock count that marks the player as locked by a resumed event.
     static constexpr int PLAYER_LOCK_BY_EVENT = 65536;
     static constexpr int ZORDER = 1;
-    // The largest cell of the grid view, in canvas pixels.
-    static constexpr int MAX_CELL_PIXELS = 32;
 
     // A colour of four bytes.
     struct Color {
@@ -87,8 +90,8 @@ public:
     // reserved scene change is applied (not in a frame that changes the map) and ends the
     // frame; then the pictures take their step.
     void Update();
-    // While loading, the screen colour over the viewport and the loading text; else the cell
-    // grid of the current map with pictures 0..999 under the screen colour, then pictures
+    // While loading, the screen colour over the viewport and the loading text; else the camera,
+    // the 3D map with its characters, pictures 0..999 under the screen colour, then pictures
     // 1000..1023 over it. A frame with a reserved map change is captured as the freeze frame.
     void Draw();
     // Releases the scene before it is dropped: stops a running map change, resets the hero, the
@@ -129,6 +132,11 @@ public:
     Common::Rom::FirstPersonCameraSettings getFpCamera() const;
     // The facing of a character in degrees of yaw: up 0, down 180, left 90, right 270.
     static float CharacterDirectionToDegree(const MapCharacter* character);
+    // The camera's projection and view: third person orbiting the hero (or the look-at target),
+    // first person from the hero's eyes. Aims the map's light and sky at the focus point.
+    void createCameraMatrix(BrisalMath::Matrix4& p, BrisalMath::Matrix4& v);
+    // One unit above the hero's feet, with its step offset; the origin without a hero.
+    BrisalMath::Vector3 GetHeroPos() const;
 
     // ---- Saved field state ----
 
@@ -212,8 +220,15 @@ public:
     bool isLoading = false;
     bool isBattleLoading = false;
 
+    // The matrices of the last drawn frame.
+    BrisalMath::Matrix4 pp;
+    BrisalMath::Matrix4 vv;
+
 private:
-    void drawCellGrid();
+    // The characters drawn after the map, from its draw callback.
+    void drawCharacters(BrisalGfx::Render& scn, bool isShadowScene);
+    // The characters of the map's placed events, each with its first page's graphic.
+    void createEventCharacters();
 
     Platform::RoutineHandle changeRoutine;
 };

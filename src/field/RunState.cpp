@@ -1,6 +1,8 @@
 #include "field/RunState.h"
 
+#include "field/MapCharacter.h"
 #include "field/MapData.h"
+#include "field/MapSceneComponents.h"
 
 namespace Morva::Engine {
 
@@ -11,11 +13,21 @@ namespace Morva::Engine {
 // clang-format off
 // static: Morva::Engine::MapData::sInstance
 // static: Morva::Engine::MapData::fogColor
+// static: Morva::Engine::MapData::fognear
+// static: Morva::Engine::MapData::fogfar
+// static: Morva::Engine::MapData::pickupscene
+// static: BillBoard::sRotation
 // constant: Morva::Engine::MapScene::ChangeMapParams::defaultParams
+// constant: Morva::Engine::MapCharacter::DO_SUBMERGE_2D_MOTION_NAME
+// constant: Morva::Engine::EventHeightMap::get()::none
 // clang-format on
 void resetFieldRunState() {
     MapData::sInstance = nullptr;
     MapData::fogColor = MapData::fogDisabledColor;
+    MapData::fognear = 1;
+    MapData::fogfar = 1;
+    MapData::pickupscene = nullptr;
+    BillBoard::sRotation = Platform::Quat::identity();
 }
 
 } // namespace Morva::Engine

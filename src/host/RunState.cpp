@@ -8,6 +8,7 @@
 #include "host/HostResolution.h"
 #include "host/HostUtil.h"
 #include "host/Input.h"
+#include "host/ModifiedModel.h"
 #include "host/adapter/BrisalMath.h"
 #include "host/adapter/BrisalVr.h"
 #include "host/adapter/Controller.h"
@@ -78,6 +79,7 @@ namespace Morva::Host {
 // static: Morva::Engine::Audio::sInstance
 // static: Morva::Engine::FrameStep::sLastElapsed
 // static: Morva::Engine::Graphics::commonSvr
+// static: Morva::Engine::ModifiedModelInstance::sFogParam
 // static: Morva::Engine::Graphics::initialized
 // static: Morva::Engine::Graphics::mModelDictionary
 // static: Morva::Engine::Graphics::sAddedShaderPath
@@ -124,6 +126,7 @@ void resetRunState() {
     BrisalIO::Touch::reset();
     ResourceManager::Image::reset();
     Engine::Graphics::reset();
+    Engine::ModifiedModelInstance::sFogParam = nullptr;
     BrisalGfx::SpriteBatch::reset();
     BrisalGfx::Render::reset();
     BrisalGfx::StaticModelBatcher::clearPlacedObjects();

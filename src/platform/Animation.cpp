@@ -72,6 +72,11 @@ void Animator::restart() {
     if (clip_) evaluate();
 }
 
+void Animator::setTrigger(std::string_view name) {
+    lastTrigger = std::string(name);
+    restart();
+}
+
 void Animator::setBool(std::string_view name, bool value) {
     auto it = bools_.find(name);
     if (it != bools_.end())

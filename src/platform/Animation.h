@@ -61,6 +61,10 @@ public:
     // Named flags of the controller; unknown names read false.
     void setBool(std::string_view name, bool value);
     bool getBool(std::string_view name) const;
+    // Fires a named trigger: the controller has one state, so the clip starts again. The
+    // trigger's name is kept in lastTrigger.
+    void setTrigger(std::string_view name);
+    std::string lastTrigger;
 
     // Poses the bound objects at the current time now (update does it every frame).
     void evaluate();

@@ -10,6 +10,9 @@
 //   "map"       as "standard" (map geometry)
 //   "unlit"     colour × vertex colour × texture, fogged
 //   "particle"  as "unlit" without fog
+// The field's own names draw as one of these: "map_notex" and "map_with_amb" (models) as "map";
+// "terrain" (texture × vertex colour: the shades are in the vertices), "map_nolit" (sprites) and
+// "legacy_notex" (solid colour) as "unlit".
 // An unknown name draws as "standard" (logged once per name).
 #include "platform/DrawTypes.h"
 #include "platform/Mesh.h"
@@ -38,6 +41,11 @@ public:
     static constexpr std::string_view SHADER_MAP = "map";
     static constexpr std::string_view SHADER_UNLIT = "unlit";
     static constexpr std::string_view SHADER_PARTICLE = "particle";
+    static constexpr std::string_view SHADER_TERRAIN = "terrain";
+    static constexpr std::string_view SHADER_MAP_NOLIT = "map_nolit";
+    static constexpr std::string_view SHADER_MAP_NOTEX = "map_notex";
+    static constexpr std::string_view SHADER_MAP_WITH_AMB = "map_with_amb";
+    static constexpr std::string_view SHADER_LEGACY_NOTEX = "legacy_notex";
     // The render queues: opaque surfaces are drawn first, front to back; from TRANSPARENT_QUEUE
     // on, back to front.
     static constexpr int OPAQUE_QUEUE = 2000;

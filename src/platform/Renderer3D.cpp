@@ -406,11 +406,14 @@ void Renderer3D::Impl::gatherScene(SceneManager& scenes) {
 int Renderer3D::Impl::variantOf(const Material& m, bool skinned) {
     int v = 0;
     const std::string& s = m.shader;
-    bool known = s == Material::SHADER_STANDARD || s == Material::SHADER_MAP || s == Material::SHADER_UNLIT ||
-                 s == Material::SHADER_PARTICLE;
+    const bool litName = s == Material::SHADER_STANDARD || s == Material::SHADER_MAP ||
+                         s == Material::SHADER_MAP_NOTEX || s == Material::SHADER_MAP_WITH_AMB;
+    const bool unlitName = s == Material::SHADER_UNLIT || s == Material::SHADER_TERRAIN ||
+                           s == Material::SHADER_MAP_NOLIT || s == Material::SHADER_LEGACY_NOTEX;
+    bool known = litName || unlitName || s == Material::SHADER_PARTICLE;
     if (!known && unknownShaders.insert(s).second)
         Log::warning("3d: no shader \"" + s + "\"; drawn as \"standard\"");
-    bool lit = !known || s == Material::SHADER_STANDARD || s == Material::SHADER_MAP;
+    bool lit = !known || litName;
     if (lit) v |= 1;
     if (RenderSettings::fog && s != Material::SHADER_PARTICLE) v |= 2;
     if (skinned) v |= 4;

@@ -345,21 +345,33 @@ void SceneManager::update(float realElapsed) {
     for (const auto& s : loaded_)
         for (const auto& root : s->roots_)
             gatherComponents(*root, run);
-    for (Component* c : run) {
-        if (c->removed_ || !c->object_->activeInHierarchy()) continue;
+    ++frameNumber_;
+    auto guarded = [](Component* c, auto&& step) {
         // A failing component is logged and the frame goes on with the others.
         try {
-            if (!c->started_) {
-                c->started_ = true;
-                c->start();
-                if (c->removed_ || !c->object_->activeInHierarchy()) continue;
-            }
-            c->update(elapsed);
+            step();
         } catch (const std::exception& e) {
             Log::error("component on \"" + c->object_->name() + "\" failed: " + e.what());
         } catch (...) {
             Log::error("component on \"" + c->object_->name() + "\" failed");
         }
+    };
+    for (Component* c : run) {
+        if (c->removed_ || !c->object_->activeInHierarchy()) continue;
+        guarded(c, [&] {
+            if (!c->started_) {
+                c->started_ = true;
+                c->start();
+                if (c->removed_ || !c->object_->activeInHierarchy()) return;
+            }
+            if (c->lastRunFrame_ == 0 || c->lastRunFrame_ + 1 != frameNumber_) c->onEnable();
+            c->lastRunFrame_ = frameNumber_;
+            c->update(elapsed);
+        });
+    }
+    for (Component* c : run) {
+        if (c->removed_ || c->lastRunFrame_ != frameNumber_ || !c->object_->activeInHierarchy()) continue;
+        guarded(c, [&] { c->lateUpdate(elapsed); });
     }
     run.clear();
     runBuffer_.swap(run);

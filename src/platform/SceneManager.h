@@ -148,6 +148,8 @@ private:
     std::vector<SceneObject*> destroyed_;
     std::vector<SceneObject*> componentSweep_;
     std::vector<Component*> runBuffer_;
+    // Counts updates, so that a component knows whether it ran in the frame before.
+    std::uint64_t frameNumber_ = 0;
     std::vector<Notice<LoadedNotice>> loadedNotices_;
     std::vector<Notice<UnloadedNotice>> unloadedNotices_;
     std::vector<Notice<ActiveChangedNotice>> activeNotices_;

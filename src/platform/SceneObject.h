@@ -8,6 +8,7 @@
 // safe. Pointers to a destroyed object stay valid until that end of frame.
 #include "platform/HostMath.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -39,6 +40,11 @@ public:
     virtual void start() {}
     // Every frame; `elapsed` is the frame's game time in seconds (scaled by GameTime).
     virtual void update(float elapsed) {}
+    // Right before the update of a frame in which the object is active after a frame in which it
+    // was not (or after start, in its first frame).
+    virtual void onEnable() {}
+    // Every frame after every component's update.
+    virtual void lateUpdate(float elapsed) {}
 
     // A copy for SceneObject::clone (not yet attached); components that cannot be copied give
     // null and are left out of the copy.
@@ -51,6 +57,8 @@ private:
     friend class SceneObject;
     friend class SceneManager;
     SceneObject* object_ = nullptr;
+    // The frame of the last update; 0 before the first.
+    std::uint64_t lastRunFrame_ = 0;
     bool started_ = false;
     bool removed_ = false;
 };

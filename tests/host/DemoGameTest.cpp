@@ -206,8 +206,8 @@ TEST_F(DemoGameTest, TheStartMapHoldsItsGroundStairsEventsAndEncounters) {
         EXPECT_EQ(record->type, Res::MapChip::ChipType::STAIR_OR_SLOPE);
     }
 
-    // Three events, each an event record of the database, and encounters with both monsters.
-    ASSERT_EQ(start->events.size(), 3u);
+    // Four events, each an event record of the database, and encounters with both monsters.
+    ASSERT_EQ(start->events.size(), 4u);
     for (const auto& placed : start->events)
         EXPECT_NE(catalog->getItemFromGuid<Rom::Event>(placed.guId), nullptr);
     EXPECT_EQ(start->mapBattleSetting.getAvailableMonsterCount(*catalog), 2);

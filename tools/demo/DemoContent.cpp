@@ -9,11 +9,12 @@
 #include "data/resource/EffectSource.h"
 #include "data/resource/Face.h"
 #include "data/resource/Icon.h"
+#include "data/resource/MapBackground.h"
 #include "data/resource/MapChip.h"
 #include "data/resource/MapObject.h"
 #include "data/resource/Monster.h"
-#include "data/resource/Sprite.h"
 #include "data/resource/Se.h"
+#include "data/resource/Sprite.h"
 #include "data/resource/Window.h"
 #include "data/rom/BattleCommand.h"
 #include "data/rom/Effect.h"
@@ -143,8 +144,9 @@ const ChipRow kChips[] = {
     {"010_sea_uw_lq.png", {30, 80, 170, 255}, 1, 1, 2},
 };
 
-// Map objects: a house whose 3 x 3 cells are roofed (its door cell at the front is not), and a
-// foothold deck of 2 x 2 cells one unit high.
+// Map objects: a house whose 3 x 3 cells are roofed (its door cell at the front is not), a
+// foothold deck of 2 x 2 cells one unit high, a tree drawn in the static batch, a signboard that
+// turns to the camera, and a fountain whose materials animate.
 struct ObjectRow {
     int id;
     const char* name;
@@ -152,11 +154,25 @@ struct ObjectRow {
     bool foothold;
     int height;
     int fromX, toX, fromZ, toZ;
+    bool animated = true;
+    bool billboard = false;
 };
 const ObjectRow kObjects[] = {
     {Ids::OBJECT_HOUSE, "house", "res/mapobject/house/house.fbx", false, 3, -1, 1, -1, 1},
     {Ids::OBJECT_PLATFORM, "platform", "res/mapobject/platform/platform.fbx", true, 1, 0, 1, 0, 1},
+    {Ids::OBJECT_TREE, "tree", "res/mapobject/tree/tree.fbx", false, 3, 0, 0, 0, 0, false},
+    {Ids::OBJECT_SIGN, "sign", "res/mapobject/sign/sign.fbx", false, 1, 0, 0, 0, 0, true, true},
+    {Ids::OBJECT_FOUNTAIN, "fountain", "res/mapobject/fountain/fountain.fbx", false, 2, 0, 0, 0, 0},
 };
+
+// The fountain's definition: the water scrolls, the lamp steps through its eight frames. The
+// material names carry the extension that the look-up drops.
+constexpr const char* kFountainDefinition = "anim\n"
+                                            "mtl Material::water.mat\n"
+                                            "uscrollspeed 0.25\n"
+                                            "vscrollspeed 0.1\n"
+                                            "mtl Material::lamp.mat\n"
+                                            "texstopanim 4 2 8 0.25\n";
 
 // The eleven system sound effects: the settings field, its name and its tone.
 struct SeRow {
@@ -222,9 +238,14 @@ bool addHeroGraphics(DemoPack& pack, DemoDatabase& db) {
         addResource<Res::Character>(db, Ids::HERO_SHEET, "hero", "res/character/2d/hero.png", Source::GAME);
     sheet.animationFrame = 3;
     sheet.directionType = Res::Character2DAnimSet::DirectionType::DIRTYPE_4;
+    // The sheet "hero_walk.png" beside it is the hero's "walk" set.
     if (!addImage(pack, "res/character/2d/hero.png", Source::GAME,
-                  characterSheet(3, 32, 48, {60, 90, 180, 255}, {120, 70, 30, 255})))
+                  characterSheet(3, 32, 48, {60, 90, 180, 255}, {120, 70, 30, 255})) ||
+        !addImage(pack, "res/character/2d/hero_walk.png", Source::GAME,
+                  characterSheet(3, 32, 48, {70, 110, 200, 255}, {120, 70, 30, 255})))
         return false;
+    addResource<Res::Character>(db, Ids::HERO_MODEL, "hero model", "res/character/3d/hero/hero.fbx",
+                                Source::GAME);
     for (const PropRow& row : kProps) {
         auto& prop = addResource<Res::Character>(db, row.id, row.name, row.file, Source::GAME);
         prop.animationFrame = 1;
@@ -280,6 +301,8 @@ bool addObjects(DemoDatabase& db) {
         auto& object = addResource<Res::MapObject>(db, row.id, row.name, row.file, Source::GAME);
         object.category = row.name;
         object.isFoothold = row.foothold;
+        object.isAnimated = row.animated;
+        object.isBillboard = row.billboard;
         object.resetCollision(32);
         for (int dx = row.fromX; dx <= row.toX; ++dx)
             for (int dz = row.fromZ; dz <= row.toZ; ++dz) {
@@ -669,8 +692,20 @@ void addPoisonEffect(DemoDatabase& db) {
 
 } // namespace
 
-// The 3D hero (with its motions in "motion/" beside it) and a map object.
-bool addModels(DemoPack& pack) {
+// The 3D hero (with its motions in "motion/" beside it), the map objects with their pictures and
+// definition, and the sky dome.
+bool addModels(DemoPack& pack, DemoDatabase& db) {
+    addResource<Res::MapBackground>(db, Ids::SKY_DOME, "overcast sky", "res/background/sky/sky.fbx",
+                                    Source::GAME);
+    const std::string fountain = kFountainDefinition;
+    if (!addImage(pack, "res/mapobject/fountain/texture/fountain_water.png", Source::GAME, fountainWater()) ||
+        !addImage(pack, "res/mapobject/fountain/texture/fountain_lamp.png", Source::GAME, fountainLamp()) ||
+        !addImage(pack, "res/mapobject/sign/texture/sign_board.png", Source::GAME, signBoard()) ||
+        !pack.addFile("res/mapobject/fountain/fountain.def", {fountain.begin(), fountain.end()}) ||
+        !pack.addFile("res/mapobject/fountain/fountain.fbx", fountainModel()) ||
+        !pack.addFile("res/mapobject/sign/sign.fbx", signModel()) ||
+        !pack.addFile("res/background/sky/sky.fbx", skyDomeModel()))
+        return false;
     const std::vector<std::uint8_t> hero = heroModel(), walk = heroMotion("walk"), idle = heroMotion("idle"),
                                     tree = treeModel();
     if (hero.empty() || walk.empty() || idle.empty() || tree.empty()) return false;
@@ -685,7 +720,7 @@ bool addModels(DemoPack& pack) {
 bool buildResources(DemoPack& pack, DemoDatabase& db) {
     return addWindows(pack, db) && addSplash(pack, db) && addHeroGraphics(pack, db) && addIcons(pack, db) &&
            addChips(pack, db) && addControllerParts(pack) && addBattleGraphics(pack, db) &&
-           addEffectMedia(pack, db) && addSounds(pack, db) && addModels(pack) && addObjects(db) &&
+           addEffectMedia(pack, db) && addSounds(pack, db) && addModels(pack, db) && addObjects(db) &&
            addParticles(pack);
 }
 

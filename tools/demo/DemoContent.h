@@ -25,6 +25,7 @@ enum : int {
     CHEST_SHEET,
     CHEST_OPEN_SHEET,
     DOOR_SHEET,
+    HERO_MODEL, // the rigged hero as a character graphic, its motions in "motion/"
     CMD_ATTACK = 20,
     CMD_SKILL,
     CMD_ITEM,
@@ -71,6 +72,10 @@ enum : int {
     CHIP_FIRST = 120, // the terrain chips follow in a row
     OBJECT_HOUSE = 140,
     OBJECT_PLATFORM,
+    OBJECT_TREE,
+    OBJECT_SIGN,     // a billboard: it turns to the camera
+    OBJECT_FOUNTAIN, // its definition file scrolls the water and steps the lamp
+    SKY_DOME = 150,
     MAP_START = 200,
     MAP_CELLAR,
     MAP_MEADOW,

@@ -68,6 +68,10 @@ const std::vector<Line> kChestClosedTalk = {
     {FuncType::SWITCH, {num(kSwitchChestOpened), num(0)}},
 };
 
+const std::vector<Line> kTravellerTalk = {
+    message("The rain keeps me here a while longer."),
+};
+
 const std::vector<Line> kChestOpenTalk = {
     message("The chest is empty."),
 };
@@ -131,6 +135,7 @@ struct PageRow {
     // A game-wide switch that must be on for the page, or -1.
     std::int32_t switchOn = -1;
     Event::Priority priority = Event::Priority::EQUAL;
+    const char* motion = "";
 };
 
 struct EventRow {
@@ -146,6 +151,10 @@ const EventRow kStartEvents[] = {
      {{"closed", Ids::CHEST_SHEET, Trigger::TALK, &kChestClosedTalk},
       {"opened", Ids::CHEST_OPEN_SHEET, Trigger::TALK, &kChestOpenTalk, kSwitchChestOpened}}},
     {Ids::EVENT_FIRST + 20, "North door", {{"door", Ids::DOOR_SHEET, Trigger::HIT, &kDoorTouch}}},
+    // A traveller shown by the rigged model, breathing in its "idle" motion.
+    {Ids::EVENT_FIRST + 40,
+     "Traveller",
+     {{"rest", Ids::HERO_MODEL, Trigger::TALK, &kTravellerTalk, -1, Event::Priority::EQUAL, "idle"}}},
 };
 const EventRow kCellarEvents[] = {
     {Ids::EVENT_FIRST + 30, "Cellar stairs", {{"door", Ids::DOOR_SHEET, Trigger::HIT, &kCellarDoorTouch}}},
@@ -167,6 +176,7 @@ Event* addEvent(RecordList& records, const EventRow& row) {
         sheet.direction = 1;
         sheet.priority = page.priority;
         sheet.fixDirection = page.graphic != Ids::GUIDE_SHEET;
+        sheet.graphicMotion = page.motion;
         if (page.switchOn >= 0) {
             Event::Condition condition;
             condition.type = Event::Condition::Type::COND_TYPE_SWITCH;
@@ -273,11 +283,23 @@ MapPlan startMap(RecordList& records) {
             map.heights.push_back(height);
         }
     addHill(map, map.heights);
-    // A house with a roofed footprint north of the lake and a deck to stand on in the west.
-    map.objects = {{Ids::OBJECT_HOUSE, 25, 10, 0}, {Ids::OBJECT_PLATFORM, 9, 9, 0}};
+    // A house with a roofed footprint north of the lake, a deck to stand on in the west, trees, a
+    // signboard by the path and a fountain near the start.
+    map.objects = {{Ids::OBJECT_HOUSE, 25, 10, 0},  {Ids::OBJECT_PLATFORM, 9, 9, 0},
+                   {Ids::OBJECT_TREE, 12, 8, 0},    {Ids::OBJECT_TREE, 5, 13, 1},
+                   {Ids::OBJECT_TREE, 18, 11, 0},   {Ids::OBJECT_SIGN, 14, 13, 0},
+                   {Ids::OBJECT_FOUNTAIN, 6, 10, 0}};
+    // Rain under an overcast sky, with a grey fog in the distance.
+    map.weather = static_cast<std::int32_t>(Rom::Map::EnvironmentEffectType::RAIN);
+    map.sky = Ids::SKY_DOME;
+    map.fog[0] = 0.62f;
+    map.fog[1] = 0.66f;
+    map.fog[2] = 0.72f;
+    map.fog[3] = 1;
     map.events = {{addEvent(records, kStartEvents[0]), 12, 14},
                   {addEvent(records, kStartEvents[1]), 20, 15},
-                  {addEvent(records, kStartEvents[2]), 15, 0}};
+                  {addEvent(records, kStartEvents[2]), 15, 0},
+                  {addEvent(records, kStartEvents[3]), 10, 12}};
     return map;
 }
 
@@ -363,6 +385,12 @@ std::unique_ptr<Rom::Map> makeMap(const MapPlan& plan) {
         map->addEvent(ref);
     }
     map->mapBgm = demoId(plan.bgm);
+    map->envEffect = static_cast<Rom::Map::EnvironmentEffectType>(plan.weather);
+    if (plan.sky != 0) {
+        map->bgType = Rom::Map::BgType::MODEL;
+        map->skyModel = demoId(plan.sky);
+    }
+    map->fogColor = {plan.fog[0], plan.fog[1], plan.fog[2], plan.fog[3]};
     auto& battle = map->mapBattleSetting;
     battle.encounts.clear();
     for (int monster : plan.encounters.monsters)

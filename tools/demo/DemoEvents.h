@@ -50,6 +50,11 @@ struct MapPlan {
     int bgm = 0;
     EncounterPlan encounters;
     std::vector<PlacedEvent> events;
+    // The weather kind (the map record's), the sky dome's id (0: the background colour) and the
+    // fog colour (components 0..1; alpha 0: none).
+    std::int32_t weather = 0;
+    int sky = 0;
+    float fog[4] = {0, 0, 0, 0};
 };
 
 // Adds the events and their scripts of the maps and writes the map files.

@@ -246,6 +246,39 @@ Image chipSheet(Rgba8 colour, int pattern, int frames, int parts) {
     return sheet;
 }
 
+Image fountainWater() {
+    Image img(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const bool ripple = (x + y) % 16 < 3 || (x - y + 64) % 32 < 2;
+            img.setPixel(x, y,
+                         ripple ? Rgba8{200, 230, 255, 255}
+                                : shade({50, 120, 210, 255}, 0.9f + 0.2f * noise(x, y, 7)));
+        }
+    return img;
+}
+
+Image fountainLamp() {
+    Image img(128, 64, {60, 50, 40, 255});
+    for (int frame = 0; frame < 8; ++frame) {
+        const int x0 = (frame % 4) * 32, y0 = (frame / 4) * 32;
+        const float r = 4.0f + 2.0f * static_cast<float>(frame < 4 ? frame : 7 - frame);
+        fillEllipse(img, x0 + 16.0f, y0 + 16.0f, r + 3, r + 3, {250, 170, 60, 255});
+        fillEllipse(img, x0 + 16.0f, y0 + 16.0f, r, r, {255, 240, 170, 255});
+    }
+    return img;
+}
+
+Image signBoard() {
+    Image img(96, 48, {150, 105, 60, 255});
+    for (int y = 0; y < 48; y += 12)
+        fillRect(img, 0, y, 96, 1, {100, 70, 40, 255});
+    fillRect(img, 20, 21, 44, 6, {245, 240, 225, 255});
+    for (int i = 0; i < 12; ++i)
+        fillRect(img, 64 + i, 12 + i, 2, 24 - 2 * i, {245, 240, 225, 255});
+    return img;
+}
+
 Image monsterPicture(int size, Rgba8 body, int horns) {
     Image img(size, size);
     const float s = static_cast<float>(size);

@@ -41,6 +41,12 @@ Image terrainChip(Rgba8 colour, int pattern);
 // the parts below are the sides of the layers under it, darker and banded. Each frame shifts the
 // surface a little, so a sheet of several frames animates.
 Image chipSheet(Rgba8 colour, int pattern, int frames, int parts);
+// The fountain's pictures: 64 x 64 water with diagonal ripples (it scrolls), and a 4 x 2 grid of
+// 32-pixel lamp frames whose flame grows and shrinks (stepped frame by frame).
+Image fountainWater();
+Image fountainLamp();
+// A signboard of 96 x 48: planks with a painted arrow.
+Image signBoard();
 // A monster picture: a blob with eyes on a transparent ground.
 Image monsterPicture(int size, Rgba8 body, int horns);
 // An effect sheet of `cells` frames of a growing burst, each cell `size` square, in one row.

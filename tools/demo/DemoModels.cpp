@@ -46,8 +46,20 @@ aiMaterial* material(const char* name, aiColor4D colour) {
     return m;
 }
 
+// A material whose colour is multiplied by the picture `texture` (a file beside the model or in
+// its "texture" folder).
+aiMaterial* texturedMaterial(const char* name, const char* texture) {
+    aiMaterial* m = material(name, {1, 1, 1, 1});
+    aiString file(texture);
+    m->AddProperty(&file, AI_MATKEY_TEXTURE_DIFFUSE(0));
+    return m;
+}
+
 // Boxes as one mesh, 24 vertices a box with flat normals; skinned to their bones when `skinned`.
-aiMesh* boxMesh(const char* name, const std::vector<Box>& boxes, unsigned materialIndex, bool skinned) {
+// With a texture size each face shows that much of the texture (1 x 1: all of it; 0: no
+// texture coordinates).
+aiMesh* boxMesh(const char* name, const std::vector<Box>& boxes, unsigned materialIndex, bool skinned,
+                aiVector2D uvs = {0, 0}) {
     auto* m = new aiMesh;
     m->mName = name;
     m->mMaterialIndex = materialIndex;
@@ -58,6 +70,10 @@ aiMesh* boxMesh(const char* name, const std::vector<Box>& boxes, unsigned materi
     m->mNormals = new aiVector3D[n];
     m->mNumFaces = static_cast<unsigned>(boxes.size() * 12);
     m->mFaces = new aiFace[m->mNumFaces];
+    if (uvs.x > 0) {
+        m->mTextureCoords[0] = new aiVector3D[n];
+        m->mNumUVComponents[0] = 2;
+    }
     const aiVector3D axes[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
     unsigned v = 0, f = 0;
     for (const Box& box : boxes) {
@@ -72,6 +88,8 @@ aiMesh* boxMesh(const char* name, const std::vector<Box>& boxes, unsigned materi
                 m->mVertices[v] =
                     box.centre + aiVector3D(d.x * box.size.x, d.y * box.size.y, d.z * box.size.z) * 0.5f;
                 m->mNormals[v] = nrm;
+                if (uvs.x > 0)
+                    m->mTextureCoords[0][v] = {uvs.x * (su[k] + 1) / 2, uvs.y * (sw[k] + 1) / 2, 0};
                 ++v;
             }
             // (u × w) = nrm, so 0-1-2 turns counter-clockwise about nrm.
@@ -158,6 +176,27 @@ std::unique_ptr<aiScene> newScene(const char* modelName, aiNode*& model) {
 
 aiQuaternion turnX(float degrees) {
     return aiQuaternion(aiVector3D(1, 0, 0), degrees * std::numbers::pi_v<float> / 180.0f);
+}
+
+// A model without a skeleton: one node per mesh, named as the mesh, under the model's root.
+std::vector<std::uint8_t> meshModel(const char* modelName, std::vector<aiMaterial*> materials,
+                                    std::vector<aiMesh*> meshes) {
+    aiNode* model = nullptr;
+    auto scene = newScene(modelName, model);
+    std::vector<aiNode*> children;
+    for (unsigned i = 0; i < meshes.size(); ++i) {
+        aiNode* n = node(meshes[i]->mName.C_Str(), model);
+        setMeshes(n, {i});
+        children.push_back(n);
+    }
+    setChildren(model, children);
+    scene->mNumMaterials = static_cast<unsigned>(materials.size());
+    scene->mMaterials = new aiMaterial*[materials.size()];
+    std::copy(materials.begin(), materials.end(), scene->mMaterials);
+    scene->mNumMeshes = static_cast<unsigned>(meshes.size());
+    scene->mMeshes = new aiMesh*[meshes.size()];
+    std::copy(meshes.begin(), meshes.end(), scene->mMeshes);
+    return exportScene(std::move(scene));
 }
 
 } // namespace
@@ -264,60 +303,93 @@ std::vector<std::uint8_t> heroMotion(const std::string& name) {
 }
 
 std::vector<std::uint8_t> treeModel() {
-    aiNode* model = nullptr;
-    auto scene = newScene("tree", model);
-    aiNode* trunk = node("trunk", model);
-    setMeshes(trunk, {0});
-    aiNode* crown = node("crown", model);
-    setMeshes(crown, {1});
-    setChildren(model, {trunk, crown});
-    scene->mNumMaterials = 2;
-    scene->mMaterials = new aiMaterial* [2] {
-        material("bark", {0.45f, 0.3f, 0.18f, 1}), material("leaves", {0.2f, 0.6f, 0.25f, 1})
-    };
-    scene->mNumMeshes = 2;
-    scene->mMeshes = new aiMesh* [2] {
-        boxMesh("trunk", {{{0, 0.6f, 0}, {0.25f, 1.2f, 0.25f}, -1}}, 0, false),
-            boxMesh("crown", {{{0, 1.6f, 0}, {1.1f, 0.9f, 1.1f}, -1}, {{0, 2.2f, 0}, {0.7f, 0.5f, 0.7f}, -1}},
-                    1, false)
-    };
-    return exportScene(std::move(scene));
+    return meshModel(
+        "tree", {material("bark", {0.45f, 0.3f, 0.18f, 1}), material("leaves", {0.2f, 0.6f, 0.25f, 1})},
+        {boxMesh("trunk", {{{0, 0.6f, 0}, {0.25f, 1.2f, 0.25f}, -1}}, 0, false),
+         boxMesh("crown", {{{0, 1.6f, 0}, {1.1f, 0.9f, 1.1f}, -1}, {{0, 2.2f, 0}, {0.7f, 0.5f, 0.7f}, -1}}, 1,
+                 false)});
 }
 
 std::vector<std::uint8_t> houseModel() {
-    aiNode* model = nullptr;
-    auto scene = newScene("house", model);
-    aiNode* walls = node("walls", model);
-    setMeshes(walls, {0});
-    aiNode* roof = node("roof", model);
-    setMeshes(roof, {1});
-    setChildren(model, {walls, roof});
-    scene->mNumMaterials = 2;
-    scene->mMaterials = new aiMaterial* [2] {
-        material("plaster", {0.9f, 0.85f, 0.75f, 1}), material("tiles", {0.6f, 0.2f, 0.15f, 1})
-    };
-    scene->mNumMeshes = 2;
-    scene->mMeshes = new aiMesh* [2] {
-        boxMesh("walls", {{{0, 1.1f, 0}, {2.9f, 2.2f, 2.9f}, -1}}, 0, false),
-            boxMesh("roof", {{{0, 2.5f, 0}, {3.2f, 0.6f, 3.2f}, -1}, {{0, 2.95f, 0}, {2.0f, 0.3f, 2.0f}, -1}},
-                    1, false)
-    };
-    return exportScene(std::move(scene));
+    return meshModel(
+        "house", {material("plaster", {0.9f, 0.85f, 0.75f, 1}), material("tiles", {0.6f, 0.2f, 0.15f, 1})},
+        {boxMesh("walls", {{{0, 1.1f, 0}, {2.9f, 2.2f, 2.9f}, -1}}, 0, false),
+         boxMesh("roof", {{{0, 2.5f, 0}, {3.2f, 0.6f, 3.2f}, -1}, {{0, 2.95f, 0}, {2.0f, 0.3f, 2.0f}, -1}}, 1,
+                 false)});
 }
 
 std::vector<std::uint8_t> platformModel() {
-    aiNode* model = nullptr;
-    auto scene = newScene("platform", model);
-    aiNode* deck = node("deck", model);
-    setMeshes(deck, {0});
-    setChildren(model, {deck});
-    scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial* [1] { material("wood", {0.55f, 0.4f, 0.25f, 1}) };
-    scene->mNumMeshes = 1;
-    scene->mMeshes = new aiMesh* [1] {
-        boxMesh("deck", {{{0.5f, 0.5f, 0.5f}, {2.0f, 1.0f, 2.0f}, -1}}, 0, false)
+    return meshModel("platform", {material("wood", {0.55f, 0.4f, 0.25f, 1})},
+                     {boxMesh("deck", {{{0.5f, 0.5f, 0.5f}, {2.0f, 1.0f, 2.0f}, -1}}, 0, false)});
+}
+
+std::vector<std::uint8_t> fountainModel() {
+    return meshModel(
+        "fountain",
+        {material("stone", {0.62f, 0.62f, 0.66f, 1}), texturedMaterial("water", "fountain_water.png"),
+         texturedMaterial("lamp", "fountain_lamp.png")},
+        {boxMesh("basin",
+                 {{{0, 0.2f, 0.42f}, {0.96f, 0.4f, 0.12f}, -1},
+                  {{0, 0.2f, -0.42f}, {0.96f, 0.4f, 0.12f}, -1},
+                  {{0.42f, 0.2f, 0}, {0.12f, 0.4f, 0.72f}, -1},
+                  {{-0.42f, 0.2f, 0}, {0.12f, 0.4f, 0.72f}, -1},
+                  {{0, 0.9f, 0}, {0.14f, 1.4f, 0.14f}, -1}},
+                 0, false),
+         boxMesh("water", {{{0, 0.3f, 0}, {0.74f, 0.04f, 0.74f}, -1}}, 1, false, {1, 1}),
+         boxMesh("lamp", {{{0, 1.75f, 0}, {0.36f, 0.36f, 0.36f}, -1}}, 2, false, {0.25f, 0.5f})});
+}
+
+std::vector<std::uint8_t> signModel() {
+    return meshModel("sign",
+                     {material("post", {0.4f, 0.28f, 0.16f, 1}), texturedMaterial("board", "sign_board.png")},
+                     {boxMesh("post", {{{0, 0.5f, 0}, {0.1f, 1.0f, 0.1f}, -1}}, 0, false),
+                      boxMesh("board", {{{0, 1.05f, 0.06f}, {0.9f, 0.5f, 0.04f}, -1}}, 1, false, {1, 1})});
+}
+
+std::vector<std::uint8_t> skyDomeModel() {
+    // A sphere of 24 x 12 quads, its colour by height: pale grey at the horizon, a dull blue at
+    // the top and a darker grey below.
+    constexpr int kAround = 24, kRings = 12;
+    constexpr float kRadius = 300;
+    const float pi = std::numbers::pi_v<float>;
+    auto colourAt = [](float up) -> aiColor4D {
+        if (up >= 0) return {0.78f - 0.38f * up, 0.8f - 0.3f * up, 0.84f - 0.16f * up, 1};
+        return {0.6f + 0.18f * up, 0.62f + 0.18f * up, 0.66f + 0.18f * up, 1};
     };
-    return exportScene(std::move(scene));
+    auto* m = new aiMesh;
+    m->mName = "dome";
+    m->mMaterialIndex = 0;
+    m->mPrimitiveTypes = aiPrimitiveType_TRIANGLE;
+    const unsigned n = (kAround + 1) * (kRings + 1);
+    m->mNumVertices = n;
+    m->mVertices = new aiVector3D[n];
+    m->mNormals = new aiVector3D[n];
+    m->mColors[0] = new aiColor4D[n];
+    for (int r = 0; r <= kRings; ++r)
+        for (int a = 0; a <= kAround; ++a) {
+            const float polar = pi * static_cast<float>(r) / kRings;
+            const float turn = 2 * pi * static_cast<float>(a) / kAround;
+            const aiVector3D d{std::sin(polar) * std::cos(turn), std::cos(polar),
+                               std::sin(polar) * std::sin(turn)};
+            const unsigned i = static_cast<unsigned>(r * (kAround + 1) + a);
+            m->mVertices[i] = d * kRadius;
+            m->mNormals[i] = -d;
+            m->mColors[0][i] = colourAt(d.y);
+        }
+    m->mNumFaces = kAround * kRings * 2;
+    m->mFaces = new aiFace[m->mNumFaces];
+    unsigned f = 0;
+    for (int r = 0; r < kRings; ++r)
+        for (int a = 0; a < kAround; ++a) {
+            const unsigned i = static_cast<unsigned>(r * (kAround + 1) + a), j = i + kAround + 1;
+            for (int t = 0; t < 2; ++t) {
+                aiFace& face = m->mFaces[f++];
+                face.mNumIndices = 3;
+                // Turning clockwise seen from outside: the inside is the front.
+                face.mIndices = t == 0 ? new unsigned[3]{i, i + 1, j} : new unsigned[3]{i + 1, j + 1, j};
+            }
+        }
+    return meshModel("sky", {material("sky", {1, 1, 1, 1})}, {m});
 }
 
 } // namespace Morva::Demo

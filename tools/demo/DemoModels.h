@@ -22,5 +22,15 @@ std::vector<std::uint8_t> treeModel();
 std::vector<std::uint8_t> houseModel();
 // A map object "platform": a wooden deck one unit high over 2 x 2 cells (material "wood").
 std::vector<std::uint8_t> platformModel();
+// A map object "fountain": a stone basin (material "stone"), its water (material "water", the
+// picture "fountain_water.png") and a lamp on a post (material "lamp", "fountain_lamp.png": a 4 x 2
+// grid of lamp frames). Its definition file scrolls the water and steps the lamp.
+std::vector<std::uint8_t> fountainModel();
+// A map object "sign": a post (material "post") and a board (material "board", the picture
+// "sign_board.png"); placed as a billboard it turns to the camera.
+std::vector<std::uint8_t> signModel();
+// A sky dome of radius 300 around its origin, coloured by height through its vertices, seen
+// from inside (material "sky").
+std::vector<std::uint8_t> skyDomeModel();
 
 } // namespace Morva::Demo

@@ -2,6 +2,7 @@
 
 #include "host/HostUtil.h"
 #include "host/adapter/Drawable.h"
+#include "host/adapter/Shader.h"
 #include "host/adapter/Texture.h"
 #include "platform/Material.h"
 #include "platform/Mesh.h"
@@ -113,12 +114,15 @@ void TerrainMesh::makeTerrainMesh(BrisalMath::Vector3 offset, Color color) {
     int count = source ? source->vtxcount : 0;
     auto add = [&](const auto& v, int i) {
         mesh->positions.push_back({-(offset.x + v.pos.x), offset.y + v.pos.y, offset.z + v.pos.z});
-        mesh->uvs.push_back({v.tc.x, v.tc.y});
+        // The game's v runs up the image; the host's textures hold their rows top-down.
+        mesh->uvs.push_back({v.tc.x, 1 - v.tc.y});
         auto channel = [](float c, float vc) {
             return static_cast<float>(static_cast<int>(c * vc * 255.0f)) / 255.0f;
         };
-        mesh->colors.push_back({channel(color.r, v.color.r), channel(color.g, v.color.g),
-                                channel(color.b, v.color.b), channel(color.a, v.color.a)});
+        // The terrain draws opaque: the game's vertex alpha is a mask of its own shader, not
+        // coverage, and written as coverage it would punch holes in a saved frame.
+        mesh->colors.push_back(
+            {channel(color.r, v.color.r), channel(color.g, v.color.g), channel(color.b, v.color.b), 1});
         mesh->indices.push_back(static_cast<std::uint32_t>(i));
     };
     if (one) {
@@ -140,7 +144,10 @@ void TerrainMesh::makeTerrainMesh(BrisalMath::Vector3 offset, Color color) {
     renderer->mesh = mesh;
     if (tex) tex->setMagFilter(TEXTUREFILTER::kNEAREST);
     renderer->setSharedMaterial(0, namedMaterial("MapMesh"));
-    if (P::Material* own = renderer->material(0)) own->texture = hostTexture(tex);
+    if (P::Material* own = renderer->material(0)) {
+        own->texture = hostTexture(tex);
+        own->shader = shaderName;
+    }
 }
 
 void TerrainMesh::setTexture(std::shared_ptr<Texture> t) {
@@ -184,7 +191,7 @@ void VolatilePremitive::setVolatileVertex(const std::vector<VertexPositionTextur
     for (std::size_t i = 0; i < vertices.size(); ++i) {
         const auto& v = vertices[i];
         mesh->positions.push_back({-v.pos.x, v.pos.y, v.pos.z});
-        mesh->uvs.push_back({v.tc.x, v.tc.y});
+        mesh->uvs.push_back({v.tc.x, 1 - v.tc.y});
         mesh->indices.push_back(static_cast<std::uint32_t>(i));
     }
     trimToTriangles(mesh->indices);
@@ -232,6 +239,7 @@ void DrawInfo::addTerrainMesh(VertexBuffer& vb, BrisalMath::Vector3 offset) {
     mesh->vb = &vb;
     mesh->vbAlive = vb.lifeToken();
     mesh->tex = texture;
+    if (shader && !shader->name.empty()) mesh->shaderName = shader->name;
     mesh->makeTerrainMesh(offset, color);
     terrains->push_back(std::move(mesh));
 }

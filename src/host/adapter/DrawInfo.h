@@ -112,6 +112,8 @@ public:
     std::weak_ptr<const bool> vbAlive;
     std::shared_ptr<Texture> tex;
     Morva::Platform::SceneObject* obj = nullptr;
+    // The host shader the mesh draws with: the draw state's when it has one.
+    std::string shaderName = "map";
 
     // Builds the host mesh from `vb` at the offset, tinted by color (see DrawInfo.cpp), and gives
     // the object a renderer with the "MapMesh" material and `tex`.
@@ -171,6 +173,9 @@ public:
     int param = 0;
     int indexCount = 0;
     Color color;
+    Color fogColor{0, 0, 0, 0};
+    float fogNear = 1;
+    float fogFar = 1;
     // Made on the first setVertexBuffer.
     std::optional<std::vector<std::unique_ptr<TerrainMesh>>> terrains;
     // Made on the first setVolatileVertex; lives on the "BillBoard" object.
@@ -193,8 +198,17 @@ public:
     void setStencilEnable(bool) {}
     void setStencilFunc(FUNCTYPE, int, int) {}
     void setStencilOp(STENCILOP, STENCILOP, STENCILOP) {}
-    void setFPColor(const std::string&, Color) {}
-    void setFPValue(const std::string&, float) {}
+    // The fog parameters are kept ("fogcolor", "fognear", "fogfar"; other names do nothing): the
+    // host's fog is scene-wide, so they only tell what the drawing asked for.
+    void setFPColor(const std::string& name, Color c) {
+        if (name == "fogcolor") fogColor = c;
+    }
+    void setFPValue(const std::string& name, float v) {
+        if (name == "fognear")
+            fogNear = v;
+        else if (name == "fogfar")
+            fogFar = v;
+    }
     // Only "texcoord0" on a model's draw state: scrolls the texture of the placed copy's mesh
     // renderer number indexCount by (m.m30, m.m31). Anything else does nothing.
     void setVPMatrix(const std::string& name, const BrisalMath::Matrix4& m);

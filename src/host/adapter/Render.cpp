@@ -107,6 +107,10 @@ void Render::draw(DrawInfo& di) {
     if (di.drawable) di.drawable->draw(*this);
 }
 
+void Render::setClearColor(float r, float g, float b, float a) {
+    if (Camera* c = currentCamera()) c->setBackgroundColor({r, g, b, a});
+}
+
 void Render::getColorTexture() {
     throw Morva::Common::NotImplemented();
 }

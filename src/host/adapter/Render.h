@@ -62,19 +62,20 @@ public:
     void setViewMatrix(const BrisalMath::Matrix4& proj, const BrisalMath::Matrix4& view);
     // The matrices last kept (all zero before the first).
     void getViewMatrix(BrisalMath::Matrix4& pm, BrisalMath::Matrix4& vm) const;
-    // Draws the drawable into this target at once.
-    void addDrawable(Drawable& d);
+    // Draws the drawable into this target at once. The drawing calls are virtual so that a test
+    // can record them.
+    virtual void addDrawable(Drawable& d);
     // Draws the draw state's owner drawable (a model's) at once; nothing for a state without one.
-    void draw(DrawInfo& di);
+    virtual void draw(DrawInfo& di);
     // The light the ambient colour goes through (not owned).
-    void setLight(Light* light) { dorvLight = light; }
+    virtual void setLight(Light* light) { dorvLight = light; }
     // The scene's ambient colour (c, 1), through the light set before; without one nothing
     // changes (logged).
-    void setAmbientColor(const BrisalMath::Vector3& c);
+    virtual void setAmbientColor(const BrisalMath::Vector3& c);
     // Nothing is culled here.
-    bool viewVolumeCheck(const BrisalMath::Vector3& p, float size) const { return true; }
-    // The host camera clears the screen: nothing changes.
-    void setClearColor(float r, float g, float b, float a) {}
+    virtual bool viewVolumeCheck(const BrisalMath::Vector3& p, float size) const { return true; }
+    // The colour the main camera clears to (components 0..1); nothing without a main camera.
+    virtual void setClearColor(float r, float g, float b, float a);
     // Not available on this platform: throws NotImplemented.
     void getColorTexture();
     // Finds the main camera when none is known; the host camera keeps no projection of ours, so
