@@ -10,6 +10,7 @@
 #include "game/Boot.h"
 #include "platform/Log.h"
 #include "support/AllocationLimit.h"
+#include "support/FuzzGame.h"
 #include "support/TestRecords.h"
 
 #include <algorithm>
@@ -70,8 +71,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MorvaFuzz::installAllocationLimit();
     registerTestKinds();
     Morva::Platform::Log::setSink([](Morva::Platform::LogLevel, std::string_view) {});
-    gameFolder = std::filesystem::temp_directory_path() / ("morva-fuzz-catalog-" + std::to_string(getpid()));
-    std::filesystem::create_directories(gameFolder);
+    gameFolder = MorvaFuzz::tempGameFolder("catalog");
     std::ofstream(gameFolder / "assets", std::ios::binary) << kIndex;
     {
         // A folder without game settings holds no game and is not booted.
@@ -85,10 +85,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     booted = Morva::Host::bootDatabase({gameFolder.string(), std::nullopt});
     if (!booted) std::abort();
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(gameFolder, ignored);
-    });
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "support/AllocationLimit.h"
+#include "support/FuzzGame.h"
 
 #include <cmath>
 #include <cstdint>
@@ -94,7 +95,7 @@ Common::Guid sheetFor(const Common::Guid& stored) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MorvaFuzz::installAllocationLimit();
     Platform::Log::setSink([](Platform::LogLevel, std::string_view) {});
-    gameFolder = std::filesystem::temp_directory_path() / ("morva-fuzz-effect-" + std::to_string(getpid()));
+    gameFolder = MorvaFuzz::tempGameFolder("effect");
     addRecords();
     Graphics::Initialize("", false, false);
     for (int i = 0; i < 2; ++i) {
@@ -103,21 +104,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         if (held[i] < 0) std::abort();
     }
     FrameStep::setElapsed(1.0f / 60);
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(gameFolder, ignored);
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Effect effect;
-    try {
-        Common::BinaryReader reader(std::span<const std::uint8_t>(data, size));
-        effect.load(reader);
-    } catch (const std::exception&) {
-        // A damaged record keeps what it read; the player must take it as it is.
-    }
+    MorvaFuzz::loadLeniently(effect, data, size);
     effect.graphic = sheetFor(effect.graphic);
     for (Common::Guid& guid : effect.extraGraphic)
         guid = sheetFor(guid);

@@ -12,6 +12,7 @@
 #include "platform/Image.h"
 #include "platform/Log.h"
 #include "support/AllocationLimit.h"
+#include "support/FuzzGame.h"
 
 #include <cmath>
 #include <cstdint>
@@ -56,25 +57,16 @@ void writeChipImages() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     MorvaFuzz::installAllocationLimit();
     Platform::Log::setSink([](Platform::LogLevel, std::string_view) {});
-    gameFolder = std::filesystem::temp_directory_path() / ("morva-fuzz-map-" + std::to_string(getpid()));
+    gameFolder = MorvaFuzz::tempGameFolder("map");
     writeChipImages();
     catalog = std::make_unique<Common::Catalog>();
     Sample::addSampleMapRecords(*catalog, "assets/resources/res/map");
-    std::atexit([] {
-        std::error_code ignored;
-        std::filesystem::remove_all(gameFolder, ignored);
-    });
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     Map map;
-    try {
-        Common::BinaryReader reader(std::span<const std::uint8_t>(data, size));
-        map.load(reader);
-    } catch (const std::exception&) {
-        // A damaged record keeps what it read; the cell model must take it as it is.
-    }
+    MorvaFuzz::loadLeniently(map, data, size);
     if (map.Width() > kMaxSide || map.Height() > kMaxSide) return 0;
     {
         Engine::MapData drawer;
