@@ -18,6 +18,7 @@
 #include "platform/Log.h"
 #include "script/ScriptRunner.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 namespace Morva::Engine {
@@ -44,8 +45,15 @@ void MapScene::ReservationChangeMap(const Common::Guid& guid, int x, int y) {
 }
 
 template <class Steps> Platform::Routine MapScene::runSliced(Steps steps) {
-    while (steps.resume()) {
-        if (loadClockNow() - lastTime > ONE_FRAME) {
+    // A step is never cut, so the slice also ends early when the longest step seen so far would
+    // no longer fit into it: the frame then stays within ONE_FRAME.
+    std::int64_t longestStep = 0;
+    for (;;) {
+        const std::int64_t before = loadClockNow();
+        if (!steps.resume()) break;
+        const std::int64_t after = loadClockNow();
+        longestStep = std::max(longestStep, after - before);
+        if (after - lastTime + longestStep > ONE_FRAME) {
             co_await Platform::nextFrame();
             lastTime = loadClockNow();
         }
