@@ -108,11 +108,8 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
 
     // Runs that must repeat measure the map change's slices and the scripts' budgets by work,
     // not by the wall clock: each read of the clock counts one millisecond.
-    if (device.headless() || input.replay || input.recorder) {
-        auto counting = [ticks = std::int64_t{0}]() mutable { return ticks += kWorkTick; };
-        Engine::MapScene::sLoadClock = counting;
-        Engine::ScriptRunner::sClock = counting;
-    }
+    if (device.headless() || input.replay || input.recorder)
+        Engine::MapScene::countWorkInsteadOfTime(kWorkTick);
     Engine::ScriptRunner::sTrace = options.traceScripts;
 
     Host::loadEntryScene({gamePath, std::nullopt});

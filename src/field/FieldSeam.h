@@ -61,19 +61,22 @@ public:
     virtual void ShowMoneyWindow(bool flag) = 0;
     virtual void ShowToast(const std::string& p) = 0;
     virtual bool isToastVisible() = 0;
-    // The shop: items (the catalog's, not owned) with their prices.
-    virtual void ShowShop(const std::vector<Common::Rom::Item*>& items, const std::vector<int>& prices) = 0;
-    virtual bool IsShopVisible() = 0;
+    // The shop: items (the catalog's, not owned) with their prices. The shop, text entry and
+    // item discard are later windows: until they land these do nothing and answer blank (no
+    // shop, nothing traded, input finished and empty, no discard).
+    virtual void ShowShop(const std::vector<Common::Rom::Item*>& /*items*/,
+                          const std::vector<int>& /*prices*/) {}
+    virtual bool IsShopVisible() { return false; }
     // False sends the shop command to its ELSE branch.
-    virtual bool GetShopResult() = 0;
-    virtual void SetInputData(const std::vector<std::string>& loadStrings, int stringLength,
-                              const std::string& defaultInputs) = 0;
-    virtual void ShowInputWindow(bool show, int height) = 0;
-    virtual bool haveFinshedInputing() = 0;
-    virtual std::string GetInputString() = 0;
+    virtual bool GetShopResult() { return false; }
+    virtual void SetInputData(const std::vector<std::string>& /*loadStrings*/, int /*stringLength*/,
+                              const std::string& /*defaultInputs*/) {}
+    virtual void ShowInputWindow(bool /*show*/, int /*height*/) {}
+    virtual bool haveFinshedInputing() { return true; }
+    virtual std::string GetInputString() { return {}; }
     // The item discard flow; an empty GUID opens it in plain throw-away mode.
-    virtual void ShowTrashWindow(const Common::Guid& guid, int num) = 0;
-    virtual bool IsTrashVisible() = 0;
+    virtual void ShowTrashWindow(const Common::Guid& /*guid*/, int /*num*/) {}
+    virtual bool IsTrashVisible() { return false; }
 
     // ---- Map and scene ----
 

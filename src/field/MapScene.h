@@ -267,14 +267,7 @@ public:
     void ShowMoneyWindow(bool flag) override;
     void ShowToast(const std::string& p) override;
     bool isToastVisible() override;
-    void ShowShop(const std::vector<Common::Rom::Item*>&, const std::vector<int>&) override {}
     bool IsShopVisible() override { return shopWindow->isVisible() || choicesActive(); }
-    bool GetShopResult() override { return false; }
-    void SetInputData(const std::vector<std::string>&, int, const std::string&) override {}
-    void ShowInputWindow(bool, int) override {}
-    bool haveFinshedInputing() override { return true; }
-    std::string GetInputString() override { return {}; }
-    void ShowTrashWindow(const Common::Guid&, int) override {}
     bool IsTrashVisible() override { return trashWindow->isVisible(); }
     void ExclusionAllEvents(ScriptRunner* scriptRunner, bool inverse) override;
     void ExclusionAllEvents() override;
@@ -362,6 +355,9 @@ public:
     // unless set (a headless run sets one that counts reads, so that its frames repeat).
     static inline std::function<std::int64_t()> sLoadClock;
     static std::int64_t loadClockNow();
+    // For runs that must repeat: the map change's slices and the scripts' budgets count clock
+    // reads (each one tick of `tick` 100-ns units) instead of the wall clock.
+    static void countWorkInsteadOfTime(std::int64_t tick);
 
     // The matrices of the last drawn frame.
     BrisalMath::Matrix4 pp;

@@ -31,6 +31,12 @@ std::int64_t MapScene::loadClockNow() {
     return sLoadClock ? sLoadClock() : ScriptRunner::steadyTicks();
 }
 
+void MapScene::countWorkInsteadOfTime(std::int64_t tick) {
+    auto counting = [tick, ticks = std::int64_t{0}]() mutable { return ticks += tick; };
+    sLoadClock = counting;
+    ScriptRunner::sClock = counting;
+}
+
 void MapScene::ChangeMap(const ChangeMapParams& p) {
     // Two changes must not write the scene at once: a new one replaces one still running.
     Platform::Scheduler::main().stop(changeRoutine);

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Morva::Test {
@@ -64,6 +65,14 @@ struct ScriptWorld : SceneWorld {
         map->addEvent({{x, z}, raw->guId});
         return raw;
     }
+    // Two events on (1, 1) and (2, 1), each with one page running a script of that trigger.
+    std::pair<Script*, Script*> twoEvents(Trigger a, Trigger b, int waits, int frames) {
+        Script* first = script(a, waits, frames);
+        Script* second = script(b, waits, frames);
+        event({{first, -1}}, 1, 1);
+        event({{second, -1}}, 2, 1);
+        return {first, second};
+    }
     // The scene, entered into the map (the hero on (4, 4)) with the change run to its end.
     std::shared_ptr<MapScene> enter() {
         scene = std::make_shared<MapScene>(&game);
@@ -109,10 +118,7 @@ TEST(MapSceneScripts, OfTwoAutoEventsOnlyTheFirstAdvancesUntilItEnds) {
 
 TEST(MapSceneScripts, ParallelMovementRunnersFreezeWhileThePlayerIsLocked) {
     ScriptWorld w;
-    Script* mv = w.script(Trigger::PARALLEL_MV, 3, 1);
-    Script* bg = w.script(Trigger::PARALLEL, 3, 1);
-    w.event({{mv, -1}}, 1, 1);
-    w.event({{bg, -1}}, 2, 1);
+    auto [mv, bg] = w.twoEvents(Trigger::PARALLEL_MV, Trigger::PARALLEL, 3, 1);
     auto scene = w.enter();
     ScriptRunner* m = w.runnerOf(mv);
     ScriptRunner* p = w.runnerOf(bg);
@@ -192,10 +198,7 @@ TEST(MapSceneScripts, OnlyAOneCellStepOfTheHeroIsATouch) {
 // change drops the other runners and frees the interface and camera locks.
 TEST(MapSceneScripts, AMapChangeKeepsTheRequestingRunnerAndFreesTheLocks) {
     ScriptWorld w;
-    Script* asking = w.script(Trigger::AUTO, 3, 30);
-    Script* other = w.script(Trigger::PARALLEL, 3, 30);
-    w.event({{asking, -1}}, 1, 1);
-    w.event({{other, -1}}, 2, 1);
+    auto [asking, other] = w.twoEvents(Trigger::AUTO, Trigger::PARALLEL, 3, 30);
     Common::Rom::Map* next = w.addMap("next", 6, 6);
     auto scene = w.enter();
     ScriptRunner* keep = w.runnerOf(asking);

@@ -196,15 +196,6 @@ public:
     void ShowMoneyWindow(bool flag) override { moneyShown = flag; }
     void ShowToast(const std::string& p) override { toasts.push_back(p); }
     bool isToastVisible() override { return false; }
-    void ShowShop(const std::vector<Common::Rom::Item*>&, const std::vector<int>&) override {}
-    bool IsShopVisible() override { return false; }
-    bool GetShopResult() override { return false; }
-    void SetInputData(const std::vector<std::string>&, int, const std::string&) override {}
-    void ShowInputWindow(bool, int) override {}
-    bool haveFinshedInputing() override { return true; }
-    std::string GetInputString() override { return {}; }
-    void ShowTrashWindow(const Common::Guid&, int) override {}
-    bool IsTrashVisible() override { return false; }
     void ReservationChangeMap(const Common::Guid& guid, int x, int y) override {
         reservedMap = guid;
         reservedX = x;
