@@ -91,6 +91,7 @@ void MapScene::Reset() {
     exclusiveRunner = nullptr;
     currentScriptRunner = nullptr;
     runnerDic.Clear();
+    detachedCharacters.clear();
     for (auto& chr : mapCharList)
         chr->Reset();
     mapCharList.clear();

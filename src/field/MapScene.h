@@ -378,6 +378,8 @@ private:
     // their runners (not the one to keep), the locks, exclusivity and the pictures.
     void dropOldMap();
 
+    // Characters of the old map that a runner still names (see dropOldMap); not on the field.
+    std::vector<std::unique_ptr<MapCharacter>> detachedCharacters;
     // When the current slice of the map change began.
     std::int64_t lastTime = 0;
 

@@ -67,15 +67,8 @@ template <class Steps> Platform::Routine MapScene::runSliced(Steps steps) {
 }
 
 void MapScene::dropOldMap() {
-    std::erase_if(mapCharList, [this](std::unique_ptr<MapCharacter>& chr) {
-        if (chr->isCommonEvent) return false;
-        chr->Reset(false);
-        if (chr.get() == hero) hero = nullptr;
-        return true;
-    });
-
     // The script that asked for the change goes on on the new map; a common event's asks for
-    // its caller's runner.
+    // its caller's runner. Decided while the old characters still stand.
     ScriptRunner* keep = nullptr;
     if (exclusiveRunner && exclusiveRunner != dummyRunner.get()) {
         if (!isCommonEvent(exclusiveRunner->mapChr)) {
@@ -95,6 +88,27 @@ void MapScene::dropOldMap() {
         r->finalize();
         runnerDic.Remove(r->key);
     }
+
+    // The old characters leave the field. One that a remaining runner still names (the kept
+    // runner's own, a common event's caller) is kept aside, reset, until no runner names it.
+    auto named = [this](const MapCharacter* chr) {
+        for (const ScriptRunner* r : runnerDic.getList())
+            if (r->mapChr == chr || r->followChr == chr) return true;
+        return false;
+    };
+    std::vector<std::unique_ptr<MapCharacter>> aside;
+    for (auto& chr : detachedCharacters)
+        if (named(chr.get())) aside.push_back(std::move(chr));
+    for (auto& chr : mapCharList) {
+        if (chr->isCommonEvent) continue;
+        chr->Reset(false);
+        if (chr.get() == hero) hero = nullptr;
+        if (named(chr.get())) aside.push_back(std::move(chr));
+        chr.reset();
+    }
+    std::erase(mapCharList, nullptr);
+    detachedCharacters = std::move(aside);
+
     ScriptRunner::excludedScript = nullptr;
     ScriptRunner::cameraControlledScript = nullptr;
     if (keep && keep->script) keep->removeTrigger = ScriptRunner::RemoveTrigger::ON_EXIT;
