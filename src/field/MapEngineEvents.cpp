@@ -282,6 +282,9 @@ void MapEngine::updateEventHeightMap() {
     eventHeightMap.clear();
     for (const auto& p : owner->mapCharList) {
         const MapCharacter* chr = p.get();
+        // A common event stands nowhere: entered at its cell (-1, -1), which truncates to (0, 0),
+        // it would be touched and listed there.
+        if (chr->isCommonEvent) continue;
         const int x = cellOf(chr->x), z = cellOf(chr->z);
         const Common::Resource::MapObject* mo = mapObjectOf(chr);
         if (!mo || !owner->mapDrawer) {

@@ -222,6 +222,25 @@ TEST(MapSceneScripts, AMapChangeKeepsTheRequestingRunnerAndFreesTheLocks) {
     EXPECT_EQ(keep->removeTrigger, ScriptRunner::RemoveTrigger::ON_EXIT);
 }
 
+// A common event runs on every map but stands on none: it is not in the occupancy grid, not even
+// at the cell (0, 0) that its position (-0.5, -0.5) truncates to.
+TEST(MapSceneScripts, ACommonEventRunsButStandsOnNoCell) {
+    ScriptWorld w;
+    Script* tick = w.script(Trigger::PARALLEL, 1);
+    auto common = std::make_unique<Event>();
+    Event::Sheet sheet;
+    sheet.script = tick->guId;
+    common->sheetList.push_back(std::move(sheet));
+    w.settings->commonEvents = {common->guId};
+    w.catalog.addItem(std::move(common), Common::Catalog::ALWAYS);
+    auto scene = w.enter();
+    ScriptRunner* r = w.runnerOf(tick);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->state, State::Running);
+    for (const auto& e : scene->mapEngine->eventHeightMap.get(0, 0))
+        EXPECT_TRUE(!e.chr || !e.chr->isCommonEvent);
+}
+
 TEST(MapSceneScripts, SavedEventStatesGoBackToTheirOwnPlacements) {
     ScriptWorld w;
     Script* s = w.script(Trigger::TALK, 1);
