@@ -26,7 +26,7 @@ bool isTestPlayArgument(std::string_view arg) {
 
 const char* usage() {
     return "usage: morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [--input FILE]\n"
-           "             [--record FILE] [TEST-PLAY...]\n"
+           "             [--record FILE] [--trace-scripts] [TEST-PLAY...]\n"
            "  GAME             a game folder or zip\n"
            "  -h, --help       print this and exit\n"
            "  --headless       render off-screen (also chosen when there is no display)\n"
@@ -35,6 +35,7 @@ const char* usage() {
            "  --seed S         seed the random generator, so that a run repeats\n"
            "  --input FILE     replay the input recorded in FILE instead of live input\n"
            "  --record FILE    write the run's input to FILE (the format --input reads)\n"
+           "  --trace-scripts  log each script that starts and each command it runs\n"
            "  /SkipLogo        start at the title, in test-play mode (F1 saves, F2 loads slot 0)\n"
            "  /SkipTitle       start a new game on the start map\n"
            "  \"/BattleTest MAP,PARTY[,MONSTERS][,POS:...][,BG:...]\"  set up a test battle\n";
@@ -57,6 +58,8 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
             options.help = true;
         } else if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--trace-scripts") {
+            options.traceScripts = true;
         } else if (arg == "--frames") {
             const std::string* v = value("--frames");
             if (!v) return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
 // The options of the morva executable:
 //   morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [--input FILE]
-//         [--record FILE] [/SkipLogo] [/SkipTitle] ["/BattleTest ..."]
+//         [--record FILE] [--trace-scripts] [/SkipLogo] [/SkipTitle] ["/BattleTest ..."]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<std::uint64_t> seed; // seeds the random generator, so that a run repeats
     std::string input;                 // replay this input recording instead of live input
     std::string record;                // write the run's input events here
+    bool traceScripts = false;         // log each script start and each command a script runs
     // The game-building tool's test-play arguments ("/SkipLogo", "/SkipTitle", "/BattleTest ..."),
     // in order; the game applies them when it starts.
     std::vector<std::string> testPlay;

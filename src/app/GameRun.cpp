@@ -1,5 +1,6 @@
 #include "app/GameRun.h"
 
+#include "field/MapScene.h"
 #include "game/EntryScene.h"
 #include "game/GameMain.h"
 #include "game/HostEntry.h"
@@ -17,11 +18,17 @@
 #include "platform/SceneManager.h"
 #include "platform/Texture.h"
 #include "publisher/PlayforgeHost.h"
+#include "script/ScriptRunner.h"
 
 #include <cctype>
 #include <cstdint>
 #include <iomanip>
 #include <sstream>
+
+namespace {
+// One clock read of a run that must repeat, in 100-ns ticks (1 ms).
+constexpr std::int64_t kWorkTick = 10000;
+} // namespace
 
 namespace Morva::App {
 
@@ -96,7 +103,14 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
     Engine::HostResolution::setDisplay(&display);
     Engine::GameMain::setProcessArguments(options.testPlay);
     // The freeze frame is what the main camera sees, drawn again on its own.
-    HostEntry::setCameraCapture([&device] { return Host::captureMainCamera(device.width(), device.height()); });
+    HostEntry::setCameraCapture(
+        [&device] { return Host::captureMainCamera(device.width(), device.height()); });
+
+    // Runs that must repeat measure the map change's slices and the scripts' budgets by work,
+    // not by the wall clock: each read of the clock counts one millisecond.
+    if (device.headless() || input.replay || input.recorder)
+        Engine::MapScene::countWorkInsteadOfTime(kWorkTick);
+    Engine::ScriptRunner::sTrace = options.traceScripts;
 
     Host::loadEntryScene({gamePath, std::nullopt});
 

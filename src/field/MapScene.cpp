@@ -7,6 +7,7 @@
 #include "data/gamedata/Party.h"
 #include "data/resource/Bgm.h"
 #include "data/resource/Bgs.h"
+#include "data/resource/Window.h"
 #include "field/MapBillboard.h"
 #include "field/MapCharacter.h"
 #include "field/MapData.h"
@@ -18,9 +19,12 @@
 #include "host/Input.h"
 #include "host/SpriteManager.h"
 #include "platform/Log.h"
+#include "script/ScriptRunner.h"
 #include "ui/ChoicesWindow.h"
 #include "ui/MenuController.h"
 #include "ui/MessageWindow.h"
+#include "ui/MoneyWindow.h"
+#include "ui/ToastWindow.h"
 
 #include <algorithm>
 #include <array>
@@ -30,53 +34,53 @@ namespace Morva::Engine {
 using Common::Rom::Map;
 using CameraControlMode = Map::CameraControlMode;
 
+namespace {
+
+// The window skin a GUID names, with its image loaded; none and -1 when it names no skin.
+std::pair<Common::Resource::Window*, int> loadSkin(Common::Catalog* catalog, const Common::Guid& guid) {
+    auto* skin = catalog ? catalog->getItemFromGuid<Common::Resource::Window>(guid) : nullptr;
+    return {skin, skin ? Graphics::LoadImage(skin->path, 0, 0) : -1};
+}
+
+} // namespace
+
 MapScene::MapScene(GameMain* owner)
     : menuWindow(std::make_unique<MenuController>(this)),
       messageWindow(std::make_unique<MessageWindow>(this)),
-      choicesWindow(std::make_unique<ChoicesWindow>(this)), spManager(std::make_unique<SpriteManager>()),
-      owner(owner), mapEngine(std::make_unique<MapEngine>(this)) {
+      choicesWindow(std::make_unique<ChoicesWindow>(this)), moneyWindow(std::make_unique<MoneyWindow>(this)),
+      shopWindow(std::make_unique<FieldPanel>()), inputStringWindow(std::make_unique<FieldPanel>()),
+      trashWindow(std::make_unique<FieldPanel>()), toastWindow(std::make_unique<ToastWindow>(this)),
+      spManager(std::make_unique<SpriteManager>()),
+      dummyRunner(std::make_unique<ScriptRunner>(this, nullptr, nullptr)), owner(owner),
+      mapEngine(std::make_unique<MapEngine>(this)) {
     spManager->owner = this;
+    Common::Catalog* catalog = owner->catalog;
+    const Common::Rom::GameSettings* gs = catalog ? catalog->getGameSettings() : nullptr;
+    if (gs) {
+        const auto [message, messageImg] = loadSkin(catalog, gs->messageWindow);
+        const auto [menu, menuImg] = loadSkin(catalog, gs->menuWindow);
+        const auto [choices, choicesImg] = loadSkin(catalog, gs->choicesWindow);
+        const auto [selected, selectedImg] = loadSkin(catalog, gs->selectedBox);
+        messageWindow->Initialize(message, messageImg, menu, menuImg, nullptr, -1);
+        choicesWindow->Initialize(choices, choicesImg, selected, selectedImg);
+        moneyWindow->Initialize(menu, menuImg);
+        toastWindow->Initialize(menu, menuImg);
+    }
     Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
     battleSequenceManager = std::make_unique<BattleSequenceManager>(owner->catalog, party);
     mapDrawer = std::make_unique<MapData>();
     mapDrawer->subscribeDrawCallBack(
         [this](BrisalGfx::Render& scn, bool isShadowScene) { drawCharacters(scn, isShadowScene); });
+    mapEngine->LoadCommonEvents();
     resetCamera();
 }
 
 MapScene::~MapScene() {
     Platform::Scheduler::main().stop(changeRoutine);
-}
-
-// ---- Life and frame ----
-
-void MapScene::Update() {
-    if (isLoading || isBattleLoading) return;
-    IsMapChangedFrame = false;
-
-    if (!reservedMap.isEmpty()) {
-        ChangeMapParams p = ChangeMapParams::defaultParams;
-        p.guid = reservedMap;
-        p.x = reservedX;
-        p.y = reservedY;
-        ChangeMap(p);
-    }
-
-    if (reservedScene != GameMain::Scenes::NONE && !IsMapChangedFrame) {
-        const GameMain::Scenes scene = reservedScene;
-        reservedScene = GameMain::Scenes::NONE;
-        // The scene change may replace this scene and runs a nested frame: keep it alive.
-        std::shared_ptr<MapScene> keep = weak_from_this().lock();
-        owner->ChangeScene(scene);
-        return;
-    }
-
-    if (mapDrawer && map) {
-        mapDrawer->Update(GameMain::getElapsedTime());
-        for (auto& chr : mapCharList)
-            chr->Update(mapDrawer.get(), yangle, false);
-    }
-    spManager->Update();
+    // The runners go before the characters and the movement scripts they point at.
+    exclusiveRunner = nullptr;
+    currentScriptRunner = nullptr;
+    runnerDic.Clear();
 }
 
 void MapScene::Reset() {
@@ -84,125 +88,14 @@ void MapScene::Reset() {
     changeRoutine = {};
     if (mapDrawer) mapDrawer->Reset();
     menuWindow->goToClose();
+    exclusiveRunner = nullptr;
+    currentScriptRunner = nullptr;
+    runnerDic.Clear();
+    detachedCharacters.clear();
     for (auto& chr : mapCharList)
         chr->Reset();
     mapCharList.clear();
     hero = nullptr;
-}
-
-// ---- Map change ----
-
-void MapScene::ChangeMap(const ChangeMapParams& p) {
-    // Two changes must not write the scene at once: a new one replaces one still running.
-    Platform::Scheduler::main().stop(changeRoutine);
-    changeRoutine = HostEntry::startCoroutine(changeMapImpl(p));
-}
-
-void MapScene::ReservationChangeMap(const Common::Guid& guid, int x, int y) {
-    reservedMap = guid;
-    reservedX = x;
-    reservedY = y;
-    IsMapChangedFrame = true;
-}
-
-Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
-    isLoading = true;
-    if (!HostEntry::isFBCaptured()) HostEntry::blackout();
-    Common::HostUtil::changeScene(Common::HostUtil::SceneType::MAP, true);
-    reservedMap = Common::Guid{};
-    IsMapChangedFrame = true;
-
-    const CameraControlMode oldMode = map ? map->cameraMode : CameraControlMode::NORMAL;
-    if (hero) p.dir = hero->getDirection();
-
-    Common::Catalog* catalog = owner->catalog;
-    Map* next = catalog ? catalog->getItemFromGuid<Map>(p.guid) : nullptr;
-    if (!next && catalog) {
-        for (Map* m : catalog->getFilteredItemList<Map>()) {
-            if (!m->isReadOnly()) {
-                next = m;
-                break;
-            }
-        }
-    }
-    if (!next) {
-        // A game always has a map; without one the field stays on its loading screen.
-        Platform::Log::error("MapScene: the game has no map to enter");
-        co_return;
-    }
-    map = next;
-    battleSetting = &map->mapBattleSetting;
-    mapFixCamera = map->fixCamera;
-    mapFixCameraMode = map->fixCameraMode;
-    if (p.playerLock) playerLocked = PLAYER_LOCK_BY_EVENT;
-    if (p.cameraLockByEvent) setCamLockState(p.cameraLock, p.cameraModeLock);
-
-    co_await Platform::nextFrame();
-
-    // The map's drawing loads within this frame: slices cut by the wall clock would make a
-    // headless run's frames depend on the machine's speed, and runs must repeat.
-    mapDrawer->setRom(map, false).runToEnd();
-
-    for (auto& chr : mapCharList)
-        chr->Reset();
-    mapCharList.clear();
-    hero = nullptr;
-    spManager->Clear();
-
-    if (p.createHero) {
-        auto chr = std::make_unique<MapCharacter>();
-        chr->x = static_cast<float>(p.x) + 0.5f;
-        chr->z = static_cast<float>(p.y) + 0.5f;
-        chr->y = static_cast<float>(map->getTerrainHeight(p.x, p.y));
-        if (p.dir >= 0) chr->setDirection(p.dir, true, false);
-        if (p.height >= 0) chr->y = p.height;
-        chr->mapHeroSymbol = true;
-        Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
-        if (party && catalog)
-            chr->ChangeGraphic(
-                catalog->getItemFromGuid<Common::Resource::ResourceItem>(party->getMemberGraphic(0)),
-                p.height >= 0 ? nullptr : mapDrawer.get());
-        hero = chr.get();
-        mapCharList.push_back(std::move(chr));
-    }
-    createEventCharacters();
-
-    playMapBgm();
-
-    if (map->cameraMode != oldMode || mapFixCameraMode || mapFixCamera) changeCameraMode(map->cameraMode);
-    useLookAtTargetPos = false;
-    if (hero) {
-        if (cameraControlMode == CameraControlMode::VIEW) {
-            hero->setHide(MapCharacter::BY_CAMERA);
-            if (map->cameraMode == CameraControlMode::VIEW && map->fpCamera) {
-                fovy = map->fpCamera->fov;
-                eyeHeight = map->fpCamera->eyeHeight;
-            }
-        } else if (cameraControlMode == CameraControlMode::NORMAL) {
-            hero->resetHide(MapCharacter::BY_CAMERA);
-            if (map->cameraMode == CameraControlMode::NORMAL && map->tpCamera) {
-                xangle = map->tpCamera->xAngle;
-                yangle = map->tpCamera->yAngle;
-                fovy = map->tpCamera->fov;
-                dist = map->tpCamera->distance;
-            }
-        }
-    }
-    if (p.camera) loadCameraSettings(*p.camera);
-    if (p.spriteStates) spManager->load(*p.spriteStates);
-
-    isLoading = false;
-    HostEntry::reserveClearFB();
-}
-
-void MapScene::playMapBgm() {
-    owner->clearTask("Fanfare");
-    Common::Catalog* catalog = owner->catalog;
-    Common::Resource::Bgm* bgm =
-        catalog && map ? catalog->getItemFromGuid<Common::Resource::Bgm>(map->mapBgm) : nullptr;
-    Common::Resource::Bgs* bgs =
-        catalog && map ? catalog->getItemFromGuid<Common::Resource::Bgs>(map->mapBgs) : nullptr;
-    Audio::playOrStop(bgm, bgs);
 }
 
 // ---- Camera ----
@@ -271,11 +164,6 @@ float MapScene::CharacterDirectionToDegree(const MapCharacter* character) {
 
 // ---- Saved field state ----
 
-std::vector<Common::GameData::Event> MapScene::saveEventState() const {
-    // Only characters with an event record are saved, and there are none yet.
-    return {};
-}
-
 Common::CameraSettings MapScene::saveCameraSettings() const {
     Common::CameraSettings camera;
     camera.cameraControlMode = static_cast<std::int32_t>(cameraControlMode);
@@ -330,7 +218,7 @@ GameSituation::Field MapScene::situation() const {
     field.choicesOpen = choicesWindow && choicesWindow->isVisible();
     field.messageOpen = messageWindow && messageWindow->isVisible();
     field.isBattle = isBattle;
-    field.playerLocked = playerLocked;
+    field.playerLocked = playerLocked.value();
     field.mapFixCamera = mapFixCamera;
     field.mapFixCameraMode = mapFixCameraMode;
     return field;

@@ -1,25 +1,34 @@
 #pragma once
-// The field scene, in its first form: it enters maps through the map change routine (the map's
-// drawing loads within the change's second frame), moves and draws the map's characters, draws
-// the 3D map through its map drawing with the camera following the hero (MapSceneDraw.cpp),
-// applies a reserved scene or map change, keeps the camera state that a save records, and owns
-// the windows, the field engine and the battle manager the rest of the game reaches through it.
-// Event pages, scripts and player control come with the field subsystem.
+// The field scene: it enters maps through the map change routine, schedules the script runners
+// of the map's events and of the common events, lets each event choose its active page, moves
+// and draws the map's characters, updates and draws the event windows, draws the 3D map with
+// the camera following the hero, applies a reserved scene or map change, keeps the state that a
+// save records, and owns the windows, the field engine and the battle manager the rest of the
+// game reaches through it. Runners and the battle reach it through the field seam.
 //
-// Sections: map change parameters; life and frame; map change; camera; saved field state;
-// control locks; fields.
+// Its body is split by concern: life, camera and saved camera (MapScene.cpp), the frame loop,
+// scheduling, locks and window operations (MapSceneLoop.cpp), the map change and the saved
+// event states (MapSceneMapChange.cpp), drawing (MapSceneDraw.cpp).
+//
+// Sections: map change parameters; runner registry; life and frame; scheduling and fades; map
+// change; camera; saved field state; control locks; the seam; fields.
 #include "data/Guid.h"
 #include "data/gamedata/StartSettings.h"
 #include "data/rom/Map.h"
+#include "field/FieldSeam.h"
 #include "game/GameMain.h"
 #include "host/GameSituation.h"
 #include "host/SpriteManager.h"
 #include "host/adapter/BrisalMath.h"
+#include "platform/Random.h"
 #include "platform/Routine.h"
+#include "script/PlayerControlLock.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace BrisalGfx {
@@ -35,8 +44,11 @@ class MapData;
 class MapEngine;
 class MenuController;
 class MessageWindow;
+class MoneyWindow;
+class ScriptRunner;
+class ToastWindow;
 
-class MapScene final : public std::enable_shared_from_this<MapScene>, public PictureOwner {
+class MapScene final : public std::enable_shared_from_this<MapScene>, public PictureOwner, public FieldSeam {
 public:
     // ---- Map change parameters ----
 
@@ -69,10 +81,36 @@ public:
     static constexpr int PLAYER_LOCK_BY_EVENT = 65536;
     static constexpr int ZORDER = 1;
 
-    // A colour of four bytes.
-    struct Color {
-        std::uint8_t r = 0, g = 0, b = 0, a = 0;
-        friend bool operator==(const Color&, const Color&) = default;
+    static constexpr int FADE_TIME = 60;
+    // The map change's time slice per frame, in 100-ns ticks (16 ms).
+    static constexpr std::int64_t ONE_FRAME = 160000;
+
+    enum class FadeStatus : std::int32_t { FadeIn = 0, FadeOut = 1, None = 2 };
+
+    // ---- Runner registry ----
+
+    // The scene's script runners, keyed by script GUID, in registration order (the scheduling
+    // order). The registry owns them: Remove and Clear destroy them.
+    class ScriptRunnerDictionary {
+    public:
+        // A GUID may be registered once: a second Add under it is refused (false, logged).
+        bool Add(const Common::Guid& guid, std::unique_ptr<ScriptRunner> runner);
+        // Destroys the runner registered under guid; nothing when absent.
+        void Remove(const Common::Guid& guid);
+        bool ContainsKey(const Common::Guid& guid) const { return dic.count(guid) != 0; }
+        // The runner under guid; null when absent.
+        ScriptRunner* operator[](const Common::Guid& guid) const;
+        void Clear();
+        // The runners in scheduling order; iterate over a copy when the loop may add or remove.
+        const std::vector<ScriptRunner*>& getList() const { return list; }
+        void bringToFront(ScriptRunner* runner);
+        // Moves the runner under from to the key to (its key field follows); false when from is
+        // absent or to is taken.
+        bool rekey(const Common::Guid& from, const Common::Guid& to);
+
+    private:
+        std::unordered_map<Common::Guid, std::unique_ptr<ScriptRunner>> dic;
+        std::vector<ScriptRunner*> list;
     };
 
     // ---- Life and frame ----
@@ -86,19 +124,41 @@ public:
     MapScene(const MapScene&) = delete;
     MapScene& operator=(const MapScene&) = delete;
 
-    // One field frame: nothing while a map loads; else a reserved map change starts, or a
-    // reserved scene change is applied (not in a frame that changes the map) and ends the
-    // frame; then the pictures take their step.
+    // One field frame: nothing while a map loads; else the fade, the retirement of a finished
+    // directly run script, a reserved map change, or a reserved scene change (not in a frame
+    // that changes the map, and it ends the frame); then the map's animation, the scripts, the
+    // page choice and step of every character, the occupancy grid, the player, the windows,
+    // the pictures, the menu key, the battle and the camera keys.
     void Update();
     // While loading, the screen colour over the viewport and the loading text; else the camera,
     // the 3D map with its characters, pictures 0..999 under the screen colour, then pictures
-    // 1000..1023 over it. A frame with a reserved map change is captured as the freeze frame.
+    // 1000..1023 and the windows over it. A frame with a reserved map change is captured as the
+    // freeze frame.
     void Draw();
     // Releases the scene before it is dropped: stops a running map change, resets the hero, the
     // map drawing and every character, and empties the character list (no hero afterwards).
     void Reset();
     // The next update changes the game main object's scene to it.
-    void ReservationChangeScene(GameMain::Scenes scene) { reservedScene = scene; }
+    void ReservationChangeScene(GameMain::Scenes scene) override { reservedScene = scene; }
+
+    // ---- Scheduling and fades ----
+
+    // The three passes over a copy of the registry: the runners that take the interface (with
+    // procSingle at most one that is still running advances), the parallel-with-movement ones
+    // (only while nothing busy runs and the player is free), the background ones. True when a
+    // non-parallel runner is still running (the page checks wait then).
+    bool ProcScript(bool procSingle);
+    // Advances the fade by this frame's step; the end callback runs once at the end.
+    void RunFade();
+    void StartFadeIn() override;
+    void StartFadeOut() override;
+    Color GetNowScreenColor() override { return screenColor; }
+    void SetScreenColor(Color color) override { screenColor = color; }
+    // The first runner in registry order whose character is chr and whose trigger is not
+    // PARALLEL_MV; null when none.
+    ScriptRunner* GetScriptRunner(const MapCharacter* chr) const;
+    // Registers a runner under guid (false, logged, when the GUID is taken).
+    bool registerScriptRunner(const Common::Guid& guid, std::unique_ptr<ScriptRunner> runner);
 
     // ---- Map change ----
 
@@ -111,8 +171,8 @@ public:
     Platform::Routine changeMapImpl(ChangeMapParams p);
     // A change to map guid with the hero on cell (x, y), started by the next update; a second
     // reservation replaces the first.
-    void ReservationChangeMap(const Common::Guid& guid, int x, int y);
-    bool isMapChangeReserved() const { return !reservedMap.isEmpty(); }
+    void ReservationChangeMap(const Common::Guid& guid, int x, int y) override;
+    bool isMapChangeReserved() const override { return !reservedMap.isEmpty(); }
     // The map's music and background sound, or silence where it names none.
     void playMapBgm();
 
@@ -142,8 +202,13 @@ public:
 
     // The hero's character; none before the first map is entered.
     MapCharacter* GetHero() const { return hero; }
-    // One saved state per character with an event record; there are none yet.
+    MapCharacter* GetHero() override { return hero; }
+    // One saved state per character with an event record, in list order: position, facing,
+    // graphic, motion, and the state of its PARALLEL runner.
     std::vector<Common::GameData::Event> saveEventState() const;
+    // Restores saved states onto the map's characters, matched by event GUID in placement
+    // order (states of events not on the map are skipped).
+    void loadEventState(const std::vector<Common::GameData::Event>& states);
     // The camera as a save records it: mode, angles, field of view, distance, eye height and
     // look-at target.
     Common::CameraSettings saveCameraSettings() const;
@@ -168,20 +233,77 @@ public:
 
     // ---- Control locks ----
 
-    // True when the lock count is above 0xFFFF: a lock restored with a resumed event.
-    bool isPlayerLockedByEvent() const { return playerLocked > 0xFFFF; }
+    // True when the lock value is above 0xFFFF: a lock restored with a resumed event.
+    bool isPlayerLockedByEvent() const override { return playerLocked.value() > 0xFFFF; }
+    // One lock more or less; the windows lock through these too.
+    void LockControl() override { playerLocked.lock(); }
+    void UnlockControl() override { playerLocked.unlock(); }
+
+    // ---- The seam (MapSceneLoop.cpp) ----
+
+    ScriptRunner* GetScriptRunner(const Common::Guid& scriptGuid) override;
+    // The first runner in registry order whose character carries the event with that GUID.
+    ScriptRunner* GetEventScriptRunner(const Common::Guid& eventGuid) override;
+    void unregisterScriptRunner(const Common::Guid& key) override;
+    void PauseAllScript(MapCharacter* mapChr, ScriptRunner* skip, bool callByAuto) override;
+    void ResumeAllScript(MapCharacter* mapChr, bool callByAuto) override;
+    Common::Guid eventGuidOf(const MapCharacter* chr) override;
+    bool isCommonEvent(const MapCharacter* chr) override;
+    bool showsCharacterGraphic(const MapCharacter* chr) override;
+    CellPosition characterPosition(const MapCharacter* chr) override;
+    void setDirection(MapCharacter* chr, int dir, bool immediate, bool force) override;
+    Common::GameData::SystemData& systemData() override;
+    Common::GameData::Party& party() override;
+    float getRelativeParam60FPS() override { return GameMain::getRelativeParam60FPS(); }
+    void pushTask(std::function<bool()> task) override;
+    SpriteManager& GetSpriteManager() override { return *spManager; }
+
+    int PushMessage(const std::string& str, int winAlign, int winType) override;
+    bool IsQueuedMessage(int id) override;
+    void CloseMessageWindow() override;
+    void ShowChoices(const std::vector<std::string>& strs) override;
+    void CloseChoices() override;
+    int GetChoicesResult() override;
+    void ShowMoneyWindow(bool flag) override;
+    void ShowToast(const std::string& p) override;
+    bool isToastVisible() override;
+    bool IsShopVisible() override { return shopWindow->isVisible() || choicesActive(); }
+    bool IsTrashVisible() override { return trashWindow->isVisible(); }
+    void ExclusionAllEvents(ScriptRunner* scriptRunner, bool inverse) override;
+    void ExclusionAllEvents() override;
+    void setEncountFlag(bool flag) override;
+    void setMenuAvailable(bool flag) override;
+    void setSaveAvailable(bool flag) override;
+    int GetRandom(int max, int min) override { return rnd.range(min, max); }
+    float GetRandom(float max, float min) override {
+        return min + (max - min) * static_cast<float>(rnd.fraction());
+    }
+    MapCharacter* GetMapChr(const Common::Guid& guid) override;
+    bool MoveCharacter(MapCharacter* chr, int dir, bool runHit2Script, bool ignoreHeight) override;
 
     // ---- Fields ----
 
     std::unique_ptr<MenuController> menuWindow;
     std::unique_ptr<MessageWindow> messageWindow;
     std::unique_ptr<ChoicesWindow> choicesWindow;
+    std::unique_ptr<MoneyWindow> moneyWindow;
+    // The shop, text entry and discard windows come later; until then they do nothing.
+    std::unique_ptr<FieldPanel> shopWindow;
+    std::unique_ptr<FieldPanel> inputStringWindow;
+    std::unique_ptr<FieldPanel> trashWindow;
+    std::unique_ptr<ToastWindow> toastWindow;
     // The pictures of events; a map change empties it.
     std::unique_ptr<SpriteManager> spManager;
     // Every character on the field, in creation order; the hero is one of them.
     std::vector<std::unique_ptr<MapCharacter>> mapCharList;
+    ScriptRunnerDictionary runnerDic;
     // Laid over the field; starts transparent.
     Color screenColor;
+    // The runner with exclusive use of the field (with exclusiveInverse: the one held).
+    ScriptRunner* exclusiveRunner = nullptr;
+    bool exclusiveInverse = false;
+    // Never registered; made exclusive to hold every runner.
+    std::unique_ptr<ScriptRunner> dummyRunner;
     // The current map record (the catalog's); none before the first map.
     Common::Rom::Map* map = nullptr;
     // The current map's battle setting (the map record's); none before the first map.
@@ -190,14 +312,16 @@ public:
     // In mapCharList; none before the first map is entered.
     MapCharacter* hero = nullptr;
     GameMain* owner;
-    // Above 0 while something locks the player's control.
-    int playerLocked = 0;
+    Platform::Random rnd;
+    // Any value but 0 locks the player's control.
+    PlayerControlLock playerLocked;
     std::unique_ptr<MapEngine> mapEngine;
     bool isBattle = false;
     std::unique_ptr<BattleSequenceManager> battleSequenceManager;
     Common::Guid reservedMap;
     int reservedX = 0;
     int reservedY = 0;
+    bool isGameOver = false;
 
     Common::Rom::Map::CameraControlMode cameraControlMode = Common::Rom::Map::CameraControlMode::NORMAL;
     float yangle = 0;
@@ -219,6 +343,21 @@ public:
     // The map change routine runs.
     bool isLoading = false;
     bool isBattleLoading = false;
+    float fadeFrame = 0;
+    FadeStatus fadeStatus = FadeStatus::None;
+    // A runner the scene started itself; retired once it stops.
+    ScriptRunner* currentScriptRunner = nullptr;
+    std::function<void()> EndFadeIn;
+    std::function<void()> EndFadeOut;
+    std::function<void()> EndExecEvent;
+
+    // The clock the map change's slices are measured with, in 100-ns ticks: the steady clock
+    // unless set (a headless run sets one that counts reads, so that its frames repeat).
+    static inline std::function<std::int64_t()> sLoadClock;
+    static std::int64_t loadClockNow();
+    // For runs that must repeat: the map change's slices and the scripts' budgets count clock
+    // reads (each one tick of `tick` 100-ns units) instead of the wall clock.
+    static void countWorkInsteadOfTime(std::int64_t tick);
 
     // The matrices of the last drawn frame.
     BrisalMath::Matrix4 pp;
@@ -227,8 +366,22 @@ public:
 private:
     // The characters drawn after the map, from its draw callback.
     void drawCharacters(BrisalGfx::Render& scn, bool isShadowScene);
-    // The characters of the map's placed events, each with its first page's graphic.
-    void createEventCharacters();
+    // The frame's steps after the reservations (from the map's animation on).
+    void updateField();
+    void updateWindows();
+    void updateMenuKey();
+    bool choicesActive() const;
+    // Steps the inner loading routine until it ends, yielding to the next frame whenever more
+    // than ONE_FRAME has passed since the slice began.
+    template <class Steps> Platform::Routine runSliced(Steps steps);
+    // What the change drops of the old map: its characters (not the common-event carriers) and
+    // their runners (not the one to keep), the locks, exclusivity and the pictures.
+    void dropOldMap();
+
+    // Characters of the old map that a runner still names (see dropOldMap); not on the field.
+    std::vector<std::unique_ptr<MapCharacter>> detachedCharacters;
+    // When the current slice of the map change began.
+    std::int64_t lastTime = 0;
 
     Platform::RoutineHandle changeRoutine;
 };

@@ -1,5 +1,5 @@
-// The field scene's drawing: the camera's matrices, the 3D map with its characters, the pictures
-// and the screen colour; and the characters of the map's placed events.
+// The field scene's drawing: the camera's matrices, the 3D map with its characters, the pictures,
+// the screen colour and the windows.
 #include "data/Catalog.h"
 #include "data/rom/Event.h"
 #include "field/MapBillboard.h"
@@ -10,6 +10,10 @@
 #include "game/HostEntry.h"
 #include "host/Graphics.h"
 #include "host/adapter/Render.h"
+#include "ui/ChoicesWindow.h"
+#include "ui/MessageWindow.h"
+#include "ui/MoneyWindow.h"
+#include "ui/ToastWindow.h"
 
 #include <algorithm>
 
@@ -45,8 +49,15 @@ void MapScene::Draw() {
         Graphics::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
                                ZORDER);
     }
-    // Captions and dialogue speakers stay clear of the screen colour.
+    // Captions, dialogue speakers and the windows stay clear of the screen colour.
     spManager->Draw(SpriteManager::SYSTEM_SPRITE_INDEX, SpriteManager::MAX_SPRITE);
+    messageWindow->Draw();
+    choicesWindow->Draw();
+    moneyWindow->Draw();
+    shopWindow->Draw();
+    toastWindow->Draw();
+    inputStringWindow->Draw();
+    trashWindow->Draw();
     if (!reservedMap.isEmpty()) HostEntry::capture();
 }
 
@@ -91,22 +102,6 @@ void MapScene::createCameraMatrix(Matrix4& p, Matrix4& v) {
     v = Matrix4::inverse(Matrix4::lookat(eye, look, up));
     p = Matrix4::perspectiveFOV(fovy * DEG, aspect, nearPlane, farPlane);
     if (sky) sky->setProj(Matrix4::perspectiveFOV(fovy * DEG, aspect, 1, 1000));
-}
-
-void MapScene::createEventCharacters() {
-    Common::Catalog* catalog = owner ? owner->catalog : nullptr;
-    if (!map || !catalog) return;
-    for (const Common::Rom::Map::EventRef& ref : map->getEvents()) {
-        auto* ev = catalog->getItemFromGuid<Common::Rom::Event>(ref.guId);
-        if (!ev) continue;
-        auto chr = std::make_unique<MapCharacter>(ev);
-        chr->setPosition(static_cast<float>(ref.x), static_cast<float>(ref.y));
-        chr->setDirection(std::clamp(ev->Direction(), 0, 3), true, true);
-        chr->ChangeGraphic(catalog->getItemFromGuid<Common::Resource::ResourceItem>(ev->Graphic()),
-                           mapDrawer.get());
-        if (!ev->Motion().empty()) chr->playMotion(ev->Motion(), 0);
-        mapCharList.push_back(std::move(chr));
-    }
 }
 
 } // namespace Morva::Engine

@@ -2,6 +2,7 @@
 
 #include "field/MapCharacter.h"
 #include "field/MapData.h"
+#include "field/MapScene.h"
 #include "field/MapSceneComponents.h"
 
 namespace Morva::Engine {
@@ -17,6 +18,7 @@ namespace Morva::Engine {
 // static: Morva::Engine::MapData::fogfar
 // static: Morva::Engine::MapData::pickupscene
 // static: BillBoard::sRotation
+// static: Morva::Engine::MapScene::sLoadClock
 // constant: Morva::Engine::MapScene::ChangeMapParams::defaultParams
 // constant: Morva::Engine::MapCharacter::DO_SUBMERGE_2D_MOTION_NAME
 // constant: Morva::Engine::EventHeightMap::get()::none
@@ -28,6 +30,7 @@ void resetFieldRunState() {
     MapData::fogfar = 1;
     MapData::pickupscene = nullptr;
     BillBoard::sRotation = Platform::Quat::identity();
+    MapScene::sLoadClock = nullptr;
 }
 
 } // namespace Morva::Engine

@@ -57,11 +57,11 @@ const WindowDrawer* FieldWindowOwner::windowUnselectedBox() const {
 }
 
 void FieldWindowOwner::windowLockControl() {
-    if (parent) ++parent->playerLocked;
+    if (parent) parent->LockControl();
 }
 
 void FieldWindowOwner::windowUnlockControl() {
-    if (parent) --parent->playerLocked;
+    if (parent) parent->UnlockControl();
 }
 
 void FieldWindowOwner::windowCloseMessage() {

@@ -49,7 +49,12 @@ public:
 
     // True while the shared state is not HIDE.
     bool isVisible() const { return state != State::HIDE; }
-    // Closes the menu: the state becomes HIDE.
+    // Opens the menu at its main screen: it holds every runner and locks the player's control
+    // until it closes. (The menu's screens come later: this stand-in only opens and closes.)
+    void Show();
+    // The stand-in's frame: cancel, in a frame after the one that opened it, closes it.
+    void Update();
+    // Closes the menu: the state becomes HIDE, releasing the runners and the lock it took.
     void goToClose();
 
     MapScene* parent;
@@ -57,6 +62,11 @@ public:
     FieldWindowOwner windowOwner;
     // The parameter set shared by every menu window; GameMain::getMenuParamSet returns it.
     CommonWindow::ParamSet res;
+
+private:
+    // The menu holds the field's lock and exclusivity while it is open from Show.
+    bool holdsField = false;
+    bool openedThisFrame = false;
 };
 
 } // namespace Morva::Engine

@@ -133,9 +133,9 @@ TEST_F(MorvaExecutableTest, HeadlessRunsRepeatAndOnlyTheSquareMovesWithTime) {
 TEST_F(MorvaExecutableTest, TheDemoBootsThroughTheLogoToTheTitleOffScreen) {
     const auto logFile = dir_ / "run.log";
     const auto png = dir_ / "title.png";
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=\"" + dir_.string() + "\" \"" +
-                                std::string(MORVA_EXECUTABLE) + "\" --frames 200 --screenshot \"" + png.string() +
-                                "\" >\"" + logFile.string() + "\" 2>&1";
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY XDG_DATA_HOME=\"" + dir_.string() +
+                                "\" \"" + std::string(MORVA_EXECUTABLE) + "\" --frames 200 --screenshot \"" +
+                                png.string() + "\" >\"" + logFile.string() + "\" 2>&1";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     std::ifstream in(logFile);
@@ -171,6 +171,18 @@ TEST_F(MorvaExecutableTest, SkipTitleStartsOnTheMapAndRunsRepeat) {
             colours.insert((p.r << 16) | (p.g << 8) | p.b);
         }
     EXPECT_GT(colours.size(), 4u);
+}
+
+// The demo enters its start map through the map change, whose first script pass starts the map's
+// AUTO and PARALLEL events and the common event; the trace names each script as it starts.
+TEST_F(MorvaExecutableTest, TheTraceShowsTheStartMapsRunnersStarting) {
+    const Outcome traced = run("--headless --frames 20 --trace-scripts /SkipTitle");
+    ASSERT_EQ(traced.status, 0) << traced.output;
+    for (const char* script : {"(Welcome greet)", "(Ripples ripple)", "(Clock tick)"})
+        EXPECT_NE(traced.output.find(script), std::string::npos) << script << "\n" << traced.output;
+    EXPECT_NE(traced.output.find(": WAIT"), std::string::npos) << "each command run is traced";
+    const Outcome quiet = run("--headless --frames 20 /SkipTitle");
+    EXPECT_EQ(quiet.output.find("(Welcome greet)"), std::string::npos) << "no trace without the switch";
 }
 
 TEST_F(MorvaExecutableTest, WithoutAGameNamedTheBuiltDemoPlays) {

@@ -34,14 +34,21 @@ TEST(MapScene, DefaultChangeParamsCreateTheHeroAndKeepHeightAndFacing) {
     EXPECT_FALSE(p.playerLock || p.cameraLockByEvent || p.cameraLock || p.cameraModeLock);
 }
 
-TEST(MapScene, PlayerIsLockedByAnEventAboveTheLowSixteenBits) {
+TEST(MapScene, PlayerIsLockedByAnEventOnlyThroughTheEventFlag) {
     SceneWorld w;
     MapScene scene(&w.game);
-    const std::pair<int, bool> cases[] = {
-        {0, false}, {1, false}, {0xFFFF, false}, {0x10000, true}, {0x10001, true}};
-    for (auto [count, locked] : cases) {
-        scene.playerLocked = count;
-        EXPECT_EQ(scene.isPlayerLockedByEvent(), locked) << count;
+    struct Case {
+        bool byEvent;
+        int locks;
+        bool expected;
+    };
+    const Case cases[] = {{false, 0, false}, {false, 3, false}, {true, 0, true}, {true, 2, true}};
+    for (const Case& c : cases) {
+        scene.playerLocked = {};
+        scene.playerLocked.setLockedByEvent(c.byEvent);
+        for (int i = 0; i < c.locks; ++i)
+            scene.LockControl();
+        EXPECT_EQ(scene.isPlayerLockedByEvent(), c.expected) << c.byEvent << " " << c.locks;
     }
 }
 
@@ -83,7 +90,7 @@ TEST(MapScene, ChangeMapPicksTheMapInItsFirstStep) {
         EXPECT_TRUE(scene.isLoading);
         EXPECT_TRUE(scene.IsMapChangedFrame);
         EXPECT_FALSE(scene.isMapChangeReserved()) << "the change clears a reservation";
-        EXPECT_EQ(scene.playerLocked, MapScene::PLAYER_LOCK_BY_EVENT);
+        EXPECT_EQ(scene.playerLocked.value(), MapScene::PLAYER_LOCK_BY_EVENT);
         EXPECT_EQ(scene.GetHero(), nullptr);
 
         Platform::Scheduler::main().tickFrame(1.0f / 60);
@@ -96,14 +103,15 @@ TEST(MapScene, ChangeMapPicksTheMapInItsFirstStep) {
     }
 }
 
-TEST(MapScene, ChangeMapWithoutAnyMapEndsAndStaysLoading) {
+// A game without maps has no field to stay in: the change logs it and goes back to the title.
+TEST(MapScene, ChangeMapWithoutAnyMapReturnsToTheTitle) {
     SceneWorld w;
     MapScene scene(&w.game);
     Platform::LogCapture log;
     scene.ChangeMap(Params::defaultParams);
     EXPECT_EQ(scene.map, nullptr);
-    EXPECT_TRUE(scene.isLoading);
-    EXPECT_EQ(Platform::Scheduler::main().runningCount(), 0u);
+    EXPECT_FALSE(scene.isLoading);
+    EXPECT_EQ(scene.reservedScene, GameMain::Scenes::TITLE);
     EXPECT_TRUE(log.contains("no map"));
 }
 

@@ -192,7 +192,7 @@ TEST_F(ControllerTest, TheGadgetSetFollowsTheGameState) {
     w.settings->gridMode = Morva::Common::Rom::GameSettings::GridMode::FREE;
     const std::vector<Case> cases = {
         {"walking, free movement", [] {}, Set::Walk, false},
-        {"locked by an event", [&] { scene.playerLocked = 1; }, Set::Event, true},
+        {"locked by an event", [&] { scene.LockControl(); }, Set::Event, true},
         {"in battle", [&] { scene.isBattle = true; }, Set::Battle, true},
         {"a message", [&] { scene.messageWindow->windowState = MessageWindow::WindowState::SHOW_WINDOW; },
          Set::Message, true},

@@ -152,7 +152,8 @@ TEST_F(DemoGameTest, EventPagesRunScriptsOfTheDatabase) {
             const auto* script = catalog->getItemFromGuid<Rom::Script>(page.script);
             ASSERT_NE(script, nullptr) << event->name << " " << page.name;
             EXPECT_FALSE(script->commands.empty());
-            resource<Res::ResourceItem>(page.graphic, event->name);
+            // Events that only run scripts show nothing.
+            if (!page.graphic.isEmpty()) resource<Res::ResourceItem>(page.graphic, event->name);
         }
     // The guide's choice: two options, its second branch and the block's end.
     const Rom::Event* guide = catalog->getItemFromName<Rom::Event>("Guide");
@@ -206,8 +207,9 @@ TEST_F(DemoGameTest, TheStartMapHoldsItsGroundStairsEventsAndEncounters) {
         EXPECT_EQ(record->type, Res::MapChip::ChipType::STAIR_OR_SLOPE);
     }
 
-    // Four events, each an event record of the database, and encounters with both monsters.
-    ASSERT_EQ(start->events.size(), 4u);
+    // Six events (four to meet, an AUTO and a PARALLEL one), each an event record of the
+    // database, and encounters with both monsters.
+    ASSERT_EQ(start->events.size(), 6u);
     for (const auto& placed : start->events)
         EXPECT_NE(catalog->getItemFromGuid<Rom::Event>(placed.guId), nullptr);
     EXPECT_EQ(start->mapBattleSetting.getAvailableMonsterCount(*catalog), 2);

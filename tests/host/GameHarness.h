@@ -1,6 +1,7 @@
 #pragma once
 // The demo game booted through the scene "Entry" on a headless device, stepped frame by frame as
 // the program steps it. Its saves go to a store file of its own.
+#include "field/MapScene.h"
 #include "game/EntryScene.h"
 #include "game/GameMain.h"
 #include "game/HostEntry.h"
@@ -47,6 +48,8 @@ public:
         com::varnok::playforge::PlayforgeHost::setKeyValueStore(&store_);
         Engine::HostResolution::setDisplay(&display_);
         Engine::GameMain::setProcessArguments(std::move(arguments));
+        // As a headless run of the program: the map change's slices count work, not time.
+        Engine::MapScene::countWorkInsteadOfTime(10000);
         loadEntryScene({kDemo, std::string("English")});
     }
     ~GameHarness() {

@@ -1,7 +1,8 @@
 #pragma once
 // A field for script runners without the field: a registry of runners in order, characters with
 // a position and a facing, the control lock, the saved state (a party over an empty catalog), a
-// picture layer, a task queue and a frame step; every request to the field is recorded. Its
+// picture layer, a task queue and a frame step; the field seam's windows, map and scene changes,
+// exclusivity and screen are plain values, and every request to the field is recorded. Its
 // clock advances by a fixed step at each read, so that a pass's budget is a number of reads.
 //
 // Scripts are written as lists of lines: makeScript(trigger, {{FuncType::WAIT, 0, {30, 0}}, ...}).
@@ -10,6 +11,7 @@
 #include "data/gamedata/Party.h"
 #include "data/gamedata/SystemData.h"
 #include "data/rom/Script.h"
+#include "field/FieldSeam.h"
 #include "host/SpriteManager.h"
 #include "script/PlayerControlLock.h"
 #include "script/ScriptContext.h"
@@ -55,7 +57,7 @@ inline std::unique_ptr<Script> makeScript(Script::Trigger trigger, const std::ve
 
 // ---- The field ----
 
-class FakeScriptContext : public Engine::ScriptContext {
+class FakeScriptContext : public Engine::FieldSeam {
 public:
     struct Character {
         Common::Guid event;
@@ -180,6 +182,53 @@ public:
     void pushTask(std::function<bool()> task) override { tasks.push_back(std::move(task)); }
     Engine::SpriteManager& GetSpriteManager() override { return sprites; }
 
+    // ---- The field seam ----
+
+    int PushMessage(const std::string& str, int, int) override {
+        messages.push_back(str);
+        return static_cast<int>(messages.size());
+    }
+    bool IsQueuedMessage(int id) override { return id > shownMessages; }
+    void CloseMessageWindow() override { shownMessages = static_cast<int>(messages.size()); }
+    void ShowChoices(const std::vector<std::string>& strs) override { choices = strs; }
+    void CloseChoices() override { choices.clear(); }
+    int GetChoicesResult() override { return choiceResult; }
+    void ShowMoneyWindow(bool flag) override { moneyShown = flag; }
+    void ShowToast(const std::string& p) override { toasts.push_back(p); }
+    bool isToastVisible() override { return false; }
+    void ReservationChangeMap(const Common::Guid& guid, int x, int y) override {
+        reservedMap = guid;
+        reservedX = x;
+        reservedY = y;
+    }
+    bool isMapChangeReserved() const override { return !reservedMap.isEmpty(); }
+    void ReservationChangeScene(Engine::GameMain::Scenes scene) override { reservedScene = scene; }
+    void ExclusionAllEvents(ScriptRunner* r, bool inverse) override {
+        exclusiveRunner = r;
+        exclusiveInverse = inverse;
+    }
+    void ExclusionAllEvents() override { holdAll = true; }
+    void setEncountFlag(bool flag) override { system_.encountAvailable = flag; }
+    void setMenuAvailable(bool flag) override { system_.menuAvailable = flag; }
+    void setSaveAvailable(bool flag) override { system_.saveAvailable = flag; }
+    int GetRandom(int max, int min) override { return max > min ? min : max; }
+    float GetRandom(float, float min) override { return min; }
+    bool isPlayerLockedByEvent() const override { return playerLocked.value() > 0xFFFF; }
+    Color GetNowScreenColor() override { return screenColor; }
+    void SetScreenColor(Color c) override { screenColor = c; }
+    void StartFadeIn() override { ++fades; }
+    void StartFadeOut() override { ++fades; }
+    Engine::MapCharacter* GetMapChr(const Common::Guid& guid) override {
+        for (const auto& c : characters_)
+            if (!guid.isEmpty() && c->event == guid) return reinterpret_cast<Engine::MapCharacter*>(c.get());
+        return nullptr;
+    }
+    bool MoveCharacter(Engine::MapCharacter* chr, int dir, bool, bool) override {
+        if (!chr || dir < 0 || dir > 3) return false;
+        of(chr).dir = dir;
+        return true;
+    }
+
     Common::Catalog& catalog() { return catalog_; }
 
     // ---- State ----
@@ -193,6 +242,20 @@ public:
     float frameStep = 1;
     std::int64_t ticks = 0;
     std::int64_t tickStep = 1;
+    std::vector<std::string> messages;
+    int shownMessages = 0;
+    std::vector<std::string> choices;
+    int choiceResult = -1;
+    bool moneyShown = false;
+    std::vector<std::string> toasts;
+    Common::Guid reservedMap;
+    int reservedX = 0, reservedY = 0;
+    Engine::GameMain::Scenes reservedScene = Engine::GameMain::Scenes::NONE;
+    ScriptRunner* exclusiveRunner = nullptr;
+    bool exclusiveInverse = false;
+    bool holdAll = false;
+    Color screenColor;
+    int fades = 0;
 
 private:
     Common::Catalog catalog_;

@@ -1,5 +1,6 @@
 #include "demo/DemoEvents.h"
 
+#include "data/GameSettings.h"
 #include "data/rom/Event.h"
 #include "data/rom/Map.h"
 #include "data/rom/Script.h"
@@ -94,6 +95,18 @@ const std::vector<Line> kCellarDoorTouch = {
     {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
 };
 
+// Scripts that run by themselves: a greeting when the lakeside is entered, the lake's ripples
+// in the background, and a common event that keeps time on every map.
+const std::vector<Line> kWelcomeAuto = {
+    {FuncType::WAIT, {num(1), num(0)}},
+};
+const std::vector<Line> kRipplesParallel = {
+    {FuncType::WAIT, {num(60), num(0)}},
+};
+const std::vector<Line> kClockParallel = {
+    {FuncType::WAIT, {num(120), num(0)}},
+};
+
 // A script of the lines; the indents follow from the blocks (the reader recomputes them too).
 std::unique_ptr<Script> makeScript(int id, const std::string& name, Trigger trigger,
                                    const std::vector<Line>& lines) {
@@ -129,6 +142,7 @@ std::unique_ptr<Script> makeScript(int id, const std::string& name, Trigger trig
 
 struct PageRow {
     const char* name;
+    // The page's graphic; kNoGraphic for none.
     int graphic;
     Trigger trigger;
     const std::vector<Line>* lines;
@@ -144,6 +158,8 @@ struct EventRow {
     std::vector<PageRow> pages;
 };
 
+constexpr int kNoGraphic = -1;
+
 const EventRow kStartEvents[] = {
     {Ids::EVENT_FIRST, "Guide", {{"talk", Ids::GUIDE_SHEET, Trigger::TALK, &kGuideTalk}}},
     {Ids::EVENT_FIRST + 10,
@@ -155,7 +171,11 @@ const EventRow kStartEvents[] = {
     {Ids::EVENT_FIRST + 40,
      "Traveller",
      {{"rest", Ids::HERO_MODEL, Trigger::TALK, &kTravellerTalk, -1, Event::Priority::EQUAL, "idle"}}},
+    {Ids::EVENT_FIRST + 50, "Welcome", {{"greet", kNoGraphic, Trigger::AUTO, &kWelcomeAuto}}},
+    {Ids::EVENT_FIRST + 60, "Ripples", {{"ripple", kNoGraphic, Trigger::PARALLEL, &kRipplesParallel}}},
 };
+const EventRow kCommonEvent = {
+    Ids::EVENT_FIRST + 70, "Clock", {{"tick", kNoGraphic, Trigger::PARALLEL, &kClockParallel}}};
 const EventRow kCellarEvents[] = {
     {Ids::EVENT_FIRST + 30, "Cellar stairs", {{"door", Ids::DOOR_SHEET, Trigger::HIT, &kCellarDoorTouch}}},
 };
@@ -172,7 +192,7 @@ Event* addEvent(RecordList& records, const EventRow& row) {
     for (const PageRow& page : row.pages) {
         Event::Sheet sheet;
         sheet.name = page.name;
-        sheet.graphic = demoId(page.graphic);
+        sheet.graphic = page.graphic == kNoGraphic ? Common::Guid{} : demoId(page.graphic);
         sheet.direction = 1;
         sheet.priority = page.priority;
         sheet.fixDirection = page.graphic != Ids::GUIDE_SHEET;
@@ -296,10 +316,9 @@ MapPlan startMap(RecordList& records) {
     map.fog[1] = 0.66f;
     map.fog[2] = 0.72f;
     map.fog[3] = 1;
-    map.events = {{addEvent(records, kStartEvents[0]), 12, 14},
-                  {addEvent(records, kStartEvents[1]), 20, 15},
-                  {addEvent(records, kStartEvents[2]), 15, 0},
-                  {addEvent(records, kStartEvents[3]), 10, 12}};
+    map.events = {{addEvent(records, kStartEvents[0]), 12, 14}, {addEvent(records, kStartEvents[1]), 20, 15},
+                  {addEvent(records, kStartEvents[2]), 15, 0},  {addEvent(records, kStartEvents[3]), 10, 12},
+                  {addEvent(records, kStartEvents[4]), 1, 30},  {addEvent(records, kStartEvents[5]), 22, 22}};
     return map;
 }
 
@@ -426,6 +445,10 @@ void buildMaps(DemoDatabase& db) {
     plans.push_back(startMap(records[0]));
     plans.push_back(cellarMap(records[1]));
     plans.push_back(meadowMap());
+    // The common event is kept with the start map's events; the settings name it.
+    const Event* common = addEvent(records[0], kCommonEvent);
+    for (auto& record : db.settings.records)
+        if (auto* gs = dynamic_cast<Rom::GameSettings*>(record.get())) gs->commonEvents = {common->guId};
     writeMapRecords(db, plans, std::move(records));
 }
 

@@ -1,0 +1,122 @@
+#pragma once
+// The field seam: what the script interpreter and the battle ask of the field scene and its
+// logic engine, beyond what every runner needs (ScriptContext): the event windows, map and scene
+// changes, exclusivity, availability flags, the random generator, the screen colour and fades,
+// and the scripted moves of event characters. MapScene implements it; tests use a fake. The
+// operations of later capabilities (the shop, text entry, item discard) are declared here
+// already; until those windows land the field answers them with the blank result.
+//
+// Also here: FieldPanel, the face of a field window that the frame loop updates and draws; the
+// windows that are not built yet are panels that do nothing.
+//
+// Sections: colours; windows; map and scene; exclusivity and availability; screen; characters.
+#include "data/Guid.h"
+#include "game/GameMain.h"
+#include "script/ScriptContext.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Morva::Common::Rom {
+class Item;
+}
+
+namespace Morva::Engine {
+
+class MapCharacter;
+class ScriptRunner;
+
+// A window of the field that the frame loop updates and draws. The base does nothing and is
+// never visible: it stands in for the windows that are not built yet.
+class FieldPanel {
+public:
+    virtual ~FieldPanel() = default;
+    virtual void Update() {}
+    virtual void Draw() {}
+    virtual bool isVisible() const { return false; }
+};
+
+class FieldSeam : public ScriptContext {
+public:
+    // ---- Colours ----
+
+    // A colour of four bytes.
+    struct Color {
+        std::uint8_t r = 0, g = 0, b = 0, a = 0;
+        friend bool operator==(const Color&, const Color&) = default;
+    };
+
+    // ---- Windows ----
+
+    // Queues a message; its id, for IsQueuedMessage.
+    virtual int PushMessage(const std::string& str, int winAlign, int winType) = 0;
+    // True while that message is still queued or shown.
+    virtual bool IsQueuedMessage(int id) = 0;
+    virtual void CloseMessageWindow() = 0;
+    virtual void ShowChoices(const std::vector<std::string>& strs) = 0;
+    virtual void CloseChoices() = 0;
+    // -1 while choosing, else the chosen index.
+    virtual int GetChoicesResult() = 0;
+    virtual void ShowMoneyWindow(bool flag) = 0;
+    virtual void ShowToast(const std::string& p) = 0;
+    virtual bool isToastVisible() = 0;
+    // The shop: items (the catalog's, not owned) with their prices. The shop, text entry and
+    // item discard are later windows: until they land these do nothing and answer blank (no
+    // shop, nothing traded, input finished and empty, no discard).
+    virtual void ShowShop(const std::vector<Common::Rom::Item*>& /*items*/,
+                          const std::vector<int>& /*prices*/) {}
+    virtual bool IsShopVisible() { return false; }
+    // False sends the shop command to its ELSE branch.
+    virtual bool GetShopResult() { return false; }
+    virtual void SetInputData(const std::vector<std::string>& /*loadStrings*/, int /*stringLength*/,
+                              const std::string& /*defaultInputs*/) {}
+    virtual void ShowInputWindow(bool /*show*/, int /*height*/) {}
+    virtual bool haveFinshedInputing() { return true; }
+    virtual std::string GetInputString() { return {}; }
+    // The item discard flow; an empty GUID opens it in plain throw-away mode.
+    virtual void ShowTrashWindow(const Common::Guid& /*guid*/, int /*num*/) {}
+    virtual bool IsTrashVisible() { return false; }
+
+    // ---- Map and scene ----
+
+    // A change to map guid with the hero on cell (x, y), started by the next frame update; a
+    // second reservation replaces the first.
+    virtual void ReservationChangeMap(const Common::Guid& guid, int x, int y) = 0;
+    virtual bool isMapChangeReserved() const = 0;
+    // The next frame update that does not change the map switches to that scene.
+    virtual void ReservationChangeScene(GameMain::Scenes scene) = 0;
+
+    // ---- Exclusivity and availability ----
+
+    // With inverse false only scriptRunner runs (null: every runner runs); with inverse true
+    // every runner but it runs.
+    virtual void ExclusionAllEvents(ScriptRunner* scriptRunner, bool inverse) = 0;
+    // Holds every runner (the inverse flag is left as it is).
+    virtual void ExclusionAllEvents() = 0;
+    virtual void setEncountFlag(bool flag) = 0;
+    virtual void setMenuAvailable(bool flag) = 0;
+    virtual void setSaveAvailable(bool flag) = 0;
+    // An integer in [min, max) from the field's generator.
+    virtual int GetRandom(int max, int min) = 0;
+    virtual float GetRandom(float max, float min) = 0;
+    // True when the lock value is above 0xFFFF: a lock restored with a resumed event.
+    virtual bool isPlayerLockedByEvent() const = 0;
+
+    // ---- Screen ----
+
+    virtual Color GetNowScreenColor() = 0;
+    virtual void SetScreenColor(Color color) = 0;
+    virtual void StartFadeIn() = 0;
+    virtual void StartFadeOut() = 0;
+
+    // ---- Characters ----
+
+    // The first character whose event record has that GUID; null when none.
+    virtual MapCharacter* GetMapChr(const Common::Guid& guid) = 0;
+    // One scripted step of chr in direction dir; true when it moved. runHit2Script lets a step
+    // onto (or against) the hero start the character's own touch script.
+    virtual bool MoveCharacter(MapCharacter* chr, int dir, bool runHit2Script, bool ignoreHeight) = 0;
+};
+
+} // namespace Morva::Engine
