@@ -74,9 +74,12 @@ void MapScene::Update() {
     if (mapDrawer && map) {
         mapDrawer->Update(GameMain::getElapsedTime());
         for (auto& chr : mapCharList)
-            chr->Update(mapDrawer.get(), yangle, false);
+            chr->Update(mapDrawer.get(), getReferenceAngleY(), false);
+        mapEngine->updateEventHeightMap();
+        mapEngine->UpdatePlayer(mapDrawer.get(), getReferenceAngleY());
     }
     spManager->Update();
+    if (mapDrawer && map) UpdateCamera();
 }
 
 void MapScene::Reset() {
@@ -150,20 +153,9 @@ Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
     spManager->Clear();
 
     if (p.createHero) {
-        auto chr = std::make_unique<MapCharacter>();
-        chr->x = static_cast<float>(p.x) + 0.5f;
-        chr->z = static_cast<float>(p.y) + 0.5f;
-        chr->y = static_cast<float>(map->getTerrainHeight(p.x, p.y));
-        if (p.dir >= 0) chr->setDirection(p.dir, true, false);
-        if (p.height >= 0) chr->y = p.height;
-        chr->mapHeroSymbol = true;
-        Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
-        if (party && catalog)
-            chr->ChangeGraphic(
-                catalog->getItemFromGuid<Common::Resource::ResourceItem>(party->getMemberGraphic(0)),
-                p.height >= 0 ? nullptr : mapDrawer.get());
-        hero = chr.get();
-        mapCharList.push_back(std::move(chr));
+        mapEngine->clearPosLogList();
+        mapEngine->CreateHeroChr(static_cast<float>(p.x), static_cast<float>(p.y), mapDrawer.get(), p.height);
+        if (hero && p.dir >= 0) hero->setDirection(p.dir, true, false);
     }
     createEventCharacters();
 
