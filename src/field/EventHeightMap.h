@@ -26,6 +26,8 @@ public:
     void resize(int width, int depth);
     void clear();
     bool inside(int x, int z) const { return x >= 0 && z >= 0 && x < width_ && z < depth_; }
+    int width() const { return width_; }
+    int depth() const { return depth_; }
     // Adds an entry to a cell inside the grid; nothing outside.
     void add(int x, int z, Entry entry);
     // The entries of a cell, in the order they were added; empty outside the grid.

@@ -4,8 +4,6 @@
 #include "field/MapCharacter.h"
 #include "field/MapScene.h"
 
-#include <cmath>
-
 namespace Morva::Engine {
 
 MapEngine::MapEngine(MapScene* owner) : owner(owner) {}
@@ -15,23 +13,19 @@ MapEngine::~MapEngine() = default;
 // ---- The event side the player calls ----
 
 MapCharacter* MapEngine::checkCharCollision(const MapCharacter* self, int dx, int dz) const {
-    if (!owner || !self) return nullptr;
-    const int tx = static_cast<int>(self->x) + dx, tz = static_cast<int>(self->z) + dz;
-    for (const auto& chr : owner->mapCharList) {
-        if (chr.get() == self || static_cast<int>(chr->x) != tx || static_cast<int>(chr->z) != tz) continue;
-        // A body is about one level tall.
-        if (chr->y < self->y + 1 && self->y < chr->y + 1) return chr.get();
-    }
-    return nullptr;
+    return getOtherChacaterFromMap(self, dx, dz, false);
 }
 
 MapCharacter* MapEngine::getOtherChacaterFromMap(const MapCharacter* self, int dx, int dz,
                                                  bool ignoreHeight) const {
-    if (!owner || !self) return nullptr;
+    if (!self || !self->collidable) return nullptr;
     const int tx = static_cast<int>(self->x) + dx, tz = static_cast<int>(self->z) + dz;
-    for (const auto& chr : owner->mapCharList) {
-        if (chr.get() == self || static_cast<int>(chr->x) != tx || static_cast<int>(chr->z) != tz) continue;
-        if (ignoreHeight || std::fabs(chr->y - self->y) < 1) return chr.get();
+    if (!eventHeightMap.inside(tx, tz)) return nullptr;
+    for (const EventHeightMap::Entry& e : eventHeightMap.get(tx, tz)) {
+        if (!e.chr || e.chr == self) continue;
+        // Only a collidable body blocks: followers and page-less events stand aside.
+        if (ignoreHeight || (self->y + 1 > e.chr->y && self->y < e.chr->y + e.h))
+            return const_cast<MapCharacter*>(e.chr);
     }
     return nullptr;
 }
@@ -56,16 +50,16 @@ bool MapEngine::checkAndRunTalkableScript() {
 
 void MapEngine::updateEventHeightMap() {
     const Common::Rom::Map* map = owner ? owner->map : nullptr;
-    if (!map) {
-        eventHeightMap.resize(0, 0);
-        return;
-    }
-    eventHeightMap.resize(map->Width(), map->Height());
+    const int w = map ? map->Width() : 0, d = map ? map->Height() : 0;
+    if (eventHeightMap.width() != w || eventHeightMap.depth() != d)
+        eventHeightMap.resize(w, d);
+    else
+        eventHeightMap.clear();
+    if (!map) return;
     for (const auto& chr : owner->mapCharList) {
-        if (chr.get() == owner->hero) continue;
         EventHeightMap::Entry e;
-        // A body is about one level tall.
-        e.h = 1;
+        // A collidable body blocks two levels.
+        e.h = chr->collidable ? 2.0f : 0.0f;
         e.collidable = chr->collidable;
         e.chr = chr.get();
         eventHeightMap.add(static_cast<int>(chr->x), static_cast<int>(chr->z), e);
