@@ -40,7 +40,8 @@ bool inScene(const MapScene* s, const MapCharacter* chr) {
 
 void dropFromScene(MapScene* s, MapCharacter* chr) {
     auto& list = s->mapCharList;
-    auto it = std::find_if(list.begin(), list.end(), [&](const std::unique_ptr<MapCharacter>& c) { return c.get() == chr; });
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const std::unique_ptr<MapCharacter>& c) { return c.get() == chr; });
     if (it == list.end()) return;
     (*it)->Reset(false);
     list.erase(it);
@@ -53,7 +54,8 @@ void dropFromScene(MapScene* s, MapCharacter* chr) {
 MapEngine::Follower::Follower(MapScene* s, int index) {
     entry.partyIndex = index;
     entry.type = Entry::FollowerType::PARTY_MEMBER;
-    if (index >= 0 && index < partySize(s)) mapChr = addCharacter(s, partyOf(s)->getMemberGraphic(index), true);
+    if (index >= 0 && index < partySize(s))
+        mapChr = addCharacter(s, partyOf(s)->getMemberGraphic(index), true);
 }
 
 MapEngine::Follower::Follower(MapScene* s, const Entry& saved) : entry(saved) {
@@ -168,7 +170,8 @@ void MapEngine::updateFollowers() {
     if (!hero) return;
     for (Follower& f : followers)
         f.updateMotion(hero);
-    setFollowersVisible(isViewMode() ? false : visibility(), false, (hero->hide & MapCharacter::BY_EVENT) != 0);
+    setFollowersVisible(isViewMode() ? false : visibility(), false,
+                        (hero->hide & MapCharacter::BY_EVENT) != 0);
     moveFollowersForFreeMove();
     for (Follower& f : followers) {
         if (!f.mapChr) continue;
@@ -278,9 +281,10 @@ void MapEngine::startFollowerSort() {
 }
 
 void MapEngine::pushFollower(int partyIndex) {
-    auto it = std::find_if(followersSortingBuffer.begin(), followersSortingBuffer.end(), [&](const Follower& f) {
-        return f.entry.type == Entry::FollowerType::PARTY_MEMBER && f.entry.partyIndex == partyIndex;
-    });
+    auto it =
+        std::find_if(followersSortingBuffer.begin(), followersSortingBuffer.end(), [&](const Follower& f) {
+            return f.entry.type == Entry::FollowerType::PARTY_MEMBER && f.entry.partyIndex == partyIndex;
+        });
     if (it == followersSortingBuffer.end()) {
         followers.emplace_back(owner, partyIndex);
         return;
@@ -290,10 +294,11 @@ void MapEngine::pushFollower(int partyIndex) {
 }
 
 void MapEngine::pushFollower(const Common::Guid& guid) {
-    auto it = std::find_if(followersSortingBuffer.begin(), followersSortingBuffer.end(), [&](const Follower& f) {
-        return f.entry.type == Entry::FollowerType::GRAPHIC && f.mapChr && f.mapChr->getGraphic() &&
-               f.mapChr->getGraphic()->guId == guid;
-    });
+    auto it =
+        std::find_if(followersSortingBuffer.begin(), followersSortingBuffer.end(), [&](const Follower& f) {
+            return f.entry.type == Entry::FollowerType::GRAPHIC && f.mapChr && f.mapChr->getGraphic() &&
+                   f.mapChr->getGraphic()->guId == guid;
+        });
     if (it == followersSortingBuffer.end()) {
         followers.emplace_back(owner, guid);
         return;

@@ -88,7 +88,8 @@ void MapEngine::UpdatePlayer(MapData* map, float yangle) {
         if (!poisonEffect) {
             poisonEffect = std::make_unique<EffectDrawer>();
             const Common::Catalog* catalog = owner->owner ? owner->owner->catalog : nullptr;
-            poisonEffect->load(catalog ? catalog->getItemFromName<Common::Rom::Effect>("Poison") : nullptr, catalog);
+            poisonEffect->load(catalog ? catalog->getItemFromName<Common::Rom::Effect>("Poison") : nullptr,
+                               catalog);
             poisonEffect->initialize();
         }
         // The animation loops silently while the party stays poisoned.
@@ -255,7 +256,8 @@ void MapEngine::legacyWalk(MapData* map, bool goOn, bool hitEvent, bool changeDi
             if (runEvent(blocker)) hero->playMotion("wait", 0.2f);
             hero->setDirection(dir, false, false);
             talkOnly = true;
-        } else if (hero->Walk(truncToInt(dx), truncToInt(dy), changeDir, map, &eventHeightMap, ignoreHeight, false)) {
+        } else if (hero->Walk(truncToInt(dx), truncToInt(dy), changeDir, map, &eventHeightMap, ignoreHeight,
+                              false)) {
             applyPoisonStep(isPoison);
             checkPoisonTerrain(map);
         } else {
@@ -318,7 +320,8 @@ void MapEngine::procPlayerForFirstPerson(bool isPoison) {
     const bool inactive = !Brisal::Entry::isWindowActive();
     const bool menuOpen = MenuController::state != MenuController::State::HIDE;
     const GameMain* game = owner->owner;
-    if (inactive || owner->mapFixCamera || (game && game->isDebugWindowFocused()) || owner->isBattle || menuOpen) {
+    if (inactive || owner->mapFixCamera || (game && game->isDebugWindowFocused()) || owner->isBattle ||
+        menuOpen) {
         if (inactive || (game && game->isDebugWindowVisible()) || menuOpen) setCursorVisibility(true);
     } else if (owner->playerLocked == 0) {
         hero->setDirection(MapScene::DegreeToCharacterDirection(owner->yangle), true, false);
@@ -377,8 +380,8 @@ void MapEngine::walkFree(float moveX, float moveZ, bool isPoison) {
             return;
         }
     }
-    const BrisalMath::Vector2 moved =
-        hero->Walk(moveX, moveZ, false, map, &eventHeightMap, debug && debug->ignoreTerrainHeight, true, this);
+    const BrisalMath::Vector2 moved = hero->Walk(moveX, moveZ, false, map, &eventHeightMap,
+                                                 debug && debug->ignoreTerrainHeight, true, this);
     if ((moved.x != 0 || moved.y != 0) && (stepX != 0 || stepZ != 0)) {
         updateEventHeightMap();
         applyPoisonStep(isPoison);

@@ -58,9 +58,11 @@ void MapScene::updateCameraKeys() {
     if (!mapFixCamera) {
         const Common::Rom::ThirdPersonCameraSettings tp = getTpCamera();
         if (held(Key::CAMERA_VERTICAL_ROT_UP))
-            xangle = view ? std::min(xangle + 2 * f, 270.0f) : std::max(xangle - f, std::min(-89.999f, tp.xAngle));
+            xangle =
+                view ? std::min(xangle + 2 * f, 270.0f) : std::max(xangle - f, std::min(-89.999f, tp.xAngle));
         else if (held(Key::CAMERA_VERTICAL_ROT_DOWN))
-            xangle = view ? std::max(xangle - 2 * f, -270.0f) : std::min(xangle + f, std::max(-35.0f, tp.xAngle));
+            xangle =
+                view ? std::max(xangle - 2 * f, -270.0f) : std::min(xangle + f, std::max(-35.0f, tp.xAngle));
 
         if (held(Key::CAMERA_HORIZONTAL_ROT_CLOCKWISE))
             yangle += view ? 2 * f : -f;
@@ -96,13 +98,16 @@ void MapScene::updateCameraKeys() {
     }
     if (!mapFixCameraMode && Input::KeyTest(Press::TRIGGER, Key::CAMERA_CONTROL_MODE_CHANGE)) {
         int next = static_cast<int>(cameraControlMode) + 1;
-        if (next >= static_cast<int>(CameraControlMode::NUM)) next = static_cast<int>(CameraControlMode::NORMAL);
+        if (next >= static_cast<int>(CameraControlMode::NUM))
+            next = static_cast<int>(CameraControlMode::NORMAL);
         changeCameraMode(static_cast<CameraControlMode>(next));
     }
 }
 
 void MapScene::updateCameraScroll() {
-    const float step = isCameraScrollByEvent ? EVENT_SCROLL_STEP : isCameraScrollByInput ? INPUT_SCROLL_STEP : 0;
+    const float step = isCameraScrollByEvent   ? EVENT_SCROLL_STEP
+                       : isCameraScrollByInput ? INPUT_SCROLL_STEP
+                                               : 0;
     if (step > 0) {
         // A zero frame step (the game paused) leaves the turn where it is until time runs again.
         const float f = GameMain::getRelativeParam60FPS();
@@ -233,7 +238,8 @@ void MapScene::GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, co
     const Vector3 at = chr->getPosition();
     const Vector4 clip = (pp * vv) * Vector3(at.x, -(at.y + lift), at.z);
     const Vector4 ndc = clip / clip.w;
-    const float w = static_cast<float>(Graphics::ViewportWidth()), h = static_cast<float>(Graphics::ViewportHeight());
+    const float w = static_cast<float>(Graphics::ViewportWidth()),
+                h = static_cast<float>(Graphics::ViewportHeight());
     const float k = finiteOr0(h / w * Brisal::Entry::getMainWindowAspect());
     x = truncToInt(w * (k * finiteOr0(ndc.x) * 0.25f + 0.5f));
     y = truncToInt((finiteOr0(ndc.y) * -0.25f + 0.5f) * h);

@@ -120,7 +120,7 @@ TEST(Followers, AFollowerAdvancesAtMostItsStepAlongThePath) {
         int prev;
         float moveStep;
         int expected;
-    } cases[] = {{5, 0, 1, 4},  {5, 40, 1, 36}, {5, 17, 1, 19},  {5, 19, 1, 19},
+    } cases[] = {{5, 0, 1, 4},   {5, 40, 1, 36},  {5, 17, 1, 19},   {5, 19, 1, 19},
                  {5, 40, 0, 40}, {5, 200, 1, 99}, {100, 0, 100, 99}};
     for (const auto& c : cases)
         EXPECT_EQ(e.getIndexByTotalStep(c.step, c.prev, c.moveStep), c.expected) << c.step << " " << c.prev;

@@ -29,8 +29,8 @@ TEST(PlayerControl, GridKeysWalkTheCameraQuartersWay) {
         float yaw;
         const char* key;
         int dx, dz;
-    } cases[] = {{0, "Up", 0, -1},   {0, "Left", -1, 0}, {0, "Right", 1, 0}, {0, "Down", 0, 1},
-                 {90, "Up", -1, 0},  {180, "Up", 0, 1},  {270, "Left", 0, -1}};
+    } cases[] = {{0, "Up", 0, -1},  {0, "Left", -1, 0}, {0, "Right", 1, 0},  {0, "Down", 0, 1},
+                 {90, "Up", -1, 0}, {180, "Up", 0, 1},  {270, "Left", 0, -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "yaw " << c.yaw << " " << c.key);
         WalkWorld w;
@@ -39,7 +39,8 @@ TEST(PlayerControl, GridKeysWalkTheCameraQuartersWay) {
         EXPECT_EQ(w.engine().dx, c.dx);
         EXPECT_EQ(w.engine().dy, c.dz);
         w.frames(40);
-        EXPECT_EQ(cellOf(w.hero()), std::make_pair(6 + c.dx, 6 + c.dz)) << "one cell, finished after the key is let go";
+        EXPECT_EQ(cellOf(w.hero()), std::make_pair(6 + c.dx, 6 + c.dz))
+            << "one cell, finished after the key is let go";
         EXPECT_EQ(w.engine().dirKey, Key::NONE);
         EXPECT_EQ(w.hero().currentMotion, "wait");
     }
@@ -103,7 +104,9 @@ TEST(PlayerControl, FirstPersonKeysMoveAlongAndAcrossTheViewOnTheUnitCircle) {
     const struct {
         std::initializer_list<std::string> keys;
         double along, across; // of the step, towards -Z and towards -X at yaw 0
-    } cases[] = {{{"Up"}, 1, 0}, {{"Up", "Left"}, M_SQRT1_2, M_SQRT1_2}, {{"Up", "Down"}, 0, 0},
+    } cases[] = {{{"Up"}, 1, 0},
+                 {{"Up", "Left"}, M_SQRT1_2, M_SQRT1_2},
+                 {{"Up", "Down"}, 0, 0},
                  {{"Down", "Right"}, -M_SQRT1_2, -M_SQRT1_2}};
     for (const auto& c : cases) {
         WalkWorld w;

@@ -36,7 +36,7 @@ TEST(FieldCamera, KeysStopAtTheMapsLimits) {
         Mode mode;
         float mapPitch, mapFov;
         Key key;
-        float Engine::MapScene::* field;
+        float Engine::MapScene::*field;
         float start, expected;
     };
     const Case cases[] = {
@@ -46,12 +46,14 @@ TEST(FieldCamera, KeysStopAtTheMapsLimits) {
          &MapScene::xangle, -60, -35},
         {"tilt up stops just short of straight down", Mode::NORMAL, -40, 3.5f, Key::CAMERA_VERTICAL_ROT_UP,
          &MapScene::xangle, -60, -89.999f},
-        {"first-person tilt up stops at 270", Mode::VIEW, -40, 3.5f, Key::CAMERA_VERTICAL_ROT_UP, &MapScene::xangle,
-         0, 270},
-        {"zoom in stops at a tenth of the map's fov", Mode::NORMAL, -48, 30, Key::CAMERA_ZOOM_IN, &MapScene::fovy, 30,
-         3},
-        {"zoom out stops at the map's fov", Mode::NORMAL, -48, 30, Key::CAMERA_ZOOM_OUT, &MapScene::fovy, 3, 30},
-        {"first-person zoom out stops at 45", Mode::VIEW, -48, 30, Key::CAMERA_ZOOM_OUT, &MapScene::fovy, 30, 45},
+        {"first-person tilt up stops at 270", Mode::VIEW, -40, 3.5f, Key::CAMERA_VERTICAL_ROT_UP,
+         &MapScene::xangle, 0, 270},
+        {"zoom in stops at a tenth of the map's fov", Mode::NORMAL, -48, 30, Key::CAMERA_ZOOM_IN,
+         &MapScene::fovy, 30, 3},
+        {"zoom out stops at the map's fov", Mode::NORMAL, -48, 30, Key::CAMERA_ZOOM_OUT, &MapScene::fovy, 3,
+         30},
+        {"first-person zoom out stops at 45", Mode::VIEW, -48, 30, Key::CAMERA_ZOOM_OUT, &MapScene::fovy, 30,
+         45},
         {"first-person zoom in stops at 5", Mode::VIEW, -48, 30, Key::CAMERA_ZOOM_IN, &MapScene::fovy, 30, 5},
     };
     for (const Case& c : cases) {
@@ -134,9 +136,9 @@ TEST(FieldCamera, AScriptsTurnRunsFourDegreesAFrameFromTheHerosFacing) {
 
 TEST(FieldCamera, YawTurnsIntoTheFacingOfItsQuarter) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    const std::pair<float, int> cases[] = {{0, 0},    {44.9f, 0}, {45, 2},   {134, 2}, {135, 1},   {224.9f, 1},
-                                           {225, 3},  {314, 3},   {315, 0},  {-45, 0}, {-46, 3},   {720, 0},
-                                           {-180, 1}, {nan, 0},   {inf, 0},  {-inf, 0}};
+    const std::pair<float, int> cases[] = {{0, 0},    {44.9f, 0}, {45, 2},  {134, 2}, {135, 1}, {224.9f, 1},
+                                           {225, 3},  {314, 3},   {315, 0}, {-45, 0}, {-46, 3}, {720, 0},
+                                           {-180, 1}, {nan, 0},   {inf, 0}, {-inf, 0}};
     for (auto [yaw, dir] : cases)
         EXPECT_EQ(MapScene::DegreeToCharacterDirection(yaw), dir) << yaw;
     for (int dir = 0; dir < 4; ++dir) {
@@ -148,9 +150,7 @@ TEST(FieldCamera, YawTurnsIntoTheFacingOfItsQuarter) {
 
 // The planes read back from the projection: near = m32 / (m22 - 1), far = m32 / (m22 + 1).
 TEST(FieldCamera, ThirdPersonPlanesFollowTheDistance) {
-    const struct {
-        float dist, nearPlane, farPlane;
-    } cases[] = {{40, 1, 120}, {70, 20, 210}, {20, 1, 100}};
+    const struct { float dist, nearPlane, farPlane; } cases[] = {{40, 1, 120}, {70, 20, 210}, {20, 1, 100}};
     for (const auto& c : cases) {
         WalkWorld w;
         w.scene->dist = c.dist;
@@ -205,7 +205,8 @@ TEST_F(DrawnCamera, TheScreenPositionOfAHeadIsWhereTheDrawnCameraShowsIt) {
         w.scene->fovy = view.fov;
         w.scene->createCameraMatrix(w.scene->pp, w.scene->vv);
         BrisalGfx::Render::getDefaultRender()->setViewMatrix(w.scene->pp, w.scene->vv);
-        for (const Engine::MapCharacter* chr : {static_cast<const Engine::MapCharacter*>(&w.hero()), static_cast<const Engine::MapCharacter*>(&other)}) {
+        for (const Engine::MapCharacter* chr : {static_cast<const Engine::MapCharacter*>(&w.hero()),
+                                                static_cast<const Engine::MapCharacter*>(&other)}) {
             int x = -1, y = -1;
             w.scene->GetCharacterScreenPos(chr, x, y, MapScene::EffectPosType::Head);
             const Platform::Vec3 drawn = drawnHead(*camera, *chr);

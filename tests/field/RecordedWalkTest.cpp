@@ -105,7 +105,8 @@ TEST(PlayerFrame, TheRecordedWalkRepeatsAndEndsInTheMarshWithTheFollowersBehind)
     const WalkRun first = replayWalk(1300);
     if (first.x < 0) GTEST_SKIP() << "no graphics device";
     const WalkRun again = replayWalk(1300);
-    EXPECT_EQ(first.frame.pixels(), again.frame.pixels()) << "one recording and one seed give the same frames";
+    EXPECT_EQ(first.frame.pixels(), again.frame.pixels())
+        << "one recording and one seed give the same frames";
     EXPECT_EQ(std::make_pair(first.x, first.z), std::make_pair(again.x, again.z));
     EXPECT_EQ(std::make_pair(first.x, first.z), std::make_pair(11, 25)) << "in the marsh";
     EXPECT_GE(first.highest, 2) << "up the stairs onto the terrace";

@@ -250,13 +250,19 @@ bool addHeroGraphics(DemoPack& pack, DemoDatabase& db) {
         const char* name;
         const char* file;
         Rgba8 body, hair;
-    } others[] = {{Ids::HERO_MIRA_SHEET, "mira", "res/character/2d/mira.png", {170, 60, 70, 255}, {40, 30, 20, 255}},
-                  {Ids::HERO_TOBIN_SHEET, "tobin", "res/character/2d/tobin.png", {70, 140, 70, 255}, {210, 190, 90, 255}}};
+    } others[] = {
+        {Ids::HERO_MIRA_SHEET, "mira", "res/character/2d/mira.png", {170, 60, 70, 255}, {40, 30, 20, 255}},
+        {Ids::HERO_TOBIN_SHEET,
+         "tobin",
+         "res/character/2d/tobin.png",
+         {70, 140, 70, 255},
+         {210, 190, 90, 255}}};
     for (const auto& other : others) {
         auto& more = addResource<Res::Character>(db, other.id, other.name, other.file, Source::GAME);
         more.animationFrame = 3;
         more.directionType = Res::Character2DAnimSet::DirectionType::DIRTYPE_4;
-        if (!addImage(pack, other.file, Source::GAME, characterSheet(3, 32, 48, other.body, other.hair))) return false;
+        if (!addImage(pack, other.file, Source::GAME, characterSheet(3, 32, 48, other.body, other.hair)))
+            return false;
     }
     addResource<Res::Character>(db, Ids::HERO_MODEL, "hero model", "res/character/3d/hero/hero.fbx",
                                 Source::GAME);
