@@ -2,7 +2,7 @@
 // yaw 0 with the poison effect over its head, and the last frame of the recorded walk
 // (tools/demo/lakeside_walk.txt) with the followers trailing; compared with their committed
 // images (MORVA_UPDATE_GOLDEN=1 writes them anew).
-#include "host/GameHarness.h"
+#include "field/StartMap.h"
 #include "support/GoldenFrame.h"
 
 #include "data/gamedata/GameDataManager.h"
@@ -41,10 +41,8 @@ TEST(PlayerFrame, TheHeroAtYawZeroWithThePoisonOnItsHead) {
     Platform::Random::setDefaultSeed(29);
     GameHarness game({"/SkipTitle"});
     if (!game.hasDevice()) GTEST_SKIP() << "no graphics device";
-    ASSERT_TRUE(game.runUntil(Engine::GameMain::Scenes::MAP));
-    Engine::MapScene* field = game.game()->mapScene.get();
-    for (int i = 0; i < 120 && field->isLoading; ++i)
-        game.frame();
+    Engine::MapScene* field = enterStartMap(game);
+    ASSERT_NE(field, nullptr);
     ASSERT_NE(field->GetHero(), nullptr);
     game.game()->data->party->members[0]->statusAilments = Ailments::POISON;
     field->yangle = 0;
