@@ -1,10 +1,11 @@
 #pragma once
 // The field scene, in its first form: it enters maps through the map change routine (the map's
 // drawing loads within the change's second frame), moves and draws the map's characters, draws
-// the 3D map through its map drawing with the camera following the hero (MapSceneDraw.cpp),
-// applies a reserved scene or map change, keeps the camera state that a save records, and owns
-// the windows, the field engine and the battle manager the rest of the game reaches through it.
-// Event pages, scripts and player control come with the field subsystem.
+// the 3D map through its map drawing (MapSceneDraw.cpp) with the camera the player turns, tilts
+// and zooms (MapSceneCamera.cpp), lets its engine move the hero, applies a reserved scene or map
+// change, keeps the camera state that a save records, and owns the windows, the field engine and
+// the battle manager the rest of the game reaches through it. Event pages and scripts come with
+// the field subsystem.
 //
 // Sections: map change parameters; life and frame; map change; camera; saved field state;
 // control locks; fields.
