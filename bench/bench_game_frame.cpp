@@ -1,6 +1,7 @@
 // One whole headless frame of the demo game as the program paints it: the update, the 3D pass,
 // the 2D overlay, the end of the frame and the present, on the start map (booted with
-// "/SkipTitle"), on the start map with 200 more characters walking (half of them the hero's sheet
+// "/SkipTitle"; the hero steps to and fro with its three followers trailing), on the start map with
+// 200 more characters walking (half of them the hero's sheet
 // as billboards, half the rigged model; `--characters=N` changes the count), and on the title. Each iteration
 // paints the frame twice: once as our code alone (the 3D pass walks and sorts without issuing GL calls, the
 // overlay lays its calls out without drawing them) and once with the GL work, waited for to its end, so that
@@ -14,6 +15,7 @@
 #include "data/ResourceItem.h"
 #include "field/MapCharacter.h"
 #include "field/MapData.h"
+#include "field/MapEngine.h"
 #include "field/MapScene.h"
 #include "game/EntryScene.h"
 #include "game/GameMain.h"
@@ -160,6 +162,22 @@ void walkCharacters() {
                       nullptr, true, false);
 }
 
+// The player's side of the frame: the followers shown, and the hero stepping a cell north and
+// back, so that the player step, the path log and the three followers' trailing all run.
+void showFollowers() {
+    GameMain* game = Engine::HostEntry::game();
+    Engine::MapScene* field = game ? game->mapScene.get() : nullptr;
+    if (field && field->mapEngine) field->mapEngine->setFollowersVisible(true, true, false);
+}
+void walkHero() {
+    GameMain* game = Engine::HostEntry::game();
+    Engine::MapScene* field = game ? game->mapScene.get() : nullptr;
+    Engine::MapCharacter* hero = field ? field->GetHero() : nullptr;
+    if (hero && !hero->IsMoving())
+        hero->Walk(0, static_cast<int>(hero->z) % 2 == 0 ? 1 : -1, true, field->mapDrawer.get(), nullptr,
+                   true, false);
+}
+
 void paint(benchmark::State& state, std::vector<std::string> arguments, GameMain::Scenes scene,
            int characters = 0) {
     DemoFrame demo(std::move(arguments), scene);
@@ -168,10 +186,13 @@ void paint(benchmark::State& state, std::vector<std::string> arguments, GameMain
         return;
     }
     addCharacters(characters);
+    const bool field = scene == GameMain::Scenes::MAP;
+    if (field) showFollowers();
     double ours = 0, whole = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (characters > 0) walkCharacters();
+        if (field) walkHero();
         double start = Bench::processSeconds();
         demo.frame(false);
         ours += Bench::processSeconds() - start;

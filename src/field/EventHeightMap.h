@@ -29,6 +29,7 @@ public:
     void init(int width, int depth, int capacity);
     int width() const { return width_; }
     int height() const { return depth_; }
+    int depth() const { return depth_; }
     // Every slot becomes free.
     void clear();
     bool inside(int x, int z) const { return x >= 0 && z >= 0 && x < width_ && z < depth_; }

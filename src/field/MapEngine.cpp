@@ -1,9 +1,13 @@
 #include "field/MapEngine.h"
 
+#include "field/EffectDrawer.h"
+#include "field/MapCharacter.h"
+#include "field/MapScene.h"
+
 namespace Morva::Engine {
 
-void MapEngine::UpdatePlayer(MapData* /*mapDrawer*/, float /*angle*/) {
-    // The player's control comes with its own capability; until then the hero stands.
-}
+MapEngine::MapEngine(MapScene* owner) : owner(owner) {}
+
+MapEngine::~MapEngine() = default;
 
 } // namespace Morva::Engine

@@ -1,16 +1,27 @@
 #pragma once
-// The field logic engine: the mouse-cursor flag, the player's step (UpdatePlayer), and the event
-// side (MapEngineEvents.cpp): the occupancy grid of characters, the loading of the map's placed
-// events and of the common events as characters, each event's active page with the start of its
-// runners, the talk and touch triggers, the collision queries and the scripted step.
+// The field logic engine that the field scene owns: the player's control of the hero (its three
+// schemes, dash, the party's poison and its effect, the hero's creation; MapEnginePlayer.cpp),
+// the followers that trail the hero along its logged path (MapEngineFollowers.cpp), the mouse
+// cursor, and the event side (MapEngineEvents.cpp): the occupancy grid of characters, the loading
+// of the map's placed events and of the common events as characters, each event's active page
+// with the start of its runners, the talk and touch triggers, the collision queries and the
+// scripted step.
 //
-// Sections: cursor; player; loading events; pages; occupancy and collisions; triggers; scripted
-// moves; fields.
+// Sections: life; player; loading events; pages; occupancy and collisions; triggers; encounters;
+// scripted moves; followers and the path log; fields.
+//
+// Main thread only. Nothing here reports an error: without a scene, a game state or a map, a step
+// does nothing; a missing "Poison" effect shows nothing while the poison rules still apply.
 #include "data/Guid.h"
+#include "data/gamedata/StartSettings.h"
 #include "data/rom/Script.h"
 #include "field/EventHeightMap.h"
 #include "field/MapData.h"
+#include "host/Input.h"
+#include "host/adapter/BrisalMath.h"
 
+#include <cstdint>
+#include <deque>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -18,25 +29,55 @@
 
 namespace Morva::Engine {
 
+class EffectDrawer;
 class MapCharacter;
+class MapData;
 class MapScene;
 
 class MapEngine {
 public:
-    // owner: the field scene (not owned).
-    explicit MapEngine(MapScene* owner) : owner(owner) {}
+    // ---- Life ----
 
-    // ---- Cursor ----
-
-    // Shows or hides the mouse cursor when the flag changes. This platform has no full-screen
-    // mode, so the flag is all there is to change.
-    void setCursorVisibility(bool visible) { cursorVisible = visible; }
-    bool IsCursorVisible() const { return cursorVisible; }
+    // owner: the field scene (not owned). Empty followers and log, the cursor shown.
+    explicit MapEngine(MapScene* owner);
+    ~MapEngine();
+    MapEngine(const MapEngine&) = delete;
+    MapEngine& operator=(const MapEngine&) = delete;
 
     // ---- Player ----
 
-    // The player's step of this frame (the field calls it every frame, also during a 3D battle).
-    void UpdatePlayer(MapData* mapDrawer, float angle);
+    // The player's frame, after the characters have moved and the occupancy grid is fresh: the
+    // party's poison effect, the control scheme the camera mode and the game settings choose,
+    // the followers, then the end of a finished battle. yangle: the camera's reference yaw.
+    void UpdatePlayer(MapData* map, float yangle);
+    // The grid scheme: whole cells by the direction keys, seen from the camera's quarter; in the
+    // first-person view LEFT and RIGHT turn the camera (or strafe with DASH).
+    void procPlayerForLegacy(MapData* map, float yangle, bool isPoison);
+    // Free movement by the pad or the keys, turned by the camera's yaw.
+    void procPlayerForFreeMove(bool isPoison);
+    // First-person movement by the keys along and across the camera's yaw.
+    void procPlayerForFirstPerson(bool isPoison);
+    // The poison effect over the hero's head, unless the player is locked or the view is first
+    // person.
+    void draw();
+    // The hero's character on cell (x, y) with the first member's graphic (kept when the party
+    // is empty and the scene has one), added to the scene's characters; its y becomes height
+    // when that is above 0; then the followers.
+    void CreateHeroChr(float x, float y, MapData* mapdata, float height);
+    bool isViewMode() const;
+
+    // Shows or hides the mouse cursor (through the graphics device; nothing headless or without
+    // a window) when the flag changes. There is no full-screen mode that would force it off.
+    void setCursorVisibility(bool flag);
+    bool IsCursorVisible() const { return cursorVisible; }
+
+    // The party is poisoned: any member has the POISON flag.
+    bool isPartyPoisoned() const;
+    // After a step of a poisoned party: each poisoned member loses 1 hit point, never below 1.
+    void applyPoisonStep(bool isPoison);
+    // After a step onto a poisonous cell: every member whose ailments are not exactly DOWN is
+    // poisoned.
+    void checkPoisonTerrain(MapData* map);
 
     // ---- Loading events ----
 
@@ -101,16 +142,118 @@ public:
     void applyCharacterMoveToEventHeightMap(MapCharacter* chr, int moveDir);
     MapCharacter* GetMapChr(const Common::Guid& guid) const;
 
+    // ---- Followers and the path log ----
+
+    // One place of the hero's path: its target facing vector and facing, where it was drawn, and
+    // the path length from the next older place.
+    struct PosLog {
+        BrisalMath::Vector3 dir;
+        float x = 0, z = 0;
+        float diff = 0;
+        int dir4bil = 0;
+    };
+
+    // A party member after the leader, or a guest shown by a graphic, walking behind the hero.
+    class Follower {
+    public:
+        // The party member of that index; a character only while the party has that member.
+        Follower(MapScene* s, int index);
+        // A saved entry, its character made again.
+        Follower(MapScene* s, const Common::Followers::Entry& entry);
+        // A guest with that graphic.
+        Follower(MapScene* s, const Common::Guid& guid);
+
+        // Drops its character from the scene and makes a new one, keeping its facing; false, with
+        // no character, when the entry has nothing to show.
+        bool recreate(MapScene* s);
+        // Drops its character from the scene.
+        void finalize(MapScene* s);
+        // Plays the hero's motion and takes its speed.
+        void updateMotion(const MapCharacter* hero);
+        void setPosition(int x, int y);
+        void setVisibility(bool visible);
+
+        Common::Followers::Entry entry;
+        // In the scene's character list; null when there is nothing to show.
+        MapCharacter* mapChr = nullptr;
+        // The index in the path log of the place it last walked to.
+        int prevIndex = 0;
+
+    private:
+        // A new character with the graphic, added to the scene; null without a scene.
+        MapCharacter* addCharacter(MapScene* s, const Common::Guid& graphic, bool heroSymbol);
+    };
+
+    // Builds the followers of a hero on cell (x, y): the first four party slots for a new game,
+    // the current ones again on a new map, the saved entries after a load.
+    void createFollowers(int x, int y);
+    // The followers' frame: the hero's motion and speed, visibility, the path log and the walk,
+    // and the first follower standing in for the hero.
+    void updateFollowers();
+    // Logs the hero's drawn position in pieces of about 1/200 unit, walks each follower to its
+    // place along the log, and trims the log.
+    void moveFollowersForFreeMove();
+    // The log index a follower walks to this frame: towards the place `step` units of path
+    // behind the hero, at most about moveStep of path from prev.
+    int getIndexByTotalStep(float step, int prev, float moveStep) const;
+    // The hero stands hidden behind the first follower while followers show; each follower is
+    // shown unless it stands on the one before it (or forceHide). With setToCurrent the saved
+    // flag becomes flag.
+    void setFollowersVisible(bool flag, bool setToCurrent, bool forceHide);
+    // The saved followers-visible flag (false without a game state).
+    bool visibility() const;
+    void visibility(bool flag);
+    // The script's rebuild of the line: take all out, push the wanted ones back in order, drop
+    // the rest and save the new order.
+    void startFollowerSort();
+    void pushFollower(int partyIndex);
+    void pushFollower(const Common::Guid& guid);
+    void endFollowerSort();
+    void clearPosLogList() { posLogList.clear(); }
+
     // ---- Fields ----
 
+    static constexpr float DEAD_ZONE = 0.25f;
+    static constexpr int CLEAR_LOG_MARGIN = 2;
+    static constexpr int MAX_FOLLOWERS = 64;
+    static constexpr int MAX_POSLOG = 1024;
+
     MapScene* owner;
-    bool cursorVisible = true;
-    EventHeightMap eventHeightMap;
-    // The movement scripts of the events' pages, by GUID (made here, not in the catalog).
-    std::unordered_map<Common::Guid, std::unique_ptr<Common::Rom::Script>> moveScripts;
+    // The party-poison animation over the hero; null while nobody is poisoned.
+    std::unique_ptr<EffectDrawer> poisonEffect;
+    // The hero's movement: whole cells in the grid scheme, the cell delta of the move otherwise.
+    float dx = 0;
+    float dy = 0;
+    int dir = 0;
     // The hero's cell centre at the last step check.
     float lastPlayerX = -1;
     float lastPlayerZ = -1;
+    // The direction key that drives the grid scheme (NONE while none does).
+    Input::KeyStates dirKey = Input::KeyStates::NONE;
+    EventHeightMap eventHeightMap;
+    bool cursorVisible = true;
+    // The movement scripts of the events' pages, by GUID (made here, not in the catalog).
+    std::unordered_map<Common::Guid, std::unique_ptr<Common::Rom::Script>> moveScripts;
+    std::vector<Follower> followers;
+    std::vector<Follower> followersSortingBuffer;
+    // The hero's path, newest first. Long jumps insert many places at the front.
+    std::deque<PosLog> posLogList;
+
+private:
+    // The game state's saved followers; null without a game state.
+    Common::Followers* savedFollowers() const;
+    // Followers whose character the scene has dropped (a map change empties its list) forget it.
+    void forgetDroppedFollowerCharacters();
+    // The end of a finished battle (the map music back, the screen colour, the field out of
+    // battle mode) belongs to the battle hand-off; until it exists a battle ends elsewhere.
+    void endFinishedBattle() {}
+    // The grid scheme's walk and the talk key, from its speed step on.
+    void legacyWalk(MapData* map, bool goOn, bool hitEvent, bool changeDir, bool isPoison);
+    // The free and first-person schemes' walk of a move, and their blocked axes.
+    void walkFree(float moveX, float moveZ, bool isPoison);
+    // The speed level of a walk: two up with DASH when dashing is allowed.
+    bool dashing() const;
+    void setSpeed();
 };
 
 } // namespace Morva::Engine

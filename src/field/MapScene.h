@@ -1,12 +1,14 @@
 #pragma once
 // The field scene: it enters maps through the map change routine, schedules the script runners
 // of the map's events and of the common events, lets each event choose its active page, moves
-// and draws the map's characters, updates and draws the event windows, draws the 3D map with
-// the camera following the hero, applies a reserved scene or map change, keeps the state that a
-// save records, and owns the windows, the field engine and the battle manager the rest of the
-// game reaches through it. Runners and the battle reach it through the field seam.
+// and draws the map's characters, lets its engine move the hero, updates and draws the event
+// windows, draws the 3D map with the camera the player turns, tilts and zooms, applies a reserved
+// scene or map change, keeps the state that a save records, and owns the windows, the field
+// engine and the battle manager the rest of the game reaches through it. Runners and the battle
+// reach it through the field seam.
 //
-// Its body is split by concern: life, camera and saved camera (MapScene.cpp), the frame loop,
+// Its body is split by concern: life and saved camera (MapScene.cpp), the camera
+// (MapSceneCamera.cpp), the frame loop,
 // scheduling, locks and window operations (MapSceneLoop.cpp), the map change and the saved
 // event states (MapSceneMapChange.cpp), drawing (MapSceneDraw.cpp).
 //
@@ -198,6 +200,53 @@ public:
     // One unit above the hero's feet, with its step offset; the origin without a hero.
     BrisalMath::Vector3 GetHeroPos() const;
 
+    // Where an effect shows on a character: above its head, at its body or at its feet.
+    enum class EffectPosType : int { Head = 0, Body = 1, Ground = 2 };
+    // Screen pixels an effect at the feet is lowered by.
+    static constexpr int EFFECT_2D_GROUND_OFFSET = 48;
+    static constexpr float DISABLE_FOV_4_EFFECTS = 90.0f;
+    // A screen coordinate that lies off every screen: a character behind the camera.
+    static constexpr int OFF_SCREEN = 100000;
+
+    Common::Rom::Map::CameraControlMode CurrentCameraMode() const { return cameraControlMode; }
+    // The yaw of a character's facing turned back into a facing: 90-degree sectors centred on
+    // up 0, left 90, down 180 and right 270. A yaw that is not a finite number counts as 0.
+    static int DegreeToCharacterDirection(float yAngle);
+    // The camera step of a frame (after the battle): the camera keys, unless a battle, a script's
+    // turn or camera move, or the hero's turn holds them; then a running turn advances.
+    void UpdateCamera();
+    // Reads the camera keys once (MapSceneCamera.cpp); the caller decides whether they count.
+    void updateCameraKeys();
+    // Advances a running turn by the frame's step: 4 degrees a 60-fps frame for a script's turn,
+    // 3 for the player's; it ends on scrollAngleY once the target is reached or passed.
+    void updateCameraScroll();
+    // The player's quarter turn of the grid control: turns the yaw smoothly to the hero's facing
+    // plus degree; a second call while it runs extends the turn. Nothing for 0.
+    void ScrollCameraY(int degree);
+    // A script's turn in first person: from the hero's facing by degree. Nothing for 0.
+    void EventScrollCameraY(int degree);
+    // A turn by the player or by a script is running.
+    bool IsCameraScroll() const { return isCameraScrollByInput || isCameraScrollByEvent; }
+    // The yaw characters and the player step go by: the end of a turn by input while it runs.
+    float getReferenceAngleY() const { return isCameraScrollByInput ? scrollAngleY : yangle; }
+    BrisalMath::Vector3 GetLookAtTarget() const { return useLookAtTargetPos ? lookAtTarget : GetHeroPos(); }
+    void SetLookAtTarget(bool flag, BrisalMath::Vector3 pos) {
+        useLookAtTargetPos = flag;
+        lookAtTarget = pos;
+    }
+    // The screen shake's offset, added to the projection while it runs.
+    void ShakeValue(BrisalMath::Vector2 v) { mShakeVal = v; }
+    const BrisalMath::Matrix4& CurrentPP() const { return pp; }
+    // The head-mounted display is never ready here: nothing to move.
+    void SyncCamera() {}
+    // The screen pixel (on the 2D canvas) of a character's head (+2 units), body (+1) or feet
+    // (+48 pixels lower) seen through the scene's last camera, or through pp and vv; both
+    // OFF_SCREEN for a character behind the camera; x and y untouched without a character, for
+    // another kind of point, or when the projection gives no finite point.
+    void GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, EffectPosType pos) const;
+    static void GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, const BrisalMath::Matrix4& pp,
+                                      const BrisalMath::Matrix4& vv, EffectPosType pos);
+
     // ---- Saved field state ----
 
     // The hero's character; none before the first map is entered.
@@ -336,6 +385,17 @@ public:
     bool mapFixCameraMode = false;
     bool isCameraScrollByInput = false;
     float orthozoom = 1;
+    bool mUsePerspective = true;
+    float mOrthoHeight = 15;
+    // A camera turn: its start yaw, the angle turned so far and to turn, and the yaw it ends on.
+    float startAngleY = 0;
+    float currentScrollAngleY = 0;
+    float targetScrollAngleY = 0;
+    float scrollAngleY = 0;
+    bool isCameraScrollByEvent = false;
+    // Script camera moves in progress; the player's camera keys wait for them.
+    int isCameraMoveByCameraFunc = 0;
+    BrisalMath::Vector2 mShakeVal;
 
     // Set in a frame that starts or reserves a map change; cleared by each update.
     bool IsMapChangedFrame = false;

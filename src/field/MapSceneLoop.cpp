@@ -117,8 +117,8 @@ void MapScene::Update() {
 }
 
 void MapScene::updateField() {
-    // The camera's yaw (a turn by input, once the camera keys land, takes its own angle).
-    const float angle = yangle;
+    // The camera's yaw, or the angle of the player's turn while one runs.
+    const float angle = getReferenceAngleY();
     // The 3D battle stage does not exist yet, so the map is always the scene shown.
     {
         Common::HostUtil::changeScene(Common::HostUtil::SceneType::MAP, false);
@@ -136,6 +136,7 @@ void MapScene::updateField() {
     mapEngine->UpdatePlayer(mapDrawer.get(), angle);
     updateWindows();
     spManager->Update();
+    UpdateCamera();
     updateMenuKey();
 }
 

@@ -161,21 +161,10 @@ Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
     dropOldMap();
 
     if (p.createHero) {
-        auto chr = std::make_unique<MapCharacter>();
-        chr->setPosition(static_cast<float>(p.x), static_cast<float>(p.y));
-        chr->y = static_cast<float>(map->getTerrainHeight(p.x, p.y));
-        chr->collidable = true;
-        if (p.dir >= 0) chr->setDirection(p.dir, true, false);
-        chr->mapHeroSymbol = true;
-        if (p.height >= 0) chr->y = p.height;
-        Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
-        if (party && catalog)
-            chr->ChangeGraphic(
-                catalog->getItemFromGuid<Common::Resource::ResourceItem>(party->getMemberGraphic(0)),
-                p.height >= 0 ? nullptr : mapDrawer.get());
-        hero = chr.get();
-        mapCharList.push_back(std::move(chr));
-        hero->Update(mapDrawer.get(), yangle, false);
+        mapEngine->clearPosLogList();
+        mapEngine->CreateHeroChr(static_cast<float>(p.x), static_cast<float>(p.y), mapDrawer.get(), p.height);
+        if (hero && p.dir >= 0) hero->setDirection(p.dir, true, false);
+        if (hero) hero->Update(mapDrawer.get(), yangle, false);
     }
 
     co_await runSliced(mapEngine->LoadMapCharacter());

@@ -153,6 +153,12 @@ void GraphicsDevice::beginFrame() {
     frame_->clear(clear_[0], clear_[1], clear_[2], clear_[3]);
 }
 
+void GraphicsDevice::setMouseCursor(bool visible) {
+    if (headless_ || !window_) return;
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+    SDL_SetRelativeMouseMode(visible ? SDL_FALSE : SDL_TRUE);
+}
+
 void GraphicsDevice::present() {
     // Off-screen there is nobody to show the frame to, and the frame target holds it; but the
     // driver is handed the frame as a window's swap hands it over. The software rasteriser

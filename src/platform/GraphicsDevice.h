@@ -51,6 +51,9 @@ public:
     // Shows the frame in the window (scaled to fit, letterboxed) and swaps. Headless, hands the
     // frame to the driver and waits for the frame before it to be drawn.
     void present();
+    // Shows the mouse cursor free, or hides it and holds the mouse in the window (relative
+    // motion). Nothing headless.
+    void setMouseCursor(bool visible);
     // The frame as drawn so far, top-down.
     Image readFrame() const { return frame_->readPixels(); }
 

@@ -2,7 +2,7 @@
 // the lake, the sea beyond the edge, the sky dome, the placed objects (the fountain's water
 // scrolling and its lamp stepping), the hero's sheet and the traveller's model, rain and the fog
 // in the distance; compared with its committed image (MORVA_UPDATE_GOLDEN=1 writes it anew).
-#include "host/GameHarness.h"
+#include "field/StartMap.h"
 #include "support/GoldenFrame.h"
 
 #include "field/MapCharacter.h"
@@ -25,12 +25,8 @@ TEST(MapFrame, TheStartMapInTheRain) {
     Platform::Random::setDefaultSeed(27);
     GameHarness game({"/SkipTitle"});
     if (!game.hasDevice()) GTEST_SKIP() << "no graphics device";
-    ASSERT_TRUE(game.runUntil(Engine::GameMain::Scenes::MAP));
-    Engine::MapScene* field = game.game()->mapScene.get();
+    Engine::MapScene* field = enterStartMap(game);
     ASSERT_NE(field, nullptr);
-    for (int i = 0; i < 120 && field->isLoading; ++i)
-        game.frame();
-    ASSERT_FALSE(field->isLoading);
     ASSERT_NE(field->GetHero(), nullptr);
     // A lower camera than the map's own, so that the sky and the distance show.
     field->xangle = -13;

@@ -81,15 +81,18 @@ TEST_F(DemoGameTest, TheSettingsNameAPartyAndTheSystemResources) {
     Rom::GameSettings* settings = catalog->getGameSettings();
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->name, "Morva Demo");
-    ASSERT_EQ(settings->party.size(), 1u);
-    const Rom::Hero* hero = catalog->getItemFromGuid<Rom::Hero>(settings->party[0]);
-    ASSERT_NE(hero, nullptr);
-    resource<Res::ResourceItem>(hero->graphic, "hero sheet");
-    auto* face = resource<Res::Face>(hero->face, "hero face");
-    ASSERT_NE(face, nullptr);
-    EXPECT_TRUE(face->getFacePath(Res::Face::FaceType::FACE_SMILE).ends_with("smile.png"));
-    for (const Guid& command : hero->battleCommandList)
-        EXPECT_NE(catalog->getItemFromGuid(command), nullptr);
+    // Three heroes, so that two followers walk behind the leader.
+    ASSERT_EQ(settings->party.size(), 3u);
+    for (const Guid& member : settings->party) {
+        const Rom::Hero* hero = catalog->getItemFromGuid<Rom::Hero>(member);
+        ASSERT_NE(hero, nullptr);
+        resource<Res::ResourceItem>(hero->graphic, "hero sheet");
+        auto* face = resource<Res::Face>(hero->face, "hero face");
+        ASSERT_NE(face, nullptr);
+        EXPECT_TRUE(face->getFacePath(Res::Face::FaceType::FACE_SMILE).ends_with("smile.png"));
+        for (const Guid& command : hero->battleCommandList)
+            EXPECT_NE(catalog->getItemFromGuid(command), nullptr);
+    }
 
     const Guid Rom::GameSettings::*sounds[] = {
         &Rom::GameSettings::seBuy,       &Rom::GameSettings::seCancel,    &Rom::GameSettings::seDecide,

@@ -244,6 +244,26 @@ bool addHeroGraphics(DemoPack& pack, DemoDatabase& db) {
         !addImage(pack, "res/character/2d/hero_walk.png", Source::GAME,
                   characterSheet(3, 32, 48, {70, 110, 200, 255}, {120, 70, 30, 255})))
         return false;
+    // The party's other two heroes: the same figure in their own colours.
+    const struct {
+        int id;
+        const char* name;
+        const char* file;
+        Rgba8 body, hair;
+    } others[] = {
+        {Ids::HERO_MIRA_SHEET, "mira", "res/character/2d/mira.png", {170, 60, 70, 255}, {40, 30, 20, 255}},
+        {Ids::HERO_TOBIN_SHEET,
+         "tobin",
+         "res/character/2d/tobin.png",
+         {70, 140, 70, 255},
+         {210, 190, 90, 255}}};
+    for (const auto& other : others) {
+        auto& more = addResource<Res::Character>(db, other.id, other.name, other.file, Source::GAME);
+        more.animationFrame = 3;
+        more.directionType = Res::Character2DAnimSet::DirectionType::DIRTYPE_4;
+        if (!addImage(pack, other.file, Source::GAME, characterSheet(3, 32, 48, other.body, other.hair)))
+            return false;
+    }
     addResource<Res::Character>(db, Ids::HERO_MODEL, "hero model", "res/character/3d/hero/hero.fbx",
                                 Source::GAME);
     for (const PropRow& row : kProps) {
@@ -447,7 +467,8 @@ void addSettings(DemoDatabase& db) {
     auto& s = addRecord<GameSettings>(db.settings, Ids::SETTINGS, "Morva Demo");
     s.description = "A small game that shows what the runtime plays.";
     s.subTitle = "A walk by the lake";
-    s.party = {demoId(Ids::HERO)};
+    // Three heroes, so that two followers walk behind the leader.
+    s.party = {demoId(Ids::HERO), demoId(Ids::HERO_MIRA), demoId(Ids::HERO_TOBIN)};
     s.items = {{demoId(Ids::ITEM_HERB), 3}};
     s.money = 100;
     s.startMap = demoId(Ids::MAP_START);
@@ -511,6 +532,26 @@ void addHeroes(DemoDatabase& db) {
         auto& command = addRecord<Rom::BattleCommand>(db.heroes, row.id, row.name);
         command.type = row.type;
         command.icon = {GameSettings::DEFAULT_ICON_SHEET, row.iconX, 0};
+    }
+}
+
+// The leader's companions: their own sheets, the leader's face and battle commands.
+void addCompanions(DemoDatabase& db) {
+    const struct {
+        int id, sheet;
+        const char* name;
+        const char* description;
+    } rows[] = {{Ids::HERO_MIRA, Ids::HERO_MIRA_SHEET, "Mira", "A herbalist from the lake."},
+                {Ids::HERO_TOBIN, Ids::HERO_TOBIN_SHEET, "Tobin", "A ferryman who knows the roads."}};
+    for (const auto& row : rows) {
+        auto& hero = addRecord<Rom::Hero>(db.heroes, row.id, row.name);
+        hero.description = row.description;
+        hero.graphic = demoId(row.sheet);
+        hero.face = demoId(Ids::HERO_FACE);
+        hero.hp = 32;
+        hero.mp = 16;
+        for (const CommandRow& command : kCommands)
+            hero.battleCommandList.push_back(demoId(command.id));
     }
 }
 
@@ -727,6 +768,7 @@ bool buildResources(DemoPack& pack, DemoDatabase& db) {
 void buildRecords(DemoDatabase& db) {
     addSettings(db);
     addHeroes(db);
+    addCompanions(db);
     addItems(db);
     addSkill(db);
     addMonsters(db);

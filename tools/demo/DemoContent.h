@@ -69,6 +69,10 @@ enum : int {
     SE_DEFEAT,
     SE_TEXT_INPUT,
     SE_TEXT_DELETE,
+    HERO_MIRA = 110, // the two heroes who walk behind the first
+    HERO_MIRA_SHEET,
+    HERO_TOBIN,
+    HERO_TOBIN_SHEET,
     CHIP_FIRST = 120, // the terrain chips follow in a row
     OBJECT_HOUSE = 140,
     OBJECT_PLATFORM,

@@ -271,15 +271,15 @@ MapPlan startMap(RecordList& records) {
             const int lake = lx * lx + lz * lz;
             if (z < 6) {
                 chip = kStone;
-                height = 3;
-            } else if (z == 6 && x >= 14 && x <= 16) {
-                // Stairs rising north to the terrace, half way between the meadow and it.
-                chip = kStone;
                 height = 2;
+            } else if (z == 6 && x >= 14 && x <= 16) {
+                // Stairs at the meadow's level rising north onto the terrace, a level higher.
+                chip = kStone;
+                height = 1;
                 map.stairs.push_back({x, z, kStairs, 1});
             } else if (z == 6) {
                 chip = kWall;
-                height = 3;
+                height = 2;
             } else if (lake < 36) {
                 chip = kWater;
                 height = 0;
@@ -322,11 +322,12 @@ MapPlan startMap(RecordList& records) {
     return map;
 }
 
-// The cellar: a small stone room.
+// The cellar: a small stone room, seen through the hero's eyes.
 MapPlan cellarMap(RecordList& records) {
     MapPlan map;
     map.id = Ids::MAP_CELLAR;
     map.name = "Cellar";
+    map.camera = Rom::Map::CameraControlMode::VIEW;
     map.width = map.depth = 8;
     map.bgm = Ids::BGM_FIELD;
     for (int z = 0; z < map.depth; ++z)
@@ -410,6 +411,7 @@ std::unique_ptr<Rom::Map> makeMap(const MapPlan& plan) {
         map->skyModel = demoId(plan.sky);
     }
     map->fogColor = {plan.fog[0], plan.fog[1], plan.fog[2], plan.fog[3]};
+    map->cameraMode = map->origCameraMode = plan.camera;
     auto& battle = map->mapBattleSetting;
     battle.encounts.clear();
     for (int monster : plan.encounters.monsters)

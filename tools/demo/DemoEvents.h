@@ -1,5 +1,6 @@
 #pragma once
 // The demo's maps: their events with the scripts of the pages, and the plan of each map's ground.
+#include "data/rom/Map.h"
 #include "demo/DemoContent.h"
 
 #include <cstdint>
@@ -55,6 +56,8 @@ struct MapPlan {
     std::int32_t weather = 0;
     int sky = 0;
     float fog[4] = {0, 0, 0, 0};
+    // The camera mode the map starts in (the map record's).
+    Common::Rom::Map::CameraControlMode camera = Common::Rom::Map::CameraControlMode::NORMAL;
 };
 
 // Adds the events and their scripts of the maps and writes the map files.
