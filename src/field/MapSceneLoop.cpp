@@ -119,8 +119,8 @@ void MapScene::Update() {
 void MapScene::updateField() {
     // The camera's yaw (a turn by input, once the camera keys land, takes its own angle).
     const float angle = yangle;
-    // The 3D battle stage does not exist yet, so the map is always the scene shown.
-    {
+    // While the battle shows its 3D stage, the map stands still.
+    if (!IsDrawingBattleScene()) {
         Common::HostUtil::changeScene(Common::HostUtil::SceneType::MAP, false);
         mapDrawer->Update(GameMain::getElapsedTime());
         Input::SetVirtualPadEnable();
@@ -137,6 +137,11 @@ void MapScene::updateField() {
     updateWindows();
     spManager->Update();
     updateMenuKey();
+    // The battle's frame may end battle mode, so its outcome is only checked while it still runs.
+    if (isBattle) updateBattle();
+    if (isBattle) checkBattleOutcome();
+    // The camera keys are read here, between the battle and the game over.
+    if (isGameOver) ProcGameOver();
 }
 
 void MapScene::updateWindows() {
