@@ -1,9 +1,13 @@
 // Runs arbitrary command lists through script runners on the fake field for a few frames: up to
 // four scripts of any triggers, commands of any kind, indent and attributes (GUID attributes
 // name the other scripts, their events, or nothing), on characters that are events or common
-// events; between frames the field pauses, resumes, retires, saves and restores, and
-// finalizes runners as the input says. Every pass must keep within its time budget, measured on
-// the fake clock, and the control lock must never go below zero.
+// events. Each frame schedules the runners as the field does, through what the field seam was
+// told (exclusivity, the control lock); between frames the input pauses, resumes, retires,
+// saves and restores, and finalizes runners, and asks the seam for what windows and transfers
+// do: pausing and resuming a character's runners, exclusivity, a message that holds the player,
+// a map change that drops the runners it does not keep. Every pass must keep within its time
+// budget, measured on the fake clock; the control lock must never go below zero, and once every
+// runner is finalized and every message closed nothing may hold it.
 #include "script/FakeScriptContext.h"
 
 #include "data/gamedata/StartSettings.h"
@@ -14,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -76,12 +81,78 @@ void addAttrs(Test::Script::Command c, Input& in, const std::array<Common::Guid,
     }
 }
 
-void checkPass(FakeScriptContext& field, Engine::ScriptRunner& r) {
+bool checkPass(FakeScriptContext& field, Engine::ScriptRunner& r) {
     const std::int64_t before = field.ticks;
-    r.Update();
+    const bool ended = r.Update();
     // One read starts the pass and one precedes each command; the one that finds the budget
     // spent is the last.
     if (field.ticks - before > Engine::ScriptRunner::sTimeoutTick + 2) __builtin_trap();
+    return ended;
+}
+
+using Engine::ScriptRunner;
+using Trigger = Test::Script::Trigger;
+
+// One frame as the field schedules it: the runners that take the interface (the first that is
+// still running holds the later ones back; one that ends closes the pass), then the ones that
+// move in parallel (only while none of those runs and the player is free), then the background
+// ones. The exclusive runner filters the first and the last pass.
+void fieldFrame(FakeScriptContext& field) {
+    field.runTasks();
+    std::vector<ScriptRunner*> order;
+    for (const auto& r : field.runners)
+        order.push_back(r.get());
+    auto admitted = [&field](const ScriptRunner* r) {
+        if (!field.isRegistered(r)) return false;
+        if (!field.exclusiveRunner) return true;
+        return (r == field.exclusiveRunner) != field.exclusiveInverse;
+    };
+    bool busy = false;
+    for (ScriptRunner* r : order) {
+        if (!admitted(r) || r->isParallelTriggers()) continue;
+        if (checkPass(field, *r)) break;
+        if (field.isRegistered(r) && r->state == ScriptRunner::ScriptState::Running) {
+            busy = true;
+            break;
+        }
+    }
+    if (!busy && !field.playerLocked.isLocked())
+        for (ScriptRunner* r : order)
+            if (field.isRegistered(r) && r->Trigger() == Trigger::PARALLEL_MV) checkPass(field, *r);
+    for (ScriptRunner* r : order)
+        if (admitted(r) && (r->Trigger() == Trigger::NONE || r->Trigger() == Trigger::PARALLEL))
+            checkPass(field, *r);
+}
+
+// A transfer as the field's map change treats the runners: the exclusive runner (for a common
+// event, the runner of its caller) goes on until its script ends, the common events' runners
+// stay, and the others are finalized and dropped; the interface and camera locks and the
+// exclusivity are released.
+void changeMap(FakeScriptContext& field) {
+    ScriptRunner* keep = nullptr;
+    if (ScriptRunner* ex = field.exclusiveRunner; ex && ex != &field.heldAll) {
+        keep = ex;
+        if (field.isCommonEvent(ex->mapChr)) {
+            keep = nullptr;
+            for (const auto& r : field.runners)
+                if (r->mapChr && r->mapChr == ex->followChr) {
+                    keep = r.get();
+                    break;
+                }
+        }
+    }
+    std::vector<Common::Guid> dropped;
+    for (const auto& r : field.runners) {
+        if (r.get() == keep || field.isCommonEvent(r->mapChr)) continue;
+        r->finalize();
+        dropped.push_back(r->key);
+    }
+    for (const Common::Guid& key : dropped)
+        field.unregisterScriptRunner(key);
+    ScriptRunner::excludedScript = nullptr;
+    ScriptRunner::cameraControlledScript = nullptr;
+    if (keep) keep->removeTrigger = ScriptRunner::RemoveTrigger::ON_EXIT;
+    field.ExclusionAllEvents(nullptr, false);
 }
 
 } // namespace
@@ -119,13 +190,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             if (flags & 2) runner.Run();
         }
 
+        Engine::FieldSeam& seam = field;
         Common::GameData::Event saved;
+        int openMessages = 0;
         for (int frame = 0; frame < FRAMES; ++frame) {
             field.frameStep = static_cast<float>(in.byte() % 5);
             const std::uint8_t action = in.byte();
+            const bool flag = (action & 0x40) != 0;
             Engine::ScriptRunner* target = field.GetScriptRunner(keys[action % SCRIPTS]);
+            // What windows and transfers ask of the field.
+            switch ((action >> 2) % 16) {
+            case 8:
+                if (target)
+                    seam.PauseAllScript(target->mapChr, flag ? target : nullptr, (action & 0x80) != 0);
+                break;
+            case 9:
+                if (target) seam.ResumeAllScript(target->mapChr, flag);
+                break;
+            case 10:
+                seam.ExclusionAllEvents(target, flag);
+                break;
+            case 11:
+                seam.ExclusionAllEvents();
+                break;
+            case 12:
+                seam.PushMessage("", 0, 0);
+                seam.LockControl();
+                ++openMessages;
+                break;
+            case 13:
+                if (openMessages > 0) {
+                    seam.CloseMessageWindow();
+                    seam.UnlockControl();
+                    --openMessages;
+                }
+                break;
+            case 14:
+                changeMap(field);
+                break;
+            default:
+                break;
+            }
+            // The transfer may have dropped it.
+            target = field.GetScriptRunner(keys[action % SCRIPTS]);
             if (target) {
-                switch ((action >> 2) % 10) {
+                switch ((action >> 2) % 16) {
                 case 0:
                     target->Run();
                     break;
@@ -154,16 +263,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 }
             }
-            field.runTasks();
-            std::vector<Engine::ScriptRunner*> order;
-            for (const auto& r : field.runners)
-                order.push_back(r.get());
-            for (Engine::ScriptRunner* r : order)
-                if (field.isRegistered(r)) checkPass(field, *r);
+            fieldFrame(field);
             if (field.playerLocked.count() < 0) __builtin_trap();
         }
         for (const auto& r : field.runners)
             r->finalize();
+        for (; openMessages > 0; --openMessages)
+            seam.UnlockControl();
+        if (field.playerLocked.count() != 0) __builtin_trap();
     }
     Engine::ScriptRunner::resetStatics();
     Platform::Log::setSink({});

@@ -9,12 +9,17 @@
 // Also here: FieldPanel, the face of a field window that the frame loop updates and draws; the
 // windows that are not built yet are panels that do nothing.
 //
-// Sections: colours; windows; map and scene; exclusivity and availability; screen; characters.
+// The frame's and the map change's steps that belong to the battle and the game over are call
+// points here too; until those land they do nothing (no battle stage, nothing to prepare).
+//
+// Sections: colours; windows; map and scene; exclusivity and availability; screen; characters;
+// battle and game over.
 #include "data/Guid.h"
 #include "game/GameMain.h"
 #include "script/ScriptContext.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +122,24 @@ public:
     // One scripted step of chr in direction dir; true when it moved. runHit2Script lets a step
     // onto (or against) the hero start the character's own touch script.
     virtual bool MoveCharacter(MapCharacter* chr, int dir, bool runHit2Script, bool ignoreHeight) = 0;
+
+    // ---- Battle and game over ----
+
+    // True while the battle shows its 3D stage in place of the map: the frame then neither
+    // updates the map nor runs scripts or page checks (the player step still runs).
+    virtual bool IsDrawingBattleScene() { return false; }
+    // The running battle's frame (called only while a battle runs); it may end battle mode.
+    virtual void updateBattle() {}
+    // Called after the battle's frame while a battle still runs: once the battle has an outcome
+    // and its effects have finished, the map music and screen colour come back and battle mode
+    // ends with that outcome.
+    virtual void checkBattleOutcome() {}
+    // The game-over screen's frame (called only while it is up).
+    virtual void ProcGameOver() {}
+    // The preparation of the battle stage for the map being entered, as steps: each call of the
+    // result runs one step and returns false once the preparation has ended; the map change runs
+    // one step per frame. Empty: nothing to prepare.
+    virtual std::function<bool()> prepareBattleStage() { return {}; }
 };
 
 } // namespace Morva::Engine

@@ -130,7 +130,8 @@ public:
     // directly run script, a reserved map change, or a reserved scene change (not in a frame
     // that changes the map, and it ends the frame); then the map's animation, the scripts, the
     // page choice and step of every character, the occupancy grid, the player, the windows,
-    // the pictures, the menu key, the battle and the camera keys.
+    // the pictures, the menu key, the battle, the camera keys and the game over (the map's
+    // steps stand still while the battle shows its 3D stage).
     void Update();
     // While loading, the screen colour over the viewport and the loading text; else the camera,
     // the 3D map with its characters, pictures 0..999 under the screen colour, then pictures

@@ -119,8 +119,8 @@ void MapScene::Update() {
 void MapScene::updateField() {
     // The camera's yaw, or the angle of the player's turn while one runs.
     const float angle = getReferenceAngleY();
-    // The 3D battle stage does not exist yet, so the map is always the scene shown.
-    {
+    // While the battle shows its 3D stage, the map stands still.
+    if (!IsDrawingBattleScene()) {
         Common::HostUtil::changeScene(Common::HostUtil::SceneType::MAP, false);
         mapDrawer->Update(GameMain::getElapsedTime());
         Input::SetVirtualPadEnable();
@@ -136,8 +136,13 @@ void MapScene::updateField() {
     mapEngine->UpdatePlayer(mapDrawer.get(), angle);
     updateWindows();
     spManager->Update();
-    UpdateCamera();
     updateMenuKey();
+    // The battle's frame may end battle mode, so its outcome is only checked while it still runs.
+    if (isBattle) updateBattle();
+    if (isBattle) checkBattleOutcome();
+    // The camera keys, between the battle and the game over.
+    UpdateCamera();
+    if (isGameOver) ProcGameOver();
 }
 
 void MapScene::updateWindows() {

@@ -194,7 +194,11 @@ Platform::Routine MapScene::changeMapImpl(ChangeMapParams p) {
     if (p.camera) loadCameraSettings(*p.camera);
     if (p.spriteStates) spManager->load(*p.spriteStates);
 
-    // The battle stage has nothing to prepare yet; it will advance one step per frame here.
+    // The battle stage is prepared one step per frame, without a time slice.
+    if (std::function<bool()> step = prepareBattleStage()) {
+        while (step())
+            co_await Platform::nextFrame();
+    }
 
     ScriptRunner::sTimeoutTick = ScriptRunner::INITIAL_TIMEOUT;
     ProcScript(true);

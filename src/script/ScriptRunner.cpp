@@ -66,7 +66,8 @@ void ScriptRunner::Resume(bool callByAuto) {
 }
 
 void ScriptRunner::finalize() {
-    if (state == ScriptState::Running) {
+    // A paused runner is stopped early too: it still holds its lock and its undo actions.
+    if (state != ScriptState::Stopped) {
         if (!isParallelTriggers()) owner->UnlockControl();
         hideDialogueCharacters();
         // Each leaves the queue before it runs, so that none runs twice even if it stops the
@@ -339,9 +340,12 @@ void ScriptRunner::load(const Common::GameData::Event& e) {
         saved = ScriptState::Stopped;
     }
     if (!isParallelTriggers()) {
-        if (saved == ScriptState::Running && state == ScriptState::Stopped)
+        // Running or paused, a runner holds one lock until it stops.
+        const bool held = state != ScriptState::Stopped;
+        const bool holds = saved != ScriptState::Stopped;
+        if (holds && !held)
             owner->LockControl();
-        else if (saved == ScriptState::Stopped && state == ScriptState::Running)
+        else if (held && !holds)
             owner->UnlockControl();
     }
     state = saved;

@@ -69,9 +69,9 @@ public:
     bool Update();
     // The same pass through another command table (tests).
     bool Update(const CommandTable& table);
-    // Stops the runner for good: when Running, unlocks the control (not parallel triggers),
-    // hides the dialogue pictures and runs every queued finalizer; always releases its sound and
-    // effect player. The state becomes Stopped.
+    // Stops the runner for good: when Running or paused, unlocks the control (not parallel
+    // triggers), hides the dialogue pictures and runs every queued finalizer; always releases its
+    // sound and effect player. The state becomes Stopped.
     void finalize();
     // Running becomes DeepPaused (automatic) or Paused (by hand); DeepPaused becomes Paused by
     // hand. Resume: Paused runs again only by hand, DeepPaused only automatically.
@@ -133,10 +133,10 @@ public:
 
     // Writes state, a copy of the loop stack and cur into the event's saved record.
     void save(Common::GameData::Event& e) const;
-    // Restores them, first locking or unlocking the control as the state changes (not parallel
-    // triggers). A state, line or loop line that does not fit the script is logged and
-    // replaced: an unknown state by Stopped, cur held to -1..the command count, loop lines
-    // outside the script dropped.
+    // Restores them, first locking or unlocking the control as the state changes between
+    // stopped and not stopped (not parallel triggers). A state, line or loop line that does not
+    // fit the script is logged and replaced: an unknown state by Stopped, cur held to -1..the
+    // command count, loop lines outside the script dropped.
     void load(const Common::GameData::Event& e);
 
     // ---- Helpers for the handlers ----

@@ -65,6 +65,17 @@ struct ScriptWorld : SceneWorld {
         map->addEvent({{x, z}, raw->guId});
         return raw;
     }
+    // A common event whose one page runs s.
+    Event* commonEvent(Script* s) {
+        auto ev = std::make_unique<Event>();
+        Event::Sheet sheet;
+        sheet.script = s->guId;
+        ev->sheetList.push_back(std::move(sheet));
+        Event* raw = ev.get();
+        settings->commonEvents.push_back(raw->guId);
+        catalog.addItem(std::move(ev), Common::Catalog::ALWAYS);
+        return raw;
+    }
     // Two events on (1, 1) and (2, 1), each with one page running a script of that trigger.
     std::pair<Script*, Script*> twoEvents(Trigger a, Trigger b, int waits, int frames) {
         Script* first = script(a, waits, frames);
@@ -76,14 +87,18 @@ struct ScriptWorld : SceneWorld {
     // The scene, entered into the map (the hero on (4, 4)) with the change run to its end.
     std::shared_ptr<MapScene> enter() {
         scene = std::make_shared<MapScene>(&game);
+        changeTo(map, 4, 4);
+        return scene;
+    }
+    // A change of the entered scene to m with the hero on (x, z), run to its end.
+    void changeTo(Common::Rom::Map* m, int x = 0, int z = 0) {
         MapScene::ChangeMapParams p = MapScene::ChangeMapParams::defaultParams;
-        p.guid = map->guId;
-        p.x = 4;
-        p.y = 4;
+        p.guid = m->guId;
+        p.x = x;
+        p.y = z;
         scene->ChangeMap(p);
         for (int i = 0; i < 10 && scene->isLoading; ++i)
             Platform::Scheduler::main().tickFrame(1.0f / 60);
-        return scene;
     }
     ScriptRunner* runnerOf(const Script* s) const { return scene->runnerDic[s->guId]; }
     std::shared_ptr<MapScene> scene;
@@ -207,11 +222,7 @@ TEST(MapSceneScripts, AMapChangeKeepsTheRequestingRunnerAndFreesTheLocks) {
     ScriptRunner::excludedScript = keep;
     ScriptRunner::cameraControlledScript = keep;
 
-    MapScene::ChangeMapParams p = MapScene::ChangeMapParams::defaultParams;
-    p.guid = next->guId;
-    scene->ChangeMap(p);
-    for (int i = 0; i < 10 && scene->isLoading; ++i)
-        Platform::Scheduler::main().tickFrame(1.0f / 60);
+    w.changeTo(next);
     ASSERT_FALSE(scene->isLoading);
     EXPECT_EQ(scene->map, next);
     EXPECT_EQ(ScriptRunner::excludedScript, nullptr);
@@ -222,17 +233,118 @@ TEST(MapSceneScripts, AMapChangeKeepsTheRequestingRunnerAndFreesTheLocks) {
     EXPECT_EQ(keep->removeTrigger, ScriptRunner::RemoveTrigger::ON_EXIT);
 }
 
+// A transfer asked for by a common event keeps the runner of the event that called it, which
+// finishes on the new map and is then removed; the common event's own runner stays as it is.
+TEST(MapSceneScripts, ATransferFromACommonEventKeepsItsCallersRunner) {
+    ScriptWorld w;
+    auto [calling, other] = w.twoEvents(Trigger::AUTO, Trigger::PARALLEL, 2, 10);
+    Script* common = w.script(Trigger::NONE, 3, 30);
+    w.commonEvent(common);
+    Common::Rom::Map* next = w.addMap("next", 6, 6);
+    auto scene = w.enter();
+    ScriptRunner* caller = w.runnerOf(calling);
+    ScriptRunner* commonRunner = w.runnerOf(common);
+    ASSERT_TRUE(caller && commonRunner);
+    // The caller's EXEC hands the common event its character; the transfer holds the field.
+    commonRunner->followChr = caller->mapChr;
+    ASSERT_TRUE(commonRunner->Run());
+    scene->ExclusionAllEvents(commonRunner, false);
+
+    w.changeTo(next);
+    ASSERT_FALSE(scene->isLoading);
+    EXPECT_EQ(w.runnerOf(other), nullptr);
+    ASSERT_EQ(w.runnerOf(calling), caller);
+    EXPECT_EQ(caller->state, State::Running);
+    EXPECT_EQ(caller->removeTrigger, ScriptRunner::RemoveTrigger::ON_EXIT);
+    ASSERT_EQ(w.runnerOf(common), commonRunner);
+    EXPECT_EQ(commonRunner->state, State::Running);
+    EXPECT_EQ(commonRunner->removeTrigger, ScriptRunner::RemoveTrigger::NONE);
+
+    for (int i = 0; i < 40 && w.runnerOf(calling); ++i)
+        scene->Update();
+    EXPECT_EQ(w.runnerOf(calling), nullptr) << "removed once it has finished on the new map";
+    EXPECT_EQ(scene->playerLocked.value(), 0);
+    EXPECT_EQ(w.runnerOf(common), commonRunner);
+}
+
+// Talking lists the events on the hero's cell, then those in front of it; only the first of them
+// that has talk runners is talked to.
+TEST(MapSceneScripts, TalkStartsTheRunnersOfTheFirstTalkableCharacterOnly) {
+    struct Case {
+        const char* what;
+        bool talkOnCell, talkInFront;
+        bool onCellRuns, inFrontRuns;
+    };
+    const Case cases[] = {{"both talkable", true, true, true, false},
+                          {"only the one in front", false, true, false, true},
+                          {"neither", false, false, false, false}};
+    for (const Case& c : cases) {
+        ScriptWorld w;
+        // Each cell of the map stands one higher than the one before it: the event in front is
+        // reached whatever the height.
+        Script* onCell = w.script(c.talkOnCell ? Trigger::TALK : Trigger::HIT, 1);
+        Script* inFront = w.script(c.talkInFront ? Trigger::TALK : Trigger::HIT, 1);
+        onCell->ignoreHeight = inFront->ignoreHeight = true;
+        w.event({{onCell, -1}}, 4, 4);
+        w.event({{inFront, -1}}, 4, 5);
+        auto scene = w.enter();
+        scene->GetHero()->setDirection(MapCharacter::DIR_DOWN, true, false);
+        scene->Update();
+        EXPECT_EQ(scene->mapEngine->checkAndRunTalkableScript(), c.onCellRuns || c.inFrontRuns) << c.what;
+        EXPECT_EQ(w.runnerOf(onCell)->state == State::Running, c.onCellRuns) << c.what;
+        EXPECT_EQ(w.runnerOf(inFront)->state == State::Running, c.inFrontRuns) << c.what;
+    }
+}
+
+// A page that starts the script its event's old page still runs: the running runner moves to a
+// key of its own and ends by its removal trigger, while the new one takes the script's GUID.
+TEST(MapSceneScripts, APageRestartingARunningScriptReKeysTheOldRunner) {
+    using Remove = ScriptRunner::RemoveTrigger;
+    struct Case {
+        Trigger trigger;
+        Remove removal;
+        bool aliveAfterItsLine; // it goes on to the end of its script
+    };
+    for (const Case c : {Case{Trigger::PARALLEL, Remove::ON_COMPLETE_CURRENT_LINE, false},
+                         Case{Trigger::PARALLEL_MV, Remove::ON_EXIT, true}}) {
+        const int t = static_cast<int>(c.trigger);
+        ScriptWorld w;
+        Script* s = w.script(c.trigger, 2, 10);
+        Event* ev = w.event({{s, -1}, {s, 4}});
+        auto scene = w.enter();
+        ScriptRunner* old = w.runnerOf(s);
+        ASSERT_NE(old, nullptr) << t;
+        const auto oldAlive = old->watch();
+        for (int i = 0; i < 3; ++i)
+            scene->Update();
+        w.game.data->system->SetSwitch(4, true);
+        scene->Update();
+        ASSERT_EQ(scene->GetMapChr(ev->guId)->currentPage, 1) << t;
+        ScriptRunner* fresh = w.runnerOf(s);
+        ASSERT_TRUE(fresh && fresh != old) << t;
+        EXPECT_EQ(fresh->state, State::Running) << t;
+        ASSERT_TRUE(*oldAlive) << t;
+        EXPECT_NE(old->key, s->guId) << t;
+        EXPECT_EQ(scene->runnerDic[old->key], old) << t;
+        EXPECT_EQ(old->state, State::Running) << t;
+        EXPECT_EQ(old->removeTrigger, c.removal) << t;
+
+        for (int i = 0; i < 10; ++i)
+            scene->Update();
+        EXPECT_EQ(*oldAlive != nullptr, c.aliveAfterItsLine) << t;
+        for (int i = 0; i < 20; ++i)
+            scene->Update();
+        EXPECT_FALSE(*oldAlive) << t;
+        EXPECT_EQ(w.runnerOf(s), fresh) << t;
+    }
+}
+
 // A common event runs on every map but stands on none: it is not in the occupancy grid, not even
 // at the cell (0, 0) that its position (-0.5, -0.5) truncates to.
 TEST(MapSceneScripts, ACommonEventRunsButStandsOnNoCell) {
     ScriptWorld w;
     Script* tick = w.script(Trigger::PARALLEL, 1);
-    auto common = std::make_unique<Event>();
-    Event::Sheet sheet;
-    sheet.script = tick->guId;
-    common->sheetList.push_back(std::move(sheet));
-    w.settings->commonEvents = {common->guId};
-    w.catalog.addItem(std::move(common), Common::Catalog::ALWAYS);
+    w.commonEvent(tick);
     auto scene = w.enter();
     ScriptRunner* r = w.runnerOf(tick);
     ASSERT_NE(r, nullptr);

@@ -150,7 +150,9 @@ public:
     void unregisterScriptRunner(const Common::Guid& key) override {
         unregistered.push_back(key);
         auto it = std::find_if(runners.begin(), runners.end(), [&](const auto& r) { return r->key == key; });
-        if (it != runners.end()) runners.erase(it);
+        if (it == runners.end()) return;
+        if (exclusiveRunner == it->get()) exclusiveRunner = nullptr;
+        runners.erase(it);
     }
     void PauseAllScript(Engine::MapCharacter* chr, ScriptRunner* skip, bool callByAuto) override {
         for (const auto& r : runners)
@@ -207,7 +209,7 @@ public:
         exclusiveRunner = r;
         exclusiveInverse = inverse;
     }
-    void ExclusionAllEvents() override { holdAll = true; }
+    void ExclusionAllEvents() override { exclusiveRunner = &heldAll; }
     void setEncountFlag(bool flag) override { system_.encountAvailable = flag; }
     void setMenuAvailable(bool flag) override { system_.menuAvailable = flag; }
     void setSaveAvailable(bool flag) override { system_.saveAvailable = flag; }
@@ -253,7 +255,8 @@ public:
     Engine::GameMain::Scenes reservedScene = Engine::GameMain::Scenes::NONE;
     ScriptRunner* exclusiveRunner = nullptr;
     bool exclusiveInverse = false;
-    bool holdAll = false;
+    // Never registered; exclusive while every runner is held.
+    ScriptRunner heldAll{this, nullptr, nullptr};
     Color screenColor;
     int fades = 0;
 

@@ -330,6 +330,24 @@ TEST_F(Runner, FinalizeUnlocksAndRunsEachFinalizerOnce) {
     EXPECT_TRUE(errors.empty());
 }
 
+// A paused script that is stopped for good (its page changed, its map was left) gives the
+// player back and undoes what it started.
+TEST_F(Runner, FinalizingAPausedRunnerUnlocksAndRunsItsFinalizers) {
+    for (const bool byAuto : {false, true}) {
+        FakeScriptContext f;
+        ScriptRunner& r = f.add(Trigger::TALK, {{FuncType::WAIT, 0, {10, 0}}});
+        r.Run();
+        pass(r);
+        bool undone = false;
+        r.addFinalizer([&] { undone = true; });
+        r.Pause(byAuto);
+        r.finalize();
+        EXPECT_EQ(f.playerLocked.count(), 0) << byAuto;
+        EXPECT_TRUE(undone) << byAuto;
+        EXPECT_EQ(r.state, State::Stopped) << byAuto;
+    }
+}
+
 TEST_F(Runner, FinalizeReleasesTheSoundAndLaterTheEffectPlayer) {
     ScriptRunner& r = field.add(Trigger::NONE, {});
     bool released = false;
@@ -386,11 +404,14 @@ TEST_F(Runner, LoadMatchesTheControlLockToTheSavedState) {
     for (const Case c : {Case{Trigger::AUTO, State::Stopped, State::Running, 1},
                          Case{Trigger::AUTO, State::Running, State::Stopped, 0},
                          Case{Trigger::AUTO, State::Running, State::Running, 1},
-                         Case{Trigger::AUTO, State::Stopped, State::Paused, 0},
+                         Case{Trigger::AUTO, State::Stopped, State::Paused, 1},
+                         Case{Trigger::AUTO, State::Paused, State::Stopped, 0},
+                         Case{Trigger::AUTO, State::DeepPaused, State::Running, 1},
                          Case{Trigger::PARALLEL, State::Stopped, State::Running, 0}}) {
         FakeScriptContext f;
         ScriptRunner& r = f.add(c.trigger, {mark(1)});
-        if (c.now == State::Running) r.Run();
+        if (c.now != State::Stopped) r.Run();
+        if (c.now == State::Paused || c.now == State::DeepPaused) r.Pause(c.now == State::DeepPaused);
         Common::GameData::Event e;
         e.scriptState = static_cast<int>(c.saved);
         r.load(e);
