@@ -143,7 +143,7 @@ void MapEngine::procPlayerForLegacy(MapData* map, float yangle, bool isPoison) {
     if (!hero) return;
     hero->x = static_cast<float>(truncToInt(hero->x)) + 0.5f;
     hero->z = static_cast<float>(truncToInt(hero->z)) + 0.5f;
-    if (owner->playerLocked != 0 || owner->isBattle || owner->IsMapChangedFrame) {
+    if (owner->playerLocked.isLocked() || owner->isBattle || owner->IsMapChangedFrame) {
         dirKey = Key::NONE;
         lastPlayerX = hero->x;
         lastPlayerZ = hero->z;
@@ -281,7 +281,7 @@ void MapEngine::procPlayerForFreeMove(bool isPoison) {
     MapCharacter* hero = owner ? owner->hero : nullptr;
     if (!hero) return;
     const double a = static_cast<double>(finiteOr0(owner->yangle)) / 180 * std::numbers::pi;
-    if (owner->playerLocked != 0 || owner->isBattle || owner->IsMapChangedFrame) return;
+    if (owner->playerLocked.isLocked() || owner->isBattle || owner->IsMapChangedFrame) return;
     bool isEncount = false, hitEvent = false;
     checkEncountAndRunNotCollidableEvent(isEncount, hitEvent);
     if (isEncount) return;
@@ -323,11 +323,11 @@ void MapEngine::procPlayerForFirstPerson(bool isPoison) {
     if (inactive || owner->mapFixCamera || (game && game->isDebugWindowFocused()) || owner->isBattle ||
         menuOpen) {
         if (inactive || (game && game->isDebugWindowVisible()) || menuOpen) setCursorVisibility(true);
-    } else if (owner->playerLocked == 0) {
+    } else if (!owner->playerLocked.isLocked()) {
         hero->setDirection(MapScene::DegreeToCharacterDirection(owner->yangle), true, false);
     }
     const double a = static_cast<double>(finiteOr0(owner->yangle)) / 180 * std::numbers::pi;
-    if (owner->playerLocked != 0 || owner->isBattle || owner->IsMapChangedFrame) return;
+    if (owner->playerLocked.isLocked() || owner->isBattle || owner->IsMapChangedFrame) return;
     bool isEncount = false, hitEvent = false;
     checkEncountAndRunNotCollidableEvent(isEncount, hitEvent);
     if (isEncount) return;
@@ -432,7 +432,7 @@ void MapEngine::checkPoisonTerrain(MapData* map) {
 }
 
 void MapEngine::draw() {
-    if (!poisonEffect || !owner || !owner->hero || owner->playerLocked != 0 || isViewMode()) return;
+    if (!poisonEffect || !owner || !owner->hero || owner->playerLocked.isLocked() || isViewMode()) return;
     int x = 0, y = 0;
     owner->GetCharacterScreenPos(owner->hero, x, y, MapScene::EffectPosType::Head);
     poisonEffect->draw(x, y, true);

@@ -220,7 +220,7 @@ TEST(PlayerControl, ALockedPlayerStandsAndForgetsTheKey) {
     w.frames(1, {"Up"});
     w.frames(20);
     const auto cell = cellOf(w.hero());
-    w.scene->playerLocked = 1;
+    w.scene->playerLocked.lock();
     w.frames(30, {"Up"});
     EXPECT_EQ(cellOf(w.hero()), cell);
     EXPECT_EQ(w.engine().dirKey, Key::NONE);
