@@ -5,7 +5,9 @@
 #include "data/GameSettings.h"
 #include "data/gamedata/GameDataManager.h"
 #include "data/rom/Map.h"
+#include "field/MapScene.h"
 #include "game/GameMain.h"
+#include "script/ScriptRunner.h"
 
 #include <memory>
 #include <string>
@@ -24,7 +26,16 @@ struct SceneWorld {
         game.catalog = &catalog;
         game.data = std::make_unique<Common::GameData::GameDataManager>();
         game.data->inititalize(catalog);
+        // The map change's slices and the runners' budgets count reads of the clock, not time,
+        // so a test's load ends in the same frame however loaded the machine is.
+        Engine::MapScene::countWorkInsteadOfTime(1);
     }
+    ~SceneWorld() {
+        Engine::MapScene::sLoadClock = nullptr;
+        Engine::ScriptRunner::sClock = nullptr;
+    }
+    SceneWorld(const SceneWorld&) = delete;
+    SceneWorld& operator=(const SceneWorld&) = delete;
 
     // A w x d map whose cell (x, z) has height x + z.
     Common::Rom::Map* addMap(const std::string& name, int w = 4, int d = 3) {
