@@ -28,6 +28,7 @@ using Common::Rom::Script;
 using FuncType = Script::Command::FuncType;
 using Color = FieldSeam::Color;
 using ColorValue = SpriteManager::ColorValue;
+using Sprites = SpriteManager;
 
 constexpr int WINDOW_TYPE_NONE = 0;
 constexpr int WINDOW_TYPE_MESSAGE = 1;
@@ -102,10 +103,12 @@ void runStep(ScriptRunner& r, bool apart, std::function<bool()> step) {
 
 // ---- Messages and choices ----
 
-// Waits while the message is queued, holding the exclusive lock, then releases it.
-void waitForMessage(ScriptRunner& r, FieldSeam& field, int id) {
-    r.waiter = [&r, &field, id] {
+// Waits while the message is queued, holding the exclusive lock, then releases it. A dialogue's
+// runner then holds the speaker pictures.
+void waitForMessage(ScriptRunner& r, FieldSeam& field, int id, bool dialogue = false) {
+    r.waiter = [&r, &field, id, dialogue] {
         if (field.IsQueuedMessage(id)) return true;
+        if (dialogue) ScriptRunner::dialoguePushedRunner = &r;
         r.ScriptMutexUnlock(ScriptRunner::excludedScript);
         return false;
     };
@@ -143,6 +146,56 @@ CommandResult choices(ScriptRunner& r, Script::ConstCommand c) {
         r.ScriptMutexUnlock(ScriptRunner::excludedScript);
         return false;
     };
+    return CommandResult::GoOn;
+}
+
+// ---- Dialogue ----
+
+constexpr int WINDOW_TYPE_DIALOGUE = 2;
+constexpr float SPEAKER_MOVE_FRAMES = 15;
+
+// Where a speaker stands: at the near place while it speaks, a step back and down otherwise.
+struct SpeakerPlace {
+    int slot, zoomX, nearX, nearY, farX, farY;
+};
+constexpr SpeakerPlace LEFT_SPEAKER{Sprites::DIALOGUE_SPRITE_A,       100, Sprites::DIALOGUE_SPRITE_A_POS_X,
+                                    Sprites::DIALOGUE_SPRITE_A_POS_Y, 160, 292};
+constexpr SpeakerPlace RIGHT_SPEAKER{Sprites::DIALOGUE_SPRITE_B,       -100, Sprites::DIALOGUE_SPRITE_B_POS_X,
+                                     Sprites::DIALOGUE_SPRITE_B_POS_Y, 800,  292};
+
+// The empty GUID slides the speaker out; a picture that is already there stays in place, a new
+// one comes in from the far place; then it moves to speak (white) or to listen (grey).
+void placeSpeaker(SpriteManager& sprites, const SpeakerPlace& p, const Common::Guid& guid, int type,
+                  bool speaks) {
+    const ColorValue white(255, 255, 255, 255), clear(255, 255, 255, 0), grey(191, 191, 191, 255);
+    if (guid.isEmpty()) {
+        sprites.Move(p.slot, p.zoomX, 100, SPEAKER_MOVE_FRAMES, clear, p.farX, p.farY);
+        return;
+    }
+    const bool same = sprites.GetImageGuid(p.slot) == guid;
+    if (sprites.isVisible(p.slot))
+        sprites.ShowPicture(p.slot, guid, p.zoomX, 100, sprites.GetColor(p.slot), type);
+    else
+        sprites.ShowPicture(p.slot, guid, p.zoomX, 100, same ? white : clear, type, same ? p.nearX : p.farX,
+                            same ? p.nearY : p.farY);
+    sprites.Move(p.slot, p.zoomX, 100, SPEAKER_MOVE_FRAMES, speaks ? white : grey, speaks ? p.nearX : p.farX,
+                 speaks ? p.nearY : p.farY);
+}
+
+// Attributes: text, window alignment, (unused), left picture and type, right picture and type,
+// the speaker (0 left, else right). The pictures stay until a later pass starts elsewhere.
+CommandResult dialogue(ScriptRunner& r, Script::ConstCommand c) {
+    FieldSeam* field = fieldOf(r);
+    if (!field || c.attrList.size() != 8) return CommandResult::GoOn;
+    if (r.CheckScriptMutexLock(ScriptRunner::excludedScript)) return CommandResult::RetryNextFrame;
+    SpriteManager& sprites = r.owner->GetSpriteManager();
+    const bool leftSpeaks = c.attrList[7].GetInt() == 0;
+    placeSpeaker(sprites, LEFT_SPEAKER, c.attrList[3].GetGuid(), c.attrList[4].GetInt(), leftSpeaks);
+    placeSpeaker(sprites, RIGHT_SPEAKER, c.attrList[5].GetGuid(), c.attrList[6].GetInt(), !leftSpeaks);
+    r.ScriptMutexLock(ScriptRunner::excludedScript);
+    waitForMessage(
+        r, *field,
+        field->PushMessage(c.attrList[0].GetString(), c.attrList[1].GetInt(), WINDOW_TYPE_DIALOGUE), true);
     return CommandResult::GoOn;
 }
 
@@ -468,6 +521,7 @@ CommandResult stopSe(ScriptRunner& r, Script::ConstCommand c) {
 void registerPresentationCommands(CommandTable& t) {
     t.add(FuncType::MESSAGE, message);
     t.add(FuncType::CHOICES, choices);
+    t.add(FuncType::DIALOGUE, dialogue);
     t.add(FuncType::SCREEN, screen);
     t.add(FuncType::SCREEN_FADE, screenFade);
     t.add(FuncType::SCREEN_COLOR, screenColorCommand);

@@ -116,6 +116,57 @@ TEST_F(Presentation, AChoiceWithoutOptionsOrWithTooFewTextsDoesNothing) {
     }
 }
 
+TEST_F(Presentation, DialoguesInARowKeepTheirSpeakersAndAMessageAfterThemSlidesThemOut) {
+    const Common::Guid left = Common::Guid::NewGuid(), right = Common::Guid::NewGuid();
+    const auto A = Sprites::DIALOGUE_SPRITE_A, B = Sprites::DIALOGUE_SPRITE_B;
+    const Sprites::ColorValue white(255, 255, 255, 255), grey(191, 191, 191, 255);
+    ScriptRunner& r = start({{F::DIALOGUE, 0, {"a", 0, 0, left, 0, right, 0, 0}},
+                             {F::DIALOGUE, 0, {"b", 0, 0, left, 0, right, 0, 1}},
+                             message("c")});
+    auto step = [&] {
+        for (int i = 0; i < 20; ++i)
+            field.sprites.Update();
+    };
+    field.frame();
+    step();
+    EXPECT_EQ(field.sprites.GetColor(A), white) << "the left one speaks";
+    EXPECT_EQ(field.sprites.GetColor(B), grey);
+    EXPECT_EQ(ScriptRunner::excludedScript, &r);
+    field.CloseMessageWindow();
+    field.frame();
+    EXPECT_EQ(ScriptRunner::dialoguePushedRunner, &r);
+    EXPECT_EQ(field.messages.back(), "b");
+    EXPECT_EQ(field.sprites.GetImageGuid(A), left);
+    EXPECT_EQ(field.sprites.GetColor(A), white) << "the same picture stays as it was";
+    step();
+    EXPECT_EQ(field.sprites.GetColor(A), grey);
+    EXPECT_EQ(field.sprites.GetColor(B), white);
+    field.CloseMessageWindow();
+    field.frame();
+    EXPECT_EQ(field.messages.back(), "c");
+    EXPECT_EQ(ScriptRunner::dialoguePushedRunner, nullptr);
+    step();
+    EXPECT_EQ(field.sprites.GetColor(A).a, 0);
+    EXPECT_EQ(field.sprites.GetColor(B).a, 0);
+}
+
+TEST_F(Presentation, ADialogueWaitsForTheInterfaceLockAndNeedsItsEightAttributes) {
+    ScriptRunner& holder = start({message("first")});
+    ScriptRunner& r = start({{F::DIALOGUE, 0, {"a", 0, 0, Common::Guid{}, 0, Common::Guid{}, 0, 0}},
+                             {F::DIALOGUE, 0, {"short", 0}},
+                             message("end")});
+    field.frame();
+    EXPECT_EQ(field.messages.size(), 1u);
+    EXPECT_EQ(r.cur, 0) << "retried while the lock is held";
+    field.CloseMessageWindow();
+    field.frame();
+    EXPECT_EQ(field.messages.back(), "a");
+    EXPECT_EQ(holder.state, State::Stopped);
+    field.CloseMessageWindow();
+    field.frame();
+    EXPECT_EQ(field.messages.back(), "end") << "a dialogue without its attributes is passed over";
+}
+
 // ---- Screen ----
 
 TEST_F(Presentation, ScreenChangesLastTheirFramesAndEndOnTheirTarget) {
