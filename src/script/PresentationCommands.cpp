@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,7 +244,7 @@ void screenShake(ScriptRunner& r, FieldSeam& field, float force, float frames, b
             return false;
         }
         const BrisalMath::Vector2 d =
-            SHAKE_DIRECTIONS[static_cast<std::size_t>(static_cast<int>(remaining) / 3 % 4)];
+            SHAKE_DIRECTIONS[static_cast<std::size_t>(std::fmod(std::floor(remaining / 3), 4.0f))];
         field.ShakeValue({d.x * force * 0.01f, d.y * force * 0.01f});
         return true;
     });
