@@ -376,6 +376,20 @@ TEST_F(Presentation, AJingleWithoutWaitingLetsTheScriptGoOnAndTheNextMusicCancel
     EXPECT_EQ(field.namedTaskCount("Fanfare"), 0);
 }
 
+TEST_F(Presentation, PlayingASoundRestartsThePassesTimeBudget) {
+    // The fake's clock moves one tick per read: a budget of 3 ticks lets three commands run.
+    ScriptRunner::sTimeoutTick = 3;
+    auto linesRun = [&](F second) {
+        std::vector<Line> lines(10, Line{F::BLANK, 0, {}});
+        lines[1] = {second, 0, {Common::Guid{}}};
+        ScriptRunner& r = start(lines);
+        r.Update();
+        return r.cur;
+    };
+    EXPECT_EQ(linesRun(F::BLANK), 3);
+    EXPECT_EQ(linesRun(F::PLAYSE), 5);
+}
+
 TEST_F(Presentation, StoppingASoundThatDoesNotPlayOnlyReleasesTheRunnersOwnSound) {
     ScriptRunner& r = start({{F::STOPSE, 0, {Common::Guid::NewGuid()}}, {F::WAIT, 0, {5, 0}}});
     r.loadedSeId = 42;
