@@ -16,6 +16,7 @@
 // battle and game over.
 #include "data/Guid.h"
 #include "game/GameMain.h"
+#include "host/adapter/BrisalMath.h"
 #include "script/ScriptContext.h"
 
 #include <cstdint>
@@ -140,6 +141,18 @@ public:
     // result runs one step and returns false once the preparation has ended; the map change runs
     // one step per frame. Empty: nothing to prepare.
     virtual std::function<bool()> prepareBattleStage() { return {}; }
+
+    // ---- Presentation (the script's presentation commands) ----
+
+    // The screen shake's offset in normalised device units; the projection moves by it.
+    virtual void ShakeValue(BrisalMath::Vector2 v) = 0;
+    // The text with its placeholders replaced from the game state.
+    virtual std::string replaceForFormat(const std::string& str) = 0;
+    // A main-loop task under a name, and the removal of every task of that name.
+    virtual void pushNamedTask(const std::string& nickname, std::function<bool()> task) = 0;
+    virtual void clearTask(const std::string& nickname) = 0;
+    // The music of the map now entered; the empty GUID for none.
+    virtual Common::Guid mapBgmGuid() = 0;
 };
 
 } // namespace Morva::Engine

@@ -236,7 +236,7 @@ public:
         lookAtTarget = pos;
     }
     // The screen shake's offset, added to the projection while it runs.
-    void ShakeValue(BrisalMath::Vector2 v) { mShakeVal = v; }
+    void ShakeValue(BrisalMath::Vector2 v) override { mShakeVal = v; }
     const BrisalMath::Matrix4& CurrentPP() const { return pp; }
     // The head-mounted display is never ready here: nothing to move.
     void SyncCamera() {}
@@ -307,6 +307,12 @@ public:
     float getRelativeParam60FPS() override { return GameMain::getRelativeParam60FPS(); }
     void pushTask(std::function<bool()> task) override;
     SpriteManager& GetSpriteManager() override { return *spManager; }
+    std::string replaceForFormat(const std::string& str) override { return owner->replaceForFormat(str); }
+    void pushNamedTask(const std::string& nickname, std::function<bool()> task) override {
+        owner->pushTask(nickname, std::move(task));
+    }
+    void clearTask(const std::string& nickname) override { owner->clearTask(nickname); }
+    Common::Guid mapBgmGuid() override { return map ? map->mapBgm : Common::Guid{}; }
 
     int PushMessage(const std::string& str, int winAlign, int winType) override;
     bool IsQueuedMessage(int id) override;

@@ -97,11 +97,11 @@ bool ScriptRunner::Update(const CommandTable& table) {
     // Consecutive dialogue lines keep the speaker pictures on screen.
     if (cur >= count || command(cur).type != FuncType::DIALOGUE) hideDialogueCharacters();
 
-    const std::int64_t start = now();
+    passStart_ = now();
     waiter = nullptr;
     for (;;) {
         if (isFinished() || removeTrigger == RemoveTrigger::ON_COMPLETE_CURRENT_LINE) return endScript();
-        if (now() - start > sTimeoutTick) return false;
+        if (now() - passStart_ > sTimeoutTick) return false;
         // Only a handler that steps back from line 0 leaves the counter below it.
         if (cur < 0) cur = 0;
         curLine = cur;

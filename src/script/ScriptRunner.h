@@ -153,6 +153,9 @@ public:
     ScriptRunner* findRunner(const Common::Guid& guid) const;
     // A reference that reads null once this runner is destroyed, for waits on other runners.
     std::shared_ptr<ScriptRunner* const> watch() const { return self_; }
+    // The pass's time budget counts from now on (after work that should not count, as loading a
+    // sound).
+    void restartBudget() { passStart_ = now(); }
 
     // ---- Fields ----
 
@@ -207,6 +210,8 @@ private:
 
     std::shared_ptr<ScriptRunner*> self_;
     int nextFinalizerId_ = 0;
+    // When the current pass's budget started counting.
+    std::int64_t passStart_ = 0;
 };
 
 } // namespace Morva::Engine

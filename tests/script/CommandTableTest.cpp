@@ -53,11 +53,11 @@ TEST(CommandTable, AKindNotBuiltYetIsLoggedOnceAndSkippedAndAnUnknownKindIsSkipp
         if (level == Platform::LogLevel::Warning) warnings.emplace_back(m);
     });
     FakeScriptContext field;
-    ScriptRunner& r = field.add(Script::Trigger::NONE, {{FuncType::MESSAGE, 0, {}},
-                                                        {FuncType::MESSAGE, 0, {}},
+    ScriptRunner& r = field.add(Script::Trigger::NONE, {{FuncType::SAVE, 0, {}},
+                                                        {FuncType::SAVE, 0, {}},
                                                         {static_cast<FuncType>(92), 0, {}},
                                                         {static_cast<FuncType>(-3), 0, {}},
-                                                        {FuncType::PLAYSE, 0, {}}});
+                                                        {FuncType::SW_MENU, 0, {}}});
     r.Run();
     EXPECT_TRUE(r.Update());
     EXPECT_EQ(r.state, State::Stopped);
@@ -65,8 +65,8 @@ TEST(CommandTable, AKindNotBuiltYetIsLoggedOnceAndSkippedAndAnUnknownKindIsSkipp
     r.Update();
     Platform::Log::setSink({});
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0].find("MESSAGE"), std::string::npos);
-    EXPECT_NE(warnings[1].find("PLAYSE"), std::string::npos);
+    EXPECT_NE(warnings[0].find("SAVE"), std::string::npos);
+    EXPECT_NE(warnings[1].find("SW_MENU"), std::string::npos);
 }
 
 TEST(PlayerControlLock, KeepsTheEventFlagApartFromTheCountAndRefusesAnExtraUnlock) {

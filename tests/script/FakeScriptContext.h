@@ -260,6 +260,39 @@ public:
     Color screenColor;
     int fades = 0;
 
+    // ---- Presentation ----
+
+    void ShakeValue(BrisalMath::Vector2 v) override { shake = v; }
+    // Placeholders become "<text>", so that a replaced text can be told from the raw one.
+    std::string replaceForFormat(const std::string& str) override { return "<" + str + ">"; }
+    // A named task runs with the others until a clearTask of its name.
+    void pushNamedTask(const std::string& nickname, std::function<bool()> task) override {
+        auto alive = std::make_shared<bool>(true);
+        namedTasks.push_back({nickname, alive});
+        tasks.push_back([alive, task = std::move(task)]() mutable { return *alive && task(); });
+    }
+    void clearTask(const std::string& nickname) override {
+        for (const NamedTask& t : namedTasks)
+            if (t.name == nickname) *t.alive = false;
+    }
+    // The named tasks still queued (not cleared, not finished).
+    int namedTaskCount(const std::string& nickname) const {
+        return static_cast<int>(std::count_if(namedTasks.begin(), namedTasks.end(), [&](const NamedTask& t) {
+            return t.name == nickname && *t.alive && t.alive.use_count() > 1;
+        }));
+    }
+    Common::Guid mapBgmGuid() override { return mapBgm; }
+    bool IsDrawingBattleScene() override { return battle; }
+
+    struct NamedTask {
+        std::string name;
+        std::shared_ptr<bool> alive;
+    };
+    std::vector<NamedTask> namedTasks;
+    BrisalMath::Vector2 shake;
+    Common::Guid mapBgm;
+    bool battle = false;
+
 private:
     Common::Catalog catalog_;
     Common::GameData::SystemData system_;
