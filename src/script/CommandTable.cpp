@@ -57,6 +57,7 @@ const CommandTable& commandTable() {
     static const CommandTable table = [] {
         CommandTable t;
         registerFlowCommands(t);
+        registerDataCommands(t);
         return t;
     }();
     return table;
