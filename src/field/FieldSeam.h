@@ -27,6 +27,9 @@
 namespace Morva::Common::Rom {
 class Item;
 }
+namespace Morva::Common::GameData {
+class GameOverSettings;
+}
 
 namespace Morva::Engine {
 
@@ -153,6 +156,33 @@ public:
     virtual void clearTask(const std::string& nickname) = 0;
     // The music of the map now entered; the empty GUID for none.
     virtual Common::Guid mapBgmGuid() = 0;
+
+    // ---- Data commands ----
+
+    // The game-over settings of the current game state; null without one.
+    virtual Common::GameData::GameOverSettings* gameOverSettings() { return nullptr; }
+    // Rebuilds the hero's map character after the party changed.
+    virtual void RefreshHeroMapChr() {}
+    // Starts the game over; nothing until the game-over screen lands.
+    virtual void DoGameOver() {}
+    // The current map's width and height in cells and its environment effect number; 0 without a
+    // map.
+    virtual int mapSizeX() { return 0; }
+    virtual int mapSizeY() { return 0; }
+    virtual int mapWeather() { return 0; }
+    // A key (0 up, 1 down, 2 left, 3 right, 4 decide, 5 cancel, 6 dash): 2 when it went down in
+    // this frame, -1 when it went up in this frame, 1 while it is held, else 0.
+    virtual int keyInputState(int /*key*/) { return 0; }
+    // The camera's vertical angle, horizontal angle, field of view, distance and eye height; the
+    // camera control mode.
+    struct CameraValues {
+        float xangle = 0, yangle = 0, fovy = 0, dist = 0, eyeHeight = 0;
+        int mode = 0;
+    };
+    virtual CameraValues cameraValues() { return {}; }
+    // The character's height and facing (0-3); 0 for null.
+    virtual float characterHeight(const MapCharacter* /*chr*/) { return 0; }
+    virtual int characterDirection(const MapCharacter* /*chr*/) { return 0; }
 };
 
 } // namespace Morva::Engine

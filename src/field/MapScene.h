@@ -337,6 +337,17 @@ public:
     MapCharacter* GetMapChr(const Common::Guid& guid) override;
     bool MoveCharacter(MapCharacter* chr, int dir, bool runHit2Script, bool ignoreHeight) override;
 
+    // ---- What the data commands read (MapSceneDataValues.cpp) ----
+
+    Common::GameData::GameOverSettings* gameOverSettings() override;
+    int mapSizeX() override;
+    int mapSizeY() override;
+    int mapWeather() override;
+    int keyInputState(int key) override;
+    CameraValues cameraValues() override;
+    float characterHeight(const MapCharacter* chr) override;
+    int characterDirection(const MapCharacter* chr) override;
+
     // ---- Fields ----
 
     std::unique_ptr<MenuController> menuWindow;

@@ -58,6 +58,7 @@ const CommandTable& commandTable() {
         CommandTable t;
         registerFlowCommands(t);
         registerPresentationCommands(t);
+        registerDataCommands(t);
         return t;
     }();
     return table;

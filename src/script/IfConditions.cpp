@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace Morva::Engine {
 
@@ -133,6 +135,87 @@ bool FuncIf(ScriptRunner& runner, Script::ConstCommand c) {
     }
     }
     return compare(0, operandFrom(runner, c, 1));
+}
+
+namespace {
+
+// IFVARIABLE's own comparison codes: 0 =, 1 >=, 2 <=, 3 !=, 4 >, 5 <; any other holds.
+bool compareShort(std::int32_t a, std::int32_t c, std::int32_t mode) {
+    switch (mode) {
+    case 0:
+        return a == c;
+    case 1:
+        return a >= c;
+    case 2:
+        return a <= c;
+    case 3:
+        return a != c;
+    case 4:
+        return a > c;
+    case 5:
+        return a < c;
+    default:
+        return true;
+    }
+}
+
+// Mode 0 asks for at least n, 1 for fewer than n; any other holds.
+bool atLeastOrFewer(std::int64_t a, std::int64_t n, std::int32_t mode) {
+    return mode == 0 ? a >= n : mode == 1 ? a < n : true;
+}
+
+// Mode 0 equal, 1 begins with, 2 ends with, 3 contains; any other holds.
+bool matches(std::string_view subject, std::string_view s, std::int32_t mode) {
+    switch (mode) {
+    case 0:
+        return subject == s;
+    case 1:
+        return subject.starts_with(s);
+    case 2:
+        return subject.ends_with(s);
+    case 3:
+        return subject.find(s) != std::string_view::npos;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool conditionHolds(ScriptRunner& runner, Script::ConstCommand c) {
+    using F = Values::FuncType;
+    ScriptContext& context = *runner.owner;
+    switch (c.type) {
+    case F::IFSWITCH:
+        return flagged(context.systemData().GetSwitch(intAt(c, 0), runner.eventGuid()), c, 1);
+    case F::IFVARIABLE:
+        return compareShort(context.systemData().GetVariable(intAt(c, 0), runner.eventGuid()), intAt(c, 1),
+                            intAt(c, 2));
+    case F::IFITEM: {
+        const bool withEquipped = c.attrList.size() > 3 && intAt(c, 3) == 0;
+        return atLeastOrFewer(context.party().GetItemNum(c.attrList[0].GetGuid(), withEquipped), intAt(c, 1),
+                              intAt(c, 2));
+    }
+    case F::IFMONEY:
+        return atLeastOrFewer(context.party().GetMoney(), intAt(c, 0), intAt(c, 1));
+    case F::IFPARTY:
+        return flagged(context.party().GetMember(c.attrList[0].GetGuid()) != nullptr, c, 1);
+    case F::IF_STRING_VARIABLE: {
+        if (c.attrList.empty()) return true;
+        const std::int32_t i = intAt(c, 0);
+        std::string subject;
+        if (i < 0) {
+            subject = context.party().getHeroName(c.attrList[3].GetGuid());
+        } else if (i < Common::GameData::SystemData::MAX_STRING_VARIABLE) {
+            subject = context.systemData().StrVariables[static_cast<std::size_t>(i)].value_or(std::string());
+        }
+        return matches(subject, c.attrList[1].GetString(), intAt(c, 2));
+    }
+    case F::IF_INVENTORY_EMPTY:
+        return c.attrList.empty() || context.party().checkInventoryEmptyNum() >= intAt(c, 0);
+    default:
+        return true;
+    }
 }
 
 } // namespace Morva::Engine

@@ -9,6 +9,7 @@
 #include "data/Catalog.h"
 #include "data/Guid.h"
 #include "data/gamedata/Party.h"
+#include "data/gamedata/StartSettings.h"
 #include "data/gamedata/SystemData.h"
 #include "data/rom/Script.h"
 #include "field/FieldSeam.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -299,6 +301,61 @@ private:
     Common::GameData::Party party_;
     std::vector<std::unique_ptr<Character>> characters_;
     std::vector<std::unique_ptr<Script>> scripts_;
+
+    // ---- The data commands' part of the field ----
+
+public:
+    Common::GameData::GameOverSettings* gameOverSettings() override { return &gameOver; }
+    void RefreshHeroMapChr() override { ++heroRefreshes; }
+    void DoGameOver() override { ++gameOvers; }
+    int mapSizeX() override { return mapWidth; }
+    int mapSizeY() override { return mapDepth; }
+    int mapWeather() override { return weather; }
+    int keyInputState(int key) override { return key == keyDown ? 2 : 0; }
+    CameraValues cameraValues() override { return camera; }
+    float characterHeight(const Engine::MapCharacter* chr) override { return chr ? heightOf(chr) : 0; }
+    int characterDirection(const Engine::MapCharacter* chr) override { return chr ? of(chr).dir : 0; }
+    void SetInputData(const std::vector<std::string>& tables, int length, const std::string& text) override {
+        inputTables = tables;
+        inputLength = length;
+        inputDefault = text;
+    }
+    void ShowInputWindow(bool show, int height) override {
+        inputShown = show;
+        inputHeight = height;
+    }
+    bool haveFinshedInputing() override { return inputFinished; }
+    std::string GetInputString() override { return inputText; }
+    void ShowTrashWindow(const Common::Guid& guid, int num) override {
+        trashItem = guid;
+        trashNum = num;
+        trashShown = true;
+    }
+    bool IsTrashVisible() override { return trashShown; }
+
+    float heightOf(const Engine::MapCharacter* chr) const {
+        for (const auto& [c, h] : heights)
+            if (c == chr) return h;
+        return 0;
+    }
+
+    Common::GameData::GameOverSettings gameOver;
+    int heroRefreshes = 0;
+    int gameOvers = 0;
+    int mapWidth = 0, mapDepth = 0, weather = 0;
+    int keyDown = -1;
+    CameraValues camera;
+    std::vector<std::pair<const Engine::MapCharacter*, float>> heights;
+    std::vector<std::string> inputTables;
+    int inputLength = 0;
+    std::string inputDefault;
+    bool inputShown = false;
+    int inputHeight = 0;
+    bool inputFinished = false;
+    std::string inputText;
+    Common::Guid trashItem;
+    int trashNum = 0;
+    bool trashShown = false;
 };
 
 } // namespace Morva::Test
