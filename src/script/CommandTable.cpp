@@ -57,6 +57,7 @@ const CommandTable& commandTable() {
     static const CommandTable table = [] {
         CommandTable t;
         registerFlowCommands(t);
+        registerMoveCommands(t);
         return t;
     }();
     return table;

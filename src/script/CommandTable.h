@@ -52,6 +52,7 @@ const CommandTable& commandTable();
 
 // The groups' registrations, one per file.
 void registerFlowCommands(CommandTable& table);
+void registerMoveCommands(CommandTable& table);
 
 // Forgets which kinds the "not yet" handler has logged (the run-state reset).
 void resetNotYetLogged();
