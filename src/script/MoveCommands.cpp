@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace Morva::Engine {
@@ -382,6 +383,125 @@ CommandResult walkInRowsOrder(ScriptRunner& r, Script::ConstCommand c) {
     return CommandResult::GoOn;
 }
 
+// ---- The camera ----
+
+struct CameraShot {
+    BrisalMath::Vector3 target;
+    float xangle = 0, yangle = 0, fovy = 0, distance = 0;
+};
+
+float mix(float a, float b, float t) {
+    return a * (1 - t) + b * t;
+}
+
+float thousandth(Script::ConstCommand c, std::size_t i) {
+    return static_cast<float>(attrInt(c, i)) / 1000;
+}
+
+// Attribute 0, the kind: 2 moves the first-person camera (field of view, eye height, time); 3
+// the third-person camera onto a position given in attributes 1..3; 0 and 1 onto the hero.
+// The third-person settings: vertical and horizontal angle, field of view, distance, time and
+// the turn rule (0 the shorter way, 1 always down, 2 always up). Values are in thousandths and
+// times in milliseconds; a time of 0 sets the end at once.
+CommandResult camera(ScriptRunner& r, Script::ConstCommand c) {
+    FieldSeam* f = fieldOf(r);
+    if (!f || c.attrList.empty()) return CommandResult::GoOn;
+    const int kind = attrInt(c, 0);
+    const bool firstPerson = kind == 2;
+    const std::size_t base = kind == 3 ? 4 : 1;
+    if (c.attrList.size() < (firstPerson ? 4 : base + 5)) return CommandResult::GoOn;
+    if (r.ScriptMutexLock(ScriptRunner::cameraControlledScript)) return CommandResult::RetryNextFrame;
+
+    const CameraMode mode = kind == 0 || kind == 3 ? CameraMode::NORMAL : CameraMode::VIEW;
+    if (mode != f->CurrentCameraMode()) f->changeCameraMode(mode);
+    const FieldSeam::CameraValues now = f->cameraValues();
+    const BrisalMath::Vector3 lookAt = f->GetLookAtTarget();
+    const BrisalMath::Vector3 heroPos = f->GetHeroPos();
+    const bool fixedToHero = lookAt.x == heroPos.x && lookAt.y == heroPos.y && lookAt.z == heroPos.z;
+    CameraShot from{lookAt, std::fmod(now.xangle, 360.0f), std::fmod(now.yangle, 360.0f), now.fovy,
+                    mode == CameraMode::VIEW ? now.eyeHeight : now.dist};
+    CameraShot to;
+    int time = 0;
+    if (firstPerson) {
+        from.distance = now.eyeHeight;
+        to.fovy = thousandth(c, 1);
+        to.distance = thousandth(c, 2);
+        time = attrInt(c, 3);
+    } else {
+        to.target =
+            kind == 3 ? BrisalMath::Vector3(thousandth(c, 1), thousandth(c, 2), thousandth(c, 3)) : heroPos;
+        to.xangle = std::fmod(thousandth(c, base), 360.0f);
+        to.yangle = std::fmod(thousandth(c, base + 1), 360.0f);
+        to.fovy = thousandth(c, base + 2);
+        to.distance = thousandth(c, base + 3);
+        time = attrInt(c, base + 4);
+        const float d = from.yangle - to.yangle;
+        switch (attrInt(c, base + 5)) {
+        case 1:
+            if (d < 0) to.yangle -= 360;
+            break;
+        case 2:
+            if (d > 0) to.yangle += 360;
+            break;
+        default:
+            if (std::fabs(d) > 180) to.yangle += d > 0 ? 360 : -360;
+            break;
+        }
+    }
+
+    const auto apply = [f, firstPerson, mode, kind](const CameraShot& shot, float xangle, float yangle) {
+        FieldSeam::CameraValues v = f->cameraValues();
+        v.fovy = shot.fovy;
+        if (firstPerson) {
+            v.eyeHeight = shot.distance;
+        } else {
+            v.xangle = xangle;
+            v.yangle = yangle;
+            (mode == CameraMode::VIEW ? v.eyeHeight : v.dist) = shot.distance;
+        }
+        f->setCameraValues(v);
+        if (!firstPerson && mode != CameraMode::VIEW) f->SetLookAtTarget(kind == 3, shot.target);
+    };
+    f->addCameraMoveByCameraFunc(1);
+    auto end = std::make_shared<CameraShot>(to);
+    const int finalizer = r.addFinalizer([&r, f, end, apply] {
+        f->addCameraMoveByCameraFunc(-1);
+        apply(*end, std::fmod(end->xangle, 360.0f), std::fmod(end->yangle, 360.0f));
+        r.ScriptMutexUnlock(ScriptRunner::cameraControlledScript);
+    });
+    if (time == 0) {
+        r.executeFinalizer(finalizer);
+        return CommandResult::GoOn;
+    }
+    const float total = static_cast<float>(time) * 60 / 1000;
+    const bool followsHero = !firstPerson && kind != 3;
+    float elapsed = 0;
+    r.waiter = [&r, f, from, end, apply, finalizer, total, followsHero, fixedToHero, mode,
+                elapsed]() mutable {
+        elapsed += f->getRelativeParam60FPS();
+        const float t = elapsed / total;
+        if (followsHero) {
+            end->target = f->GetHeroPos();
+            if (fixedToHero) from.target = f->GetHeroPos();
+        }
+        if (t >= 1) {
+            r.executeFinalizer(finalizer);
+            return false;
+        }
+        CameraShot shot;
+        shot.fovy = mix(from.fovy, end->fovy, t);
+        shot.distance = mix(from.distance, end->distance, t);
+        shot.target =
+            BrisalMath::Vector3(mix(from.target.x, end->target.x, t), mix(from.target.y, end->target.y, t),
+                                mix(from.target.z, end->target.z, t));
+        apply(shot, mix(from.xangle, end->xangle, t), mix(from.yangle, end->yangle, t));
+        // While moving, the third-person camera looks at the moving point.
+        if (mode == CameraMode::NORMAL) f->SetLookAtTarget(true, shot.target);
+        return true;
+    };
+    return CommandResult::GoOn;
+}
+
 } // namespace
 
 void registerMoveCommands(CommandTable& t) {
@@ -403,6 +523,7 @@ void registerMoveCommands(CommandTable& t) {
     t.add(FuncType::SW_DASH, swDash);
     t.add(FuncType::WALK_IN_ROWS, walkInRows);
     t.add(FuncType::WALK_IN_ROWS_ORDER, walkInRowsOrder);
+    t.add(FuncType::CAMERA, camera);
 }
 
 } // namespace Morva::Engine

@@ -247,5 +247,69 @@ TEST_F(Move, ABoundedStepStopsAtItsLimitsAndTriesTheOtherAxis) {
     EXPECT_EQ(npcState().motions, (std::vector<std::string>{"run"}));
 }
 
+TEST_F(Move, ACameraMoveOfNoTimeAppliesItsEndAndTheScriptGoesOnInTheSamePass) {
+    field.heroPos = {1, 2, 3};
+    field.tickStep = 0;
+    ScriptRunner& r =
+        field.add(Trigger::NONE, {{F::CAMERA, 0, {3, 4000, 5000, 6000, -30000, 370000, 7000, 50000, 0}},
+                                  {F::SW_DASH, 0, {1}}});
+    r.Run();
+    r.Update();
+    EXPECT_EQ(r.state, State::Stopped);
+    EXPECT_FALSE(field.systemData().dashAvailable);
+    EXPECT_FLOAT_EQ(field.camera.xangle, -30);
+    EXPECT_FLOAT_EQ(field.camera.yangle, 10);
+    EXPECT_FLOAT_EQ(field.camera.fovy, 7);
+    EXPECT_FLOAT_EQ(field.camera.dist, 50);
+    EXPECT_TRUE(field.useLookAt);
+    EXPECT_FLOAT_EQ(field.lookAt.z, 6);
+    EXPECT_EQ(field.cameraMoves, 0);
+    EXPECT_EQ(ScriptRunner::cameraControlledScript, nullptr);
+}
+
+TEST_F(Move, ACameraTurnTakesTheRuleItIsGiven) {
+    struct Case {
+        float from, to;
+        int rule;
+        float halfway, end;
+    };
+    // 350 to 10 the shorter way passes 360 and back again; rule 1 turns the angle down whenever the
+    // end lies above the start, rule 2 up whenever it lies below. The end keeps its sign.
+    for (const Case c : {Case{350, 10, 0, 360, 10}, Case{10, 350, 0, 0, -10}, Case{50, 100, 1, -105, -260},
+                         Case{100, 50, 1, 75, 50}, Case{100, 50, 2, 255, 50}}) {
+        FakeScriptContext f;
+        f.camera.yangle = c.from;
+        ScriptRunner& r =
+            f.add(Trigger::NONE,
+                  {{F::CAMERA, 0, {0, 0, static_cast<int>(c.to * 1000), 5000, 70000, 1000, c.rule}}});
+        r.Run();
+        r.Update();
+        EXPECT_EQ(f.cameraMoves, 1);
+        for (int i = 0; i < 30; ++i)
+            r.Update();
+        EXPECT_FLOAT_EQ(f.camera.yangle, c.halfway) << c.from << " to " << c.to << " rule " << c.rule;
+        for (int i = 0; i < 40 && r.state == State::Running; ++i)
+            r.Update();
+        EXPECT_FLOAT_EQ(f.camera.yangle, c.end);
+        EXPECT_EQ(f.cameraMoves, 0);
+    }
+}
+
+TEST_F(Move, ACameraMoveWaitsForTheCameraLockAndChangesTheModeFirst) {
+    ScriptRunner other(&field, nullptr, nullptr);
+    ScriptRunner::cameraControlledScript = &other;
+    ScriptRunner& r = field.add(Trigger::NONE, {{F::CAMERA, 0, {2, 60000, 1500, 0}}});
+    r.Run();
+    r.Update();
+    r.Update();
+    EXPECT_TRUE(field.cameraModeChanges.empty());
+    ScriptRunner::cameraControlledScript = nullptr;
+    r.Update();
+    EXPECT_EQ(field.cameraModeChanges, (std::vector<CameraMode>{CameraMode::VIEW}));
+    EXPECT_FLOAT_EQ(field.camera.fovy, 60);
+    EXPECT_FLOAT_EQ(field.camera.eyeHeight, 1.5f);
+    EXPECT_EQ(r.state, State::Stopped);
+}
+
 } // namespace
 } // namespace Morva::Test
