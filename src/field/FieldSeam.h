@@ -13,8 +13,9 @@
 // points here too; until those land they do nothing (no battle stage, nothing to prepare).
 //
 // Sections: colours; windows; map and scene; exclusivity and availability; screen; characters;
-// battle and game over.
+// battle and game over; camera, player and followers.
 #include "data/Guid.h"
+#include "data/rom/Map.h"
 #include "game/GameMain.h"
 #include "host/adapter/BrisalMath.h"
 #include "script/ScriptContext.h"
@@ -147,8 +148,6 @@ public:
 
     // ---- Presentation (the script's presentation commands) ----
 
-    // The screen shake's offset in normalised device units; the projection moves by it.
-    virtual void ShakeValue(BrisalMath::Vector2 v) = 0;
     // The text with its placeholders replaced from the game state.
     virtual std::string replaceForFormat(const std::string& str) = 0;
     // A main-loop task under a name, and the removal of every task of that name.
@@ -173,16 +172,74 @@ public:
     // A key (0 up, 1 down, 2 left, 3 right, 4 decide, 5 cancel, 6 dash): 2 when it went down in
     // this frame, -1 when it went up in this frame, 1 while it is held, else 0.
     virtual int keyInputState(int /*key*/) { return 0; }
-    // The camera's vertical angle, horizontal angle, field of view, distance and eye height; the
-    // camera control mode.
+    // The character's height; 0 for null.
+    virtual float characterHeight(const MapCharacter* /*chr*/) { return 0; }
+
+    // ---- Camera, player and followers ----
+
+    using CameraMode = Common::Rom::Map::CameraControlMode;
+    virtual void changeCameraMode(CameraMode mode) = 0;
+    virtual CameraMode CurrentCameraMode() const = 0;
+    // While set, the player may not turn the camera (lock) or change its mode (mode lock).
+    virtual void setCamLockState(bool doLock, bool doModeLock) = 0;
+    // A script's turn of the camera by degree; IsCameraScroll is true while any turn runs.
+    virtual void EventScrollCameraY(int degree) = 0;
+    virtual bool IsCameraScroll() const = 0;
+    // The first-person camera back behind the hero.
+    virtual void resetViewCamera() = 0;
+    // The third-person camera's look-at point: the target when in use, else the hero.
+    virtual BrisalMath::Vector3 GetLookAtTarget() const = 0;
+    virtual void SetLookAtTarget(bool flag, BrisalMath::Vector3 pos) = 0;
+    virtual BrisalMath::Vector3 GetHeroPos() const = 0;
+    // The screen shake's offset in normalised device units; the projection moves by it.
+    virtual void ShakeValue(BrisalMath::Vector2 v) = 0;
+    virtual const BrisalMath::Matrix4& CurrentPP() const = 0;
+    // Where an effect shows on a character: above its head, at its body or at its feet.
+    enum class EffectPosType : int { Head = 0, Body = 1, Ground = 2 };
+    // The screen pixel of that point of a character, seen through the field's last camera or
+    // through pp and vv.
+    virtual void GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, EffectPosType pos) const = 0;
+    virtual void GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, const BrisalMath::Matrix4& pp,
+                                       const BrisalMath::Matrix4& vv, EffectPosType pos) const = 0;
+    // The camera values scripts read and set: angles in degrees, field of view, third-person
+    // distance and first-person eye height; and the camera control mode, which only reads.
     struct CameraValues {
         float xangle = 0, yangle = 0, fovy = 0, dist = 0, eyeHeight = 0;
         int mode = 0;
     };
-    virtual CameraValues cameraValues() { return {}; }
-    // The character's height and facing (0-3); 0 for null.
-    virtual float characterHeight(const MapCharacter* /*chr*/) { return 0; }
-    virtual int characterDirection(const MapCharacter* /*chr*/) { return 0; }
+    virtual CameraValues cameraValues() const = 0;
+    virtual void setCameraValues(const CameraValues& values) = 0;
+    // The count of script camera moves in progress (the player's camera keys wait for them).
+    virtual int isCameraMoveByCameraFunc() const = 0;
+    virtual void addCameraMoveByCameraFunc(int delta) = 0;
+    // The event flag of the player's control lock, apart from the runners' count.
+    virtual void setPlayerLockedByEvent(bool on) = 0;
+    // The followers: their path log, visibility and order.
+    virtual void clearPosLogList() = 0;
+    virtual void setFollowersVisible(bool flag, bool setToCurrent, bool forceHide) = 0;
+    virtual bool visibility() const = 0;
+    virtual void startFollowerSort() = 0;
+    virtual void pushFollower(int partyIndex) = 0;
+    virtual void pushFollower(const Common::Guid& guid) = 0;
+    virtual void endFollowerSort() = 0;
+    // The map character's step, turn and state as movement commands use them; null characters
+    // read as standing still, not fixed and not collidable, and changes to them do nothing.
+    virtual bool isMoving(const MapCharacter* chr) = 0;
+    virtual bool isRotating(const MapCharacter* chr) = 0;
+    virtual int getDirection(const MapCharacter* chr) = 0;
+    virtual bool fixDirection(const MapCharacter* chr) = 0;
+    virtual void setFixDirection(MapCharacter* chr, bool fixed) = 0;
+    virtual bool collidable(const MapCharacter* chr) = 0;
+    virtual void setCollidable(MapCharacter* chr, bool on) = 0;
+    // Sets or clears the character's hidden-by-event cause.
+    virtual void setHiddenByEvent(MapCharacter* chr, bool hidden) = 0;
+    virtual void ChangeSpeed(MapCharacter* chr, int speed) = 0;
+    virtual void playMotion(MapCharacter* chr, const std::string& name, float blendTime,
+                            bool isTemporary) = 0;
+    // Places the character on the centre of cell (x, z).
+    virtual void setPosition(MapCharacter* chr, int x, int z) = 0;
+    // The current map's GUID; empty before a map is entered.
+    virtual Common::Guid currentMapGuid() = 0;
 };
 
 } // namespace Morva::Engine

@@ -184,12 +184,12 @@ public:
     // VIEW resets the first-person camera and hides the hero; NORMAL shows the cursor, resets
     // the camera and shows the hero; other values change no camera. The mode is stored in the
     // current map record's cameraMode in every case.
-    void changeCameraMode(Common::Rom::Map::CameraControlMode mode);
+    void changeCameraMode(Common::Rom::Map::CameraControlMode mode) override;
     // Third-person reset from getTpCamera.
     void resetCamera();
     // First-person reset from getFpCamera; the yaw follows the hero's facing.
-    void resetViewCamera();
-    void setCamLockState(bool doLock, bool doModeLock);
+    void resetViewCamera() override;
+    void setCamLockState(bool doLock, bool doModeLock) override;
     // The current map's camera settings, else the game settings', else the defaults.
     Common::Rom::ThirdPersonCameraSettings getTpCamera() const;
     Common::Rom::FirstPersonCameraSettings getFpCamera() const;
@@ -199,17 +199,15 @@ public:
     // first person from the hero's eyes. Aims the map's light and sky at the focus point.
     void createCameraMatrix(BrisalMath::Matrix4& p, BrisalMath::Matrix4& v);
     // One unit above the hero's feet, with its step offset; the origin without a hero.
-    BrisalMath::Vector3 GetHeroPos() const;
+    BrisalMath::Vector3 GetHeroPos() const override;
 
-    // Where an effect shows on a character: above its head, at its body or at its feet.
-    enum class EffectPosType : int { Head = 0, Body = 1, Ground = 2 };
     // Screen pixels an effect at the feet is lowered by.
     static constexpr int EFFECT_2D_GROUND_OFFSET = 48;
     static constexpr float DISABLE_FOV_4_EFFECTS = 90.0f;
     // A screen coordinate that lies off every screen: a character behind the camera.
     static constexpr int OFF_SCREEN = 100000;
 
-    Common::Rom::Map::CameraControlMode CurrentCameraMode() const { return cameraControlMode; }
+    Common::Rom::Map::CameraControlMode CurrentCameraMode() const override { return cameraControlMode; }
     // The yaw of a character's facing turned back into a facing: 90-degree sectors centred on
     // up 0, left 90, down 180 and right 270. A yaw that is not a finite number counts as 0.
     static int DegreeToCharacterDirection(float yAngle);
@@ -225,28 +223,61 @@ public:
     // plus degree; a second call while it runs extends the turn. Nothing for 0.
     void ScrollCameraY(int degree);
     // A script's turn in first person: from the hero's facing by degree. Nothing for 0.
-    void EventScrollCameraY(int degree);
+    void EventScrollCameraY(int degree) override;
     // A turn by the player or by a script is running.
-    bool IsCameraScroll() const { return isCameraScrollByInput || isCameraScrollByEvent; }
+    bool IsCameraScroll() const override { return isCameraScrollByInput || isCameraScrollByEvent; }
     // The yaw characters and the player step go by: the end of a turn by input while it runs.
     float getReferenceAngleY() const { return isCameraScrollByInput ? scrollAngleY : yangle; }
-    BrisalMath::Vector3 GetLookAtTarget() const { return useLookAtTargetPos ? lookAtTarget : GetHeroPos(); }
-    void SetLookAtTarget(bool flag, BrisalMath::Vector3 pos) {
+    BrisalMath::Vector3 GetLookAtTarget() const override {
+        return useLookAtTargetPos ? lookAtTarget : GetHeroPos();
+    }
+    void SetLookAtTarget(bool flag, BrisalMath::Vector3 pos) override {
         useLookAtTargetPos = flag;
         lookAtTarget = pos;
     }
     // The screen shake's offset, added to the projection while it runs.
     void ShakeValue(BrisalMath::Vector2 v) override { mShakeVal = v; }
-    const BrisalMath::Matrix4& CurrentPP() const { return pp; }
+    const BrisalMath::Matrix4& CurrentPP() const override { return pp; }
     // The head-mounted display is never ready here: nothing to move.
     void SyncCamera() {}
     // The screen pixel (on the 2D canvas) of a character's head (+2 units), body (+1) or feet
     // (+48 pixels lower) seen through the scene's last camera, or through pp and vv; both
     // OFF_SCREEN for a character behind the camera; x and y untouched without a character, for
     // another kind of point, or when the projection gives no finite point.
-    void GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, EffectPosType pos) const;
-    static void GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, const BrisalMath::Matrix4& pp,
-                                      const BrisalMath::Matrix4& vv, EffectPosType pos);
+    void GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, EffectPosType pos) const override;
+    void GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, const BrisalMath::Matrix4& pp,
+                               const BrisalMath::Matrix4& vv, EffectPosType pos) const override;
+    static void characterScreenPos(const MapCharacter* chr, int& x, int& y, const BrisalMath::Matrix4& pp,
+                                   const BrisalMath::Matrix4& vv, EffectPosType pos);
+
+    // ---- The camera, player and follower operations of the field seam ----
+
+    CameraValues cameraValues() const override {
+        return {xangle, yangle, fovy, dist, eyeHeight, static_cast<int>(cameraControlMode)};
+    }
+    void setCameraValues(const CameraValues& v) override;
+    int isCameraMoveByCameraFunc() const override { return cameraMovesByScript; }
+    void addCameraMoveByCameraFunc(int delta) override { cameraMovesByScript += delta; }
+    void setPlayerLockedByEvent(bool on) override { playerLocked.setLockedByEvent(on); }
+    void clearPosLogList() override;
+    void setFollowersVisible(bool flag, bool setToCurrent, bool forceHide) override;
+    bool visibility() const override;
+    void startFollowerSort() override;
+    void pushFollower(int partyIndex) override;
+    void pushFollower(const Common::Guid& guid) override;
+    void endFollowerSort() override;
+    bool isMoving(const MapCharacter* chr) override;
+    bool isRotating(const MapCharacter* chr) override;
+    int getDirection(const MapCharacter* chr) override;
+    bool fixDirection(const MapCharacter* chr) override;
+    void setFixDirection(MapCharacter* chr, bool fixed) override;
+    bool collidable(const MapCharacter* chr) override;
+    void setCollidable(MapCharacter* chr, bool on) override;
+    void setHiddenByEvent(MapCharacter* chr, bool hidden) override;
+    void ChangeSpeed(MapCharacter* chr, int speed) override;
+    void playMotion(MapCharacter* chr, const std::string& name, float blendTime, bool isTemporary) override;
+    void setPosition(MapCharacter* chr, int x, int z) override;
+    Common::Guid currentMapGuid() override;
 
     // ---- Saved field state ----
 
@@ -344,9 +375,7 @@ public:
     int mapSizeY() override;
     int mapWeather() override;
     int keyInputState(int key) override;
-    CameraValues cameraValues() override;
     float characterHeight(const MapCharacter* chr) override;
-    int characterDirection(const MapCharacter* chr) override;
 
     // ---- Fields ----
 
@@ -412,7 +441,7 @@ public:
     float scrollAngleY = 0;
     bool isCameraScrollByEvent = false;
     // Script camera moves in progress; the player's camera keys wait for them.
-    int isCameraMoveByCameraFunc = 0;
+    int cameraMovesByScript = 0;
     BrisalMath::Vector2 mShakeVal;
 
     // Set in a frame that starts or reserves a map change; cleared by each update.

@@ -46,7 +46,7 @@ int MapScene::DegreeToCharacterDirection(float yAngle) {
 // ---- Keys and turns ----
 
 void MapScene::UpdateCamera() {
-    if (!isBattle && !isCameraScrollByEvent && !(hero && hero->IsRotating()) && isCameraMoveByCameraFunc == 0)
+    if (!isBattle && !isCameraScrollByEvent && !(hero && hero->IsRotating()) && cameraMovesByScript == 0)
         updateCameraKeys();
     updateCameraScroll();
 }
@@ -206,11 +206,16 @@ void MapScene::createCameraMatrix(Matrix4& p, Matrix4& v) {
 // ---- Screen positions ----
 
 void MapScene::GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, EffectPosType pos) const {
-    GetCharacterScreenPos(chr, x, y, pp, vv, pos);
+    characterScreenPos(chr, x, y, pp, vv, pos);
 }
 
-void MapScene::GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, const Matrix4& pp,
-                                     const Matrix4& vv, EffectPosType pos) {
+void MapScene::GetCharacterScreenPos(const MapCharacter* chr, int& x, int& y, const Matrix4& proj,
+                                     const Matrix4& view, EffectPosType pos) const {
+    characterScreenPos(chr, x, y, proj, view, pos);
+}
+
+void MapScene::characterScreenPos(const MapCharacter* chr, int& x, int& y, const Matrix4& pp,
+                                  const Matrix4& vv, EffectPosType pos) {
     if (!chr) return;
     const Vector3 forward = Vector3::normalize({vv.m02(), 0, vv.m22()});
     const Vector4 camera = Matrix4::inverse(vv) * Vector4(0, 0, 0, 1);

@@ -38,16 +38,8 @@ int MapScene::keyInputState(int key) {
     return 0;
 }
 
-FieldSeam::CameraValues MapScene::cameraValues() {
-    return {xangle, yangle, fovy, dist, eyeHeight, static_cast<int>(cameraControlMode)};
-}
-
 float MapScene::characterHeight(const MapCharacter* chr) {
     return chr ? chr->y : 0;
-}
-
-int MapScene::characterDirection(const MapCharacter* chr) {
-    return chr ? chr->getDirection() : 0;
 }
 
 } // namespace Morva::Engine

@@ -381,4 +381,94 @@ bool MapScene::isToastVisible() {
     return toastWindow->isVisible();
 }
 
+// ---- Camera, player and followers ----
+
+void MapScene::setCameraValues(const CameraValues& v) {
+    xangle = v.xangle;
+    yangle = v.yangle;
+    fovy = v.fovy;
+    dist = v.dist;
+    eyeHeight = v.eyeHeight;
+}
+
+void MapScene::clearPosLogList() {
+    mapEngine->clearPosLogList();
+}
+
+void MapScene::setFollowersVisible(bool flag, bool setToCurrent, bool forceHide) {
+    mapEngine->setFollowersVisible(flag, setToCurrent, forceHide);
+}
+
+bool MapScene::visibility() const {
+    return mapEngine->visibility();
+}
+
+void MapScene::startFollowerSort() {
+    mapEngine->startFollowerSort();
+}
+
+void MapScene::pushFollower(int partyIndex) {
+    mapEngine->pushFollower(partyIndex);
+}
+
+void MapScene::pushFollower(const Common::Guid& guid) {
+    mapEngine->pushFollower(guid);
+}
+
+void MapScene::endFollowerSort() {
+    mapEngine->endFollowerSort();
+}
+
+bool MapScene::isMoving(const MapCharacter* chr) {
+    return chr && chr->IsMoving();
+}
+
+bool MapScene::isRotating(const MapCharacter* chr) {
+    return chr && chr->IsRotating();
+}
+
+int MapScene::getDirection(const MapCharacter* chr) {
+    return chr ? chr->getDirection() : 0;
+}
+
+bool MapScene::fixDirection(const MapCharacter* chr) {
+    return chr && chr->fixDirection;
+}
+
+void MapScene::setFixDirection(MapCharacter* chr, bool fixed) {
+    if (chr) chr->fixDirection = fixed;
+}
+
+bool MapScene::collidable(const MapCharacter* chr) {
+    return chr && chr->collidable;
+}
+
+void MapScene::setCollidable(MapCharacter* chr, bool on) {
+    if (chr) chr->collidable = on;
+}
+
+void MapScene::setHiddenByEvent(MapCharacter* chr, bool hidden) {
+    if (!chr) return;
+    if (hidden)
+        chr->setHide(MapCharacter::BY_EVENT);
+    else
+        chr->resetHide(MapCharacter::BY_EVENT);
+}
+
+void MapScene::ChangeSpeed(MapCharacter* chr, int speed) {
+    if (chr) chr->ChangeSpeed(speed);
+}
+
+void MapScene::playMotion(MapCharacter* chr, const std::string& name, float blendTime, bool isTemporary) {
+    if (chr) chr->playMotion(name, blendTime, isTemporary);
+}
+
+void MapScene::setPosition(MapCharacter* chr, int x, int z) {
+    if (chr) chr->setPosition(static_cast<float>(x), static_cast<float>(z));
+}
+
+Common::Guid MapScene::currentMapGuid() {
+    return map ? map->guId : Common::Guid{};
+}
+
 } // namespace Morva::Engine

@@ -59,6 +59,7 @@ const CommandTable& commandTable() {
         registerFlowCommands(t);
         registerPresentationCommands(t);
         registerDataCommands(t);
+        registerMoveCommands(t);
         return t;
     }();
     return table;

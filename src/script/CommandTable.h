@@ -54,6 +54,7 @@ const CommandTable& commandTable();
 void registerFlowCommands(CommandTable& table);
 void registerPresentationCommands(CommandTable& table);
 void registerDataCommands(CommandTable& table);
+void registerMoveCommands(CommandTable& table);
 
 // Forgets which kinds the "not yet" handler has logged (the run-state reset).
 void resetNotYetLogged();

@@ -266,9 +266,9 @@ std::optional<Operand> variableOperand(ScriptRunner& r, Script::ConstCommand c) 
         return Operand{
             fromField([&](FieldSeam& f) { return truncated(f.characterHeight(context.GetHero())); }), 3};
     case S::POS_EVENT_DIR:
-        return Operand{fromField([&](FieldSeam& f) { return f.characterDirection(r.selfChr()); }), 3};
+        return Operand{fromField([&](FieldSeam& f) { return f.getDirection(r.selfChr()); }), 3};
     case S::POS_PLAYER_DIR:
-        return Operand{fromField([&](FieldSeam& f) { return f.characterDirection(context.GetHero()); }), 3};
+        return Operand{fromField([&](FieldSeam& f) { return f.getDirection(context.GetHero()); }), 3};
     }
     return std::nullopt;
 }

@@ -256,7 +256,7 @@ TEST(FieldCamera, ACharacterBehindTheCameraIsOffScreenAndABrokenProjectionGivesN
     Matrix4 zero;
     zero.m = {};
     w.hero().x = std::numeric_limits<float>::quiet_NaN();
-    MapScene::GetCharacterScreenPos(&w.hero(), x, y, zero, w.scene->vv, MapScene::EffectPosType::Head);
+    w.scene->GetCharacterScreenPos(&w.hero(), x, y, zero, w.scene->vv, MapScene::EffectPosType::Head);
     EXPECT_EQ(x, 480);
     EXPECT_EQ(y, 270);
 }

@@ -68,6 +68,15 @@ public:
         float x = 0.5f, z = 0.5f;
         int dir = 1;
         int turns = 0;
+        // Movement and camera commands.
+        bool fixDirection = false;
+        bool collidable = true;
+        bool hiddenByEvent = false;
+        int speed = -1;
+        // Polls for which the character still reads as rotating / moving.
+        int rotatingPolls = 0;
+        int movingPolls = 0;
+        std::vector<std::string> motions;
     };
     // A character standing at (x, z); a figure can be turned, a thing cannot.
     static Character at(float x, float z, bool figure = true) {
@@ -227,8 +236,13 @@ public:
             if (!guid.isEmpty() && c->event == guid) return reinterpret_cast<Engine::MapCharacter*>(c.get());
         return nullptr;
     }
-    bool MoveCharacter(Engine::MapCharacter* chr, int dir, bool, bool) override {
+    bool MoveCharacter(Engine::MapCharacter* chr, int dir, bool touch, bool) override {
         if (!chr || dir < 0 || dir > 3) return false;
+        stepRequests.push_back({dir, touch});
+        if (refusedSteps > 0) {
+            --refusedSteps;
+            return false;
+        }
         of(chr).dir = dir;
         return true;
     }
@@ -295,6 +309,115 @@ public:
     Common::Guid mapBgm;
     bool battle = false;
 
+    // ---- Camera, player and followers ----
+
+    void changeCameraMode(CameraMode mode) override {
+        cameraMode = mode;
+        cameraModeChanges.push_back(mode);
+    }
+    CameraMode CurrentCameraMode() const override { return cameraMode; }
+    void setCamLockState(bool doLock, bool doModeLock) override {
+        camLock = doLock;
+        camModeLock = doModeLock;
+    }
+    // A turn reads as scrolling for scrollPolls reads of IsCameraScroll after it starts.
+    void EventScrollCameraY(int degree) override {
+        cameraScrolls.push_back(degree);
+        scrollLeft = scrollPolls;
+    }
+    bool IsCameraScroll() const override { return scrollLeft > 0 && scrollLeft--; }
+    void resetViewCamera() override { ++viewCameraResets; }
+    BrisalMath::Vector3 GetLookAtTarget() const override { return useLookAt ? lookAt : heroPos; }
+    void SetLookAtTarget(bool flag, BrisalMath::Vector3 pos) override {
+        useLookAt = flag;
+        lookAt = pos;
+    }
+    BrisalMath::Vector3 GetHeroPos() const override { return heroPos; }
+    const BrisalMath::Matrix4& CurrentPP() const override { return pp; }
+    void GetCharacterScreenPos(const Engine::MapCharacter* chr, int& x, int& y,
+                               EffectPosType) const override {
+        if (!chr) return;
+        x = static_cast<int>(of(chr).x);
+        y = static_cast<int>(of(chr).z);
+    }
+    void GetCharacterScreenPos(const Engine::MapCharacter* chr, int& x, int& y, const BrisalMath::Matrix4&,
+                               const BrisalMath::Matrix4&, EffectPosType pos) const override {
+        GetCharacterScreenPos(chr, x, y, pos);
+    }
+    CameraValues cameraValues() const override { return camera; }
+    void setCameraValues(const CameraValues& v) override { camera = v; }
+    int isCameraMoveByCameraFunc() const override { return cameraMoves; }
+    void addCameraMoveByCameraFunc(int delta) override { cameraMoves += delta; }
+    void setPlayerLockedByEvent(bool on) override { playerLocked.setLockedByEvent(on); }
+    void clearPosLogList() override { followerCalls.push_back("clearPosLogList"); }
+    void setFollowersVisible(bool flag, bool setToCurrent, bool forceHide) override {
+        followerCalls.push_back("setFollowersVisible " + std::to_string(flag) + std::to_string(setToCurrent) +
+                                std::to_string(forceHide));
+    }
+    bool visibility() const override { return followersVisible; }
+    void startFollowerSort() override { followerCalls.push_back("start"); }
+    void pushFollower(int partyIndex) override {
+        followerCalls.push_back("index " + std::to_string(partyIndex));
+    }
+    void pushFollower(const Common::Guid& guid) override {
+        followerCalls.push_back(guid.isEmpty() ? "guid empty" : "guid");
+    }
+    void endFollowerSort() override { followerCalls.push_back("end"); }
+    bool isMoving(const Engine::MapCharacter* chr) override {
+        return chr && of(chr).movingPolls > 0 && of(const_cast<Engine::MapCharacter*>(chr)).movingPolls--;
+    }
+    bool isRotating(const Engine::MapCharacter* chr) override {
+        return chr && of(chr).rotatingPolls > 0 && of(const_cast<Engine::MapCharacter*>(chr)).rotatingPolls--;
+    }
+    int getDirection(const Engine::MapCharacter* chr) override { return chr ? of(chr).dir : 0; }
+    bool fixDirection(const Engine::MapCharacter* chr) override { return chr && of(chr).fixDirection; }
+    void setFixDirection(Engine::MapCharacter* chr, bool fixed) override {
+        if (chr) of(chr).fixDirection = fixed;
+    }
+    bool collidable(const Engine::MapCharacter* chr) override { return chr && of(chr).collidable; }
+    void setCollidable(Engine::MapCharacter* chr, bool on) override {
+        if (chr) of(chr).collidable = on;
+    }
+    void setHiddenByEvent(Engine::MapCharacter* chr, bool hidden) override {
+        if (chr) of(chr).hiddenByEvent = hidden;
+    }
+    void ChangeSpeed(Engine::MapCharacter* chr, int speed) override {
+        if (chr) of(chr).speed = speed;
+    }
+    void playMotion(Engine::MapCharacter* chr, const std::string& name, float, bool) override {
+        if (chr) of(chr).motions.push_back(name);
+    }
+    void setPosition(Engine::MapCharacter* chr, int x, int z) override {
+        if (!chr) return;
+        of(chr).x = static_cast<float>(x) + 0.5f;
+        of(chr).z = static_cast<float>(z) + 0.5f;
+    }
+    Common::Guid currentMapGuid() override { return mapGuid; }
+
+    CameraMode cameraMode = CameraMode::NORMAL;
+    std::vector<CameraMode> cameraModeChanges;
+    bool camLock = false, camModeLock = false;
+    std::vector<int> cameraScrolls;
+    int scrollPolls = 0;
+    mutable int scrollLeft = 0;
+    int viewCameraResets = 0;
+    bool useLookAt = false;
+    BrisalMath::Vector3 lookAt, heroPos;
+    BrisalMath::Matrix4 pp;
+    CameraValues camera;
+    int cameraMoves = 0;
+    std::vector<std::string> followerCalls;
+    bool followersVisible = false;
+    Common::Guid mapGuid;
+    // Steps asked of MoveCharacter (direction, touch flag); the next refusedSteps are refused.
+    struct StepRequest {
+        int dir;
+        bool touch;
+        friend bool operator==(const StepRequest&, const StepRequest&) = default;
+    };
+    std::vector<StepRequest> stepRequests;
+    int refusedSteps = 0;
+
 private:
     Common::Catalog catalog_;
     Common::GameData::SystemData system_;
@@ -312,9 +435,7 @@ public:
     int mapSizeY() override { return mapDepth; }
     int mapWeather() override { return weather; }
     int keyInputState(int key) override { return key == keyDown ? 2 : 0; }
-    CameraValues cameraValues() override { return camera; }
     float characterHeight(const Engine::MapCharacter* chr) override { return chr ? heightOf(chr) : 0; }
-    int characterDirection(const Engine::MapCharacter* chr) override { return chr ? of(chr).dir : 0; }
     void SetInputData(const std::vector<std::string>& tables, int length, const std::string& text) override {
         inputTables = tables;
         inputLength = length;
@@ -344,7 +465,6 @@ public:
     int gameOvers = 0;
     int mapWidth = 0, mapDepth = 0, weather = 0;
     int keyDown = -1;
-    CameraValues camera;
     std::vector<std::pair<const Engine::MapCharacter*, float>> heights;
     std::vector<std::string> inputTables;
     int inputLength = 0;
