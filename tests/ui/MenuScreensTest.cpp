@@ -125,6 +125,19 @@ TEST_F(MenuScreensTest, TheSlotListNamesTheWornItemsDisablesFixedSlotsAndNarrows
                                                     "(nothing)", "(nothing)"}));
     EXPECT_EQ(equip.flags, (std::vector<bool>{true, true, false, true, true, true}));
     EXPECT_EQ(equip.itemHeight, 48);
+
+    // The slot marks stand in the strip the narrowing frees: weapon, shield, head, armour, rings.
+    equip.imgId = loadPicture(6 * 32, 32, {255, 255, 255, 255}, 32);
+    WindowWorld::clearQueue();
+    equip.DrawCallback();
+    const auto marks = w.quadsOf(equip.imgId);
+    ASSERT_EQ(marks.size(), 6u);
+    const int cells[] = {4, 3, 2, 5, 0, 0};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(marks[size_t(i)].destination.x, -24);
+        EXPECT_EQ(marks[size_t(i)].destination.y, 44 + 48 * i);
+        EXPECT_NEAR(marks[size_t(i)].source.x * 6, cells[i], 0.01);
+    }
     equip.Hide();
     equip.Hide();
     EXPECT_EQ(equip.innerWidth, fullWidth);
