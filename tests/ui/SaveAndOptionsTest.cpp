@@ -7,6 +7,8 @@
 #include "data/gamedata/Party.h"
 #include "data/rom/Hero.h"
 #include "game/RunState.h"
+#include "host/adapter/Controller.h"
+#include "host/adapter/Touch.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/KeyValueStore.h"
 #include "platform/OverlayRenderer.h"
@@ -27,6 +29,7 @@
 namespace Morva::Test {
 namespace {
 
+using BrisalMath::Vector2;
 using Common::GameData::GameDataManager;
 using Common::GameData::SystemData;
 using Engine::ConfigWindow;
@@ -136,6 +139,43 @@ TEST(SaveFileList, ListsFortySlotsWithTheirDatesAndCountsThoseHoldingASave) {
     list.refreshList();
     EXPECT_EQ(list.availableDataCount, 3);
     EXPECT_EQ(list.saveDateList[39], "06/01/26\n12:00:00");
+}
+
+// On the title a tap on the preview, right of the list, confirms the highlighted slot, or backs out
+// from the return box; on the field such a tap does nothing.
+TEST(SaveFileList, OnTheTitleATapOnThePreviewConfirmsTheHighlightedSlot) {
+    SaveWorld w;
+    bool touching = false;
+    BrisalIO::Touch::setPointReader([&](int index) -> BrisalIO::Touch::PointPtr {
+        if (!touching || index != 0) return nullptr;
+        auto point = std::make_shared<BrisalIO::Touch::Point>();
+        point->Id = 0;
+        point->Pos = Vector2(640, 200);
+        return point;
+    });
+    SaveFileList list;
+    list.Initialize(&w.windows.params, 168, 259, 312, 486);
+    SaveWorld::open(list);
+    auto tap = [&] {
+        list.result = -1;
+        touching = true;
+        Input::Update();
+        list.Update();
+        touching = false;
+        Input::Update();
+        list.Update();
+        return list.result;
+    };
+    list.selected = 7;
+    w.scene.game.nowScene = GameMain::Scenes::MAP;
+    EXPECT_EQ(tap(), -1);
+    w.scene.game.nowScene = GameMain::Scenes::TITLE;
+    EXPECT_EQ(tap(), 7);
+    list.returnSelected = 1;
+    w.owner.played.clear();
+    EXPECT_EQ(tap(), -2);
+    EXPECT_EQ(w.owner.played, std::vector<int>{w.owner.se.cancel});
+    BrisalIO::Touch::reset();
 }
 
 // ---- The slot preview ----
@@ -295,6 +335,54 @@ TEST_F(OptionsFixture, RestoreDefaultsWritesTheDefaultsAtOnceAndTheRowsReportThe
     config.result = -1;
     key(K::CANCEL);
     EXPECT_EQ(config.result, -2);
+}
+
+// A finger on the options: the value area of a volume row sets it where the finger is, the arrows
+// step the highlighted value with key repeat while held; the release is heard.
+TEST_F(OptionsFixture, TouchSetsAVolumeWhereTheFingerIsAndTheArrowsStepIt) {
+    bool touching = false;
+    Vector2 at;
+    BrisalIO::Touch::setPointReader([&](int index) -> BrisalIO::Touch::PointPtr {
+        if (!touching || index != 0) return nullptr;
+        auto point = std::make_shared<BrisalIO::Touch::Point>();
+        point->Id = 0;
+        point->Pos = at;
+        return point;
+    });
+    auto frame = [&] {
+        Input::Update();
+        config.Update();
+    };
+    const float L = config.windowPos.x - float(config.innerWidth / 2);
+    const float T = config.windowPos.y - float(config.innerHeight / 2);
+    const float aw = float(config.cursorImgWidth), ah = float(config.cursorImgHeight);
+    const float vx = L + aw + 340, vw = float(config.innerWidth) - 2 * aw - 360;
+    auto rowY = [&](int row) {
+        return T + float(row * (config.itemHeight + 16) + config.itemHeight / 2) + ah / 2;
+    };
+
+    // Three quarters along the sound-effect row's gauge.
+    at = Vector2(vx + vw * 0.75f, rowY(1));
+    touching = true;
+    frame();
+    EXPECT_EQ(config.selected, 1);
+    EXPECT_EQ(config.settings[1], 75);
+    EXPECT_EQ(w.owner.count(w.owner.se.select), 1) << "the list's highlight of the row";
+    touching = false;
+    frame();
+    EXPECT_EQ(w.owner.count(w.owner.se.select), 2) << "the new volume, heard on release";
+
+    // Held on the right arrow: the value steps up while the finger stays.
+    at = Vector2(L + float(config.innerWidth) - aw / 2, rowY(1));
+    touching = true;
+    frame();
+    frame();
+    EXPECT_EQ(config.settings[1], 76);
+    touching = false;
+    frame();
+    EXPECT_FALSE(BrisalIO::Controller::repeatTouchRight);
+    EXPECT_EQ(w.options().seVolume, SystemData::sDefaultSeVolume) << "not applied";
+    BrisalIO::Touch::reset();
 }
 
 // ---- What the player sees ----
