@@ -1,18 +1,15 @@
 // The save-slot list, the slot preview and the options window: what each shows, what the keys
 // and taps change, what reaches the store and the player's options, and one painted frame of
 // each against its committed image.
+#include "WindowFrame.h"
 #include "WindowWorld.h"
 
 #include "data/gamedata/GameDataManager.h"
 #include "data/gamedata/Party.h"
 #include "data/rom/Hero.h"
-#include "game/RunState.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/Touch.h"
-#include "platform/GraphicsDevice.h"
 #include "platform/KeyValueStore.h"
-#include "platform/OverlayRenderer.h"
-#include "platform/RenderTarget.h"
 #include "support/GoldenFrame.h"
 #include "support/SceneWorld.h"
 #include "support/TestFolder.h"
@@ -387,41 +384,15 @@ TEST_F(OptionsFixture, TouchSetsAVolumeWhereTheFingerIsAndTheArrowsStepIt) {
 
 // ---- What the player sees ----
 
-class SaveWindowsFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Platform::GraphicsOptions options;
-        options.headless = true;
-        device = Platform::GraphicsDevice::create(options);
-        ASSERT_NE(device, nullptr);
-        world = std::make_unique<SaveWorld>();
-        renderer = std::make_unique<Platform::OverlayRenderer>();
-    }
-    void TearDown() override {
-        renderer.reset();
-        world.reset();
-        Game::resetRunState();
-        device.reset();
-    }
-
+// The windows painted over a plain green ground.
+class SaveWindowsFrame : public WindowFrameTest<SaveWorld> {
 public:
     Platform::Image paint(const std::vector<Engine::CommonWindow*>& windows) {
         Engine::Graphics::DrawFillRect(0, 0, 960, 540, 40, 60, 50, 255, 0);
         for (Engine::CommonWindow* w : windows)
             w->Draw();
-        Platform::RenderTarget& target = device->frame();
-        target.bind();
-        target.clear(0, 0, 0, 1);
-        Platform::OverlayQueue queue;
-        BrisalGfx::SpriteBatch::DrawAll(queue, target.width(), target.height());
-        renderer->draw(queue, target);
-        return target.readPixels();
+        return WindowFrameTest::paint();
     }
-    std::unique_ptr<Platform::GraphicsDevice> device;
-    std::unique_ptr<SaveWorld> world;
-
-protected:
-    std::unique_ptr<Platform::OverlayRenderer> renderer;
 };
 
 const std::string kGoldenDir = std::string(MORVA_SOURCE_DIR) + "/tests/ui/golden/";
