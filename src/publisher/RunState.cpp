@@ -1,6 +1,7 @@
 #include "publisher/RunState.h"
 
 #include "publisher/AnalyticsSdk.h"
+#include "publisher/GameAdManager.h"
 #include "publisher/GameEventMgr.h"
 #include "publisher/PFCoreUtils.h"
 #include "publisher/PlayforgeHost.h"
@@ -21,6 +22,7 @@ namespace com::varnok::playforge {
 // static: com::varnok::playforge::(anonymous namespace)::reader()::r
 // static: com::varnok::playforge::PlayforgeSystem::isGamePause
 // static: com::varnok::playforge::PlayforgeSystem::timeScale
+// static: com::varnok::playforge::Singleton<com::varnok::playforge::GameAdManager>::mInstance
 // static: com::varnok::playforge::Singleton<com::varnok::playforge::GameEventMgr>::mInstance
 // static: com::varnok::playforge::SingletonScene<com::varnok::playforge::PFAppState>::mInstance
 // static: com::varnok::playforge::SingletonScene<com::varnok::playforge::PlayforgeTrackerMgr>::mInstance
@@ -30,11 +32,13 @@ namespace com::varnok::playforge {
 // constant: com::varnok::playforge::(anonymous namespace)::unicodeLocale()::loc
 // constant: com::varnok::playforge::EqualityComparer<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > >::Default()::instance
 // kept: com::varnok::playforge::PlayforgeHost::keyValueStore()::fallback -- the store opened on first use when none is installed; never destroyed, since components torn down at exit may still save into it
+// kept: com::varnok::playforge::Singleton<com::varnok::playforge::GameAdManager>::mLock -- the singleton's lock
 // kept: com::varnok::playforge::Singleton<com::varnok::playforge::GameEventMgr>::mLock -- the singleton's lock
 // clang-format on
 void resetRunState() {
     XSaveVault::unload();
     GameEventMgr::Dispose();
+    GameAdManager::Dispose();
     PlayforgeSystem::isGamePause = false;
     PlayforgeSystem::timeScale = 1;
     PlayforgeHost::setKeyValueStore(nullptr);

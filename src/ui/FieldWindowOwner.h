@@ -24,6 +24,7 @@ public:
     void windowLockControl() override;
     void windowUnlockControl() override;
     void windowCloseMessage() override;
+    GameMain* windowGame() const override { return game(); }
 
     MapScene* parent;
 

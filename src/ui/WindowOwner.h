@@ -26,6 +26,9 @@ public:
     // Plays one of the system sounds with pan 0, volume 1 and tempo 1; an id that is not loaded
     // plays nothing.
     virtual void playWindowSe(int id) const;
+    // The game main object behind the owner (saves, options, the current scene); null when the
+    // owner stands for none, as a test's fake does.
+    virtual GameMain* windowGame() const { return nullptr; }
 };
 
 // What the field's message, choices, money and toast windows ask of the field scene.
