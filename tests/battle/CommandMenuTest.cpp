@@ -2,7 +2,11 @@
 // with their cursor, the skill and item lists with what makes an entry usable, and the ways back.
 #include "BattleMenuWorld.h"
 
+#include "support/QueuedCalls.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace Morva::Test {
 namespace {
@@ -104,6 +108,20 @@ TEST_F(CommandMenu, SkillsNeedBattleUseMoreHPThanTheCostAndAsMuchMP) {
     for (const auto& entry : w.skillWindow().choiceItemList)
         enabled.push_back(entry.enable);
     EXPECT_EQ(enabled, (std::vector<bool>{false, true, false, true}));
+    // On the screen the unusable ones are greyed.
+    WindowWorld::clearQueue();
+    w.viewer.Draw({}, {});
+    auto texts = [](BrisalGfx::ColorValue c) {
+        std::vector<std::string> out;
+        for (const auto& t : queuedTextsIn(c))
+            out.push_back(t.text);
+        return out;
+    };
+    const std::vector<std::string> grey = texts({128, 128, 128, 255}), white = texts({255, 255, 255, 255});
+    for (const char* off : {"Blood pact", "Camp song"})
+        EXPECT_NE(std::find(grey.begin(), grey.end(), off), grey.end()) << off;
+    for (const char* on : {"Bolt", "Mend"})
+        EXPECT_NE(std::find(white.begin(), white.end(), on), white.end()) << on;
 
     // Mend aims at one hero: the target step runs over the heroes' panels.
     w.skillWindow().SelectItem(3);
