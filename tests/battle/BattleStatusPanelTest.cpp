@@ -3,11 +3,8 @@
 // compared with its committed image (MORVA_UPDATE_GOLDEN=1 writes it anew).
 #include "BattleMenuWorld.h"
 
-#include "game/RunState.h"
-#include "platform/GraphicsDevice.h"
-#include "platform/OverlayRenderer.h"
-#include "platform/RenderTarget.h"
 #include "support/GoldenFrame.h"
+#include "support/HeadlessFrame.h"
 #include "support/QueuedCalls.h"
 
 #include <gtest/gtest.h>
@@ -116,22 +113,11 @@ TEST_F(StatusPanel, TheGlowPulsesOneStepPerLitPanelAndCoversAMirroredPanel) {
 class BattleScreenFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::GraphicsOptions options;
-        options.headless = true;
-        device = Platform::GraphicsDevice::create(options);
-        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(frame) << "no headless drawing device";
         w = std::make_unique<BattleMenuWorld>();
-        renderer = std::make_unique<Platform::OverlayRenderer>();
     }
-    void TearDown() override {
-        renderer.reset();
-        w.reset();
-        Game::resetRunState();
-        device.reset();
-    }
-    std::unique_ptr<Platform::GraphicsDevice> device;
+    HeadlessFrame frame;
     std::unique_ptr<BattleMenuWorld> w;
-    std::unique_ptr<Platform::OverlayRenderer> renderer;
 };
 
 // A bar picture of 32 x 8 with a dark border.
@@ -140,7 +126,6 @@ Platform::Image bar(Platform::Rgba8 fill) {
 }
 
 TEST_F(BattleScreenFrame, ThePanelsAndAHerosCommandMenuMatchTheirCommittedImage) {
-    ASSERT_NE(device, nullptr);
     BattleMenuWorld& world = *w;
     world.world.files.add("res/battle/battle_status_bg.png",
                           pngOf(framed(64, 64, 3, {200, 210, 230, 255}, {16, 20, 44, 230})));
@@ -193,16 +178,10 @@ TEST_F(BattleScreenFrame, ThePanelsAndAHerosCommandMenuMatchTheirCommittedImage)
     Engine::Graphics::DrawFillRect(0, 0, 960, 540, 40, 50, 70, 255, 0);
     world.viewer.Draw(heroes, {});
 
-    Platform::RenderTarget& target = device->frame();
-    target.bind();
-    target.clear(0, 0, 0, 1);
-    Platform::OverlayQueue queue;
-    BrisalGfx::SpriteBatch::DrawAll(queue, target.width(), target.height());
-    renderer->draw(queue, target);
-    const Platform::Image frame = target.readPixels();
+    const Platform::Image painted = frame.paint();
 
-    MORVA_EXPECT_GOLDEN_FRAME(frame, std::string(MORVA_SOURCE_DIR) + "/tests/battle/golden/command_menu.png",
-                              "command_menu");
+    MORVA_EXPECT_GOLDEN_FRAME(
+        painted, std::string(MORVA_SOURCE_DIR) + "/tests/battle/golden/command_menu.png", "command_menu");
 }
 
 } // namespace
