@@ -67,8 +67,8 @@ int main(int argc, char** argv) {
     Demo::DemoDatabase db;
     if (!copyFont(pack, argv[2]) || !Demo::buildResources(pack, db)) return 1;
     Demo::buildRecords(db);
-    if (!Demo::buildBattleContent(pack, db)) return 1;
     Demo::buildMaps(db);
+    if (!Demo::buildBattleContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }

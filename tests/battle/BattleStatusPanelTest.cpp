@@ -2,9 +2,9 @@
 // and one whole frame of the plain battle screen, the panels with a hero's command menu open,
 // compared with its committed image (MORVA_UPDATE_GOLDEN=1 writes it anew).
 #include "BattleMenuWorld.h"
+#include "ui/WindowFrame.h"
 
 #include "support/GoldenFrame.h"
-#include "support/HeadlessFrame.h"
 #include "support/QueuedCalls.h"
 
 #include <gtest/gtest.h>
@@ -110,15 +110,7 @@ TEST_F(StatusPanel, TheGlowPulsesOneStepPerLitPanelAndCoversAMirroredPanel) {
     EXPECT_FLOAT_EQ(glow.second, 292) << "the glow stays over the panel";
 }
 
-class BattleScreenFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(frame) << "no headless drawing device";
-        w = std::make_unique<BattleMenuWorld>();
-    }
-    HeadlessFrame frame;
-    std::unique_ptr<BattleMenuWorld> w;
-};
+using BattleScreenFrame = WindowFrameTest<BattleMenuWorld>;
 
 // A bar picture of 32 x 8 with a dark border.
 Platform::Image bar(Platform::Rgba8 fill) {
@@ -126,7 +118,8 @@ Platform::Image bar(Platform::Rgba8 fill) {
 }
 
 TEST_F(BattleScreenFrame, ThePanelsAndAHerosCommandMenuMatchTheirCommittedImage) {
-    BattleMenuWorld& world = *w;
+    ASSERT_NE(device, nullptr);
+    BattleMenuWorld& world = *this->world;
     world.world.files.add("res/battle/battle_status_bg.png",
                           pngOf(framed(64, 64, 3, {200, 210, 230, 255}, {16, 20, 44, 230})));
     world.world.files.add("res/battle/status_bar_panel.png", pngOf(bar({60, 60, 70, 255})));
@@ -178,7 +171,7 @@ TEST_F(BattleScreenFrame, ThePanelsAndAHerosCommandMenuMatchTheirCommittedImage)
     Engine::Graphics::DrawFillRect(0, 0, 960, 540, 40, 50, 70, 255, 0);
     world.viewer.Draw(heroes, {});
 
-    const Platform::Image painted = frame.paint();
+    const Platform::Image painted = paint();
 
     MORVA_EXPECT_GOLDEN_FRAME(
         painted, std::string(MORVA_SOURCE_DIR) + "/tests/battle/golden/command_menu.png", "command_menu");

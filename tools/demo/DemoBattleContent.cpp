@@ -367,7 +367,6 @@ const GlossaryRow kBattleGlossary[] = {
     {&Rom::Glossary::battle_poison, "{0} is hurt by the poison!"},
     {&Rom::Glossary::battle_escape_failed, "You could not get away!"},
     {&Rom::Glossary::battle_back, "Back"},
-    {&Rom::Glossary::battle_cancel, "Cancel"},
     {&Rom::Glossary::battle_miss, "Miss"},
     {&Rom::Glossary::battle_recover_sleep, "{0} woke up."},
     {&Rom::Glossary::battle_recover_paralysis, "{0} can move again."},
@@ -376,10 +375,16 @@ const GlossaryRow kBattleGlossary[] = {
     {&Rom::Glossary::battle_recover_fascination, "{0} shook off the spell."},
     {&Rom::Glossary::battle_recover_dead, "{0} got back up!"},
     {&Rom::Glossary::battle_get_item, "Found {0}."},
-    {&Rom::Glossary::battle_result, "Results"},
     {&Rom::Glossary::battle_result_continue, "Next"},
     {&Rom::Glossary::battle_lv, "Lv"},
     {&Rom::Glossary::battle_exp, "Exp"},
+};
+
+const GlossaryRow kSharedGlossary[] = {
+    {&Rom::Glossary::battle_cancel, "Back"},
+    {&Rom::Glossary::battle_result, "Battle result"},
+    {&Rom::Glossary::noSkill, "No skills"},
+    {&Rom::Glossary::noItem, "No items"},
 };
 
 void addGlossary(DemoDatabase& db) {
@@ -387,9 +392,9 @@ void addGlossary(DemoDatabase& db) {
     if (!settings) return;
     for (const GlossaryRow& row : kBattleGlossary)
         settings->glossary.*row.field = row.text;
-    // The empty skill and item lists; the menus may have named them already.
-    if (settings->glossary.noSkill.empty()) settings->glossary.noSkill = "No skills";
-    if (settings->glossary.noItem.empty()) settings->glossary.noItem = "No items";
+    // Texts the menus share with the battle; they may have set them already.
+    for (const GlossaryRow& row : kSharedGlossary)
+        if ((settings->glossary.*row.field).empty()) settings->glossary.*row.field = row.text;
 }
 
 } // namespace

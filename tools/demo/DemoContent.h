@@ -90,6 +90,12 @@ enum : int {
 
 using RecordList = std::vector<std::unique_ptr<Common::Rom::RomItem>>;
 
+// One text of the glossary, for tables of them.
+struct GlossaryRow {
+    std::string Common::Rom::Glossary::*field;
+    const char* text;
+};
+
 // A database file and the records written into it, in order.
 struct DatabaseFile {
     std::string path;
@@ -113,7 +119,7 @@ struct DemoDatabase {
     std::vector<DatabaseFile*> files();
 };
 
-// A new record of kind T with the demo's id and a name, at the end of the file.
+// A new record of kind T with the demo id and the name, appended to the file; the file owns it.
 template <class T> T& addRecord(DatabaseFile& file, int id, const std::string& name) {
     auto record = std::make_unique<T>();
     record->guId = demoId(id);
@@ -122,12 +128,6 @@ template <class T> T& addRecord(DatabaseFile& file, int id, const std::string& n
     file.records.push_back(std::move(record));
     return ref;
 }
-
-// One text of the glossary, for tables of them.
-struct GlossaryRow {
-    std::string Common::Rom::Glossary::*field;
-    const char* text;
-};
 
 // Generates every resource file into the pack and adds the resource records. False when a file
 // cannot be made or written.
