@@ -128,11 +128,11 @@ void addSkills(DemoDatabase& db, Guid burst, Guid hit, Guid poison) {
                            Target::PARTY_ALL, 0, 2);
     effectOf(rally.friendEffect).power = 20;
 
+    // The healer monster's: for a monster its own side is the party.
     auto& mend = addSkill(db, BattleIds::SKILL_MEND, "Mend", "Heals one ally and cures poison.",
                           Target::PARTY_ONE, 3, 3);
     effectOf(mend.friendEffect).hitpoint = 25;
     mend.friendEffect->poison = true;
-    mend.option.availableInField = true;
 
     auto& venom =
         addSkill(db, BattleIds::SKILL_VENOM, "Venom sting", "A sting that poisons.", Target::ENEMY_ONE, 0, 4);
@@ -178,10 +178,8 @@ void addCommands(DemoDatabase& db) {
         aldo->skillLearnLevelsList.emplace_back(demoId(BattleIds::SKILL_FLAME_WAVE), 1);
         aldo->skillLearnLevelsList.emplace_back(demoId(BattleIds::SKILL_LULL), 1);
     }
-    if (auto* mira = findIn<Rom::Hero>(db.heroes, Ids::HERO_MIRA)) {
+    if (auto* mira = findIn<Rom::Hero>(db.heroes, Ids::HERO_MIRA))
         mira->battleCommandList.push_back(demoId(BattleIds::CMD_BACK));
-        mira->skillLearnLevelsList.emplace_back(demoId(BattleIds::SKILL_MEND), 1);
-    }
     if (auto* tobin = findIn<Rom::Hero>(db.heroes, Ids::HERO_TOBIN)) tobin->battleCommandList.clear();
 }
 
