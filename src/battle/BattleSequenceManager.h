@@ -5,7 +5,8 @@
 // of a turn, and the screens that show their results, build on this class.
 //
 // Sections: seams; the battle; turn order and ailments; weapons, charge and guard; skills and
-// items; poison and escape; command execution; monster actions and automatic targets.
+// items; poison and escape; command execution; monster actions and automatic targets; hero
+// command menu.
 //
 // Every draw comes from battleRandom, in the order given here; the manager never owns the
 // records it reads (catalog, party) and owns the combatants it is given.
@@ -14,7 +15,9 @@
 #include "battle/BattleEnemyData.h"
 #include "battle/BattlePlayerData.h"
 #include "battle/BattleRandom.h"
+#include "battle/BattleViewerHooks.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -28,15 +31,9 @@ class Skill;
 
 namespace Morva::Engine {
 
-// ---- Seams ----
+class GameMain;
 
-// What the rules ask of the battle screen.
-class BattleViewerHooks {
-public:
-    virtual ~BattleViewerHooks() = default;
-    // A knocked-out monster was revived: fade its picture back in.
-    virtual void AddFadeInCharacter(BattleCharacterBase* character) = 0;
-};
+// ---- Seams ----
 
 // The cursor over the fighters that carries the chosen single target, for the player's menu
 // and for the monsters' choice alike.
@@ -49,6 +46,11 @@ public:
     virtual void SetSelect(BattleCharacterBase* character) = 0;
     // The fighter under the cursor; null when none.
     virtual BattleCharacterBase* CurrentSelectCharacter() const = 0;
+    // Cursor to the first fighter held.
+    virtual void ResetSelect() = 0;
+    // One frame of the player's cursor keys and taps; true when the player confirmed the fighter
+    // under the cursor by a tap. A plain list takes no input.
+    virtual bool InputUpdate() { return false; }
 };
 
 // A plain list with a cursor, for battles without a screen.
@@ -61,6 +63,7 @@ public:
     void AddBattleCharacter(BattleCharacterBase* character) override { characters.push_back(character); }
     void SetSelect(BattleCharacterBase* character) override;
     BattleCharacterBase* CurrentSelectCharacter() const override { return selected; }
+    void ResetSelect() override { selected = characters.empty() ? nullptr : characters.front(); }
 
     std::vector<BattleCharacterBase*> characters;
     BattleCharacterBase* selected = nullptr;
@@ -178,6 +181,23 @@ public:
     // The skill a command applies: the battle command's for SameSkillEffect, the chosen one for
     // Skill, the item's for an item with a skill; null otherwise or when not found.
     const Common::Rom::Skill* commandSkill(const BattleCharacterBase& fighter) const;
+
+    // ---- Hero command menu ----
+
+    // One frame of the menu of the hero choosing (commandSelectPlayer): its command window, the
+    // skill and item lists and the target step, until battleCommandState is CommandEnd (the
+    // hero's record holds the command; the selector marks a single target) or CommandCancel.
+    // Acts only from CommandSelect to Back_Command, with a hero and a screen that has its windows.
+    void UpdateCommandSelect();
+
+    // The game main object: the system sounds and the battle type; null plays no sound.
+    GameMain* owner = nullptr;
+    SelectBattleCommandState battleCommandState = SelectBattleCommandState::None;
+    BattlePlayerData* commandSelectPlayer = nullptr;
+    // The entries of the command window, in window order (not owned).
+    std::vector<Common::Rom::BattleCommand*> playerBattleCommand;
+    // The image id of each icon sheet the windows show; -1 for a GUID that is not an icon sheet.
+    std::map<Common::Guid, int> iconTable;
 
 private:
     // One fighter drawn from the candidates; none (and no draw) when there are none.

@@ -412,10 +412,6 @@ bool addSounds(DemoPack& pack, DemoDatabase& db) {
 
 // ---- Records ----
 
-struct GlossaryRow {
-    std::string Rom::Glossary::*field;
-    const char* text;
-};
 const GlossaryRow kGlossary[] = {
     {&Rom::Glossary::moneyName, "G"},
     {&Rom::Glossary::innOK, "Stay"},
@@ -438,10 +434,6 @@ const GlossaryRow kGlossary[] = {
     {&Rom::Glossary::battle_win, "You won!"},
     {&Rom::Glossary::battle_lose, "You were defeated..."},
     {&Rom::Glossary::battle_escape, "You got away."},
-    {&Rom::Glossary::battle_attack, "Attack"},
-    {&Rom::Glossary::battle_skill, "Skill"},
-    {&Rom::Glossary::battle_item, "Item"},
-    {&Rom::Glossary::battle_guard, "Guard"},
     {&Rom::Glossary::battle_escape_command, "Run"},
     {&Rom::Glossary::battle_get_money, "Found {0} G."},
     {&Rom::Glossary::battle_get_exp, "Gained {0} experience."},

@@ -3,6 +3,7 @@
 // grouped by the database file they are written to, and the ids that tie them together.
 #include "data/Guid.h"
 #include "data/RomItem.h"
+#include "data/rom/Glossary.h"
 #include "demo/DemoPack.h"
 
 #include <memory>
@@ -88,6 +89,12 @@ enum : int {
 } // namespace Ids
 
 using RecordList = std::vector<std::unique_ptr<Common::Rom::RomItem>>;
+
+// One text of the glossary, for tables of them.
+struct GlossaryRow {
+    std::string Common::Rom::Glossary::*field;
+    const char* text;
+};
 
 // A database file and the records written into it, in order.
 struct DatabaseFile {
