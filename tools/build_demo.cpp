@@ -4,6 +4,7 @@
 // gets the "assets" index, the database files written by the records' own writers, and the
 // generated pictures and sounds those records name; the font file is copied in as "font.ttf".
 #include "data/CatalogDirs.h"
+#include "demo/DemoBattleContent.h"
 #include "demo/DemoContent.h"
 #include "demo/DemoEvents.h"
 #include "demo/DemoPack.h"
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     Demo::DemoDatabase db;
     if (!copyFont(pack, argv[2]) || !Demo::buildResources(pack, db)) return 1;
     Demo::buildRecords(db);
+    if (!Demo::buildBattleContent(pack, db)) return 1;
     Demo::buildMaps(db);
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;

@@ -51,3 +51,34 @@ enum class AttributeToleranceType : std::int32_t {
 };
 
 } // namespace Morva::Engine
+
+namespace Morva::Engine {
+
+// Where the hero command menu stands: its command window, the lists, the target steps, and the
+// two ends the state machine collects.
+enum class SelectBattleCommandState : std::int32_t {
+    None = 0,
+    CommandSelect = 1,
+    Attack_Command = 2,
+    Attack_MakeTargetList = 3,
+    Attack_SelectTarget = 4,
+    Guard_Command = 5,
+    Charge_Command = 6,
+    SkillSameEffect_Command = 7,
+    SkillSameEffect_MakeTargetList = 8,
+    SkillSameEffect_SelectTarget = 9,
+    Skill_Command = 10,
+    Skill_SelectSkill = 11,
+    Skill_MakeTargetList = 12,
+    Skill_SelectTarget = 13,
+    Item_Command = 14,
+    Item_SelectItem = 15,
+    Item_MakeTargetList = 16,
+    Item_SelectTarget = 17,
+    Escape_Command = 18,
+    Back_Command = 19,
+    CommandEnd = 20,   // a command is complete
+    CommandCancel = 21 // cancelled in the command window
+};
+
+} // namespace Morva::Engine

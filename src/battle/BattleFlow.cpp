@@ -87,13 +87,13 @@ void BattleSequenceManager::HandlerList::invoke() const {
 
 BattleSequenceManager::BattleSequenceManager(Common::Catalog* catalog, Common::GameData::Party* party,
                                              GameMain* owner)
-    : owner(owner), battleRandom(std::make_unique<SeededBattleRandom>()), catalog(catalog), party(party),
-      commandTargetSelector(&ownTargetSelector) {
+    : battleRandom(std::make_unique<SeededBattleRandom>()), catalog(catalog), party(party),
+      commandTargetSelector(&ownTargetSelector), owner(owner) {
     ownHost = std::make_unique<BattleHost>(owner);
     host = ownHost.get();
     ownViewer = std::make_unique<HeadlessBattleViewer>();
     viewer = ownViewer.get();
-    ownResultViewer = std::make_unique<BattleResultScreen>();
+    ownResultViewer = std::make_unique<BattleResultHooks>();
     resultViewer = ownResultViewer.get();
 }
 
@@ -206,7 +206,7 @@ void BattleSequenceManager::BattleStart(Common::GameData::Party* battleParty,
     iconTable.clear();
     for (const Guid& g : sheets) {
         auto* icon = catalog ? catalog->getItemFromGuid<Common::Resource::Icon>(g) : nullptr;
-        iconTable.set(g, icon ? Graphics::LoadImage(icon->path, 0, 0) : -1);
+        iconTable[g] = icon ? Graphics::LoadImage(icon->path, 0, 0) : -1;
     }
 
     commandSelectedMemberCount = 0;
@@ -339,7 +339,7 @@ void BattleSequenceManager::ProcessBattleResult(BattleResultState result) {
             drop(monster->monster->dropItemA, monster->monster->dropItemAPercent);
             drop(monster->monster->dropItemB, monster->monster->dropItemBPercent);
         }
-        resultViewer->SetResultData(playerData, exp, money, drops, party ? &party->itemDict : nullptr);
+        resultViewer->SetResultData(playerData, exp, money, drops);
         GetExp = exp;
         DropMoney = money;
         DropItems = drops;
@@ -389,18 +389,20 @@ void BattleSequenceManager::ApplyDebugSetting() {
 // ---- Status panels ----
 
 void BattleSequenceManager::SetBattleStatusData(BattlePlayerData& hero) {
-    BattleStatusData& d = hero.battleStatusData;
+    using Icon = BattleStatusWindowDrawer::StatusIconType;
+    BattleStatusWindowDrawer::StatusData& d = hero.battleStatusData;
     d.Name = hero.Name;
     d.HitPoint = hero.HitPoint;
     d.MagicPoint = hero.MagicPoint;
     d.MaxHitPoint = hero.MaxHitPoint();
     d.MaxMagicPoint = hero.MaxMagicPoint();
     d.StatusAilments = hero.Status;
-    d.ParameterStatus = BattleStatusData::None;
-    if (hero.PowerEnhancement > 0) d.ParameterStatus |= BattleStatusData::PowerUp;
-    if (hero.VitalityEnhancement > 0) d.ParameterStatus |= BattleStatusData::VitalityUp;
-    if (hero.MagicEnhancement > 0) d.ParameterStatus |= BattleStatusData::MagicUp;
-    if (hero.SpeedEnhancement > 0) d.ParameterStatus |= BattleStatusData::SpeedUp;
+    std::int32_t icons = 0;
+    if (hero.PowerEnhancement > 0) icons |= static_cast<std::int32_t>(Icon::PowerUp);
+    if (hero.VitalityEnhancement > 0) icons |= static_cast<std::int32_t>(Icon::VitalityUp);
+    if (hero.MagicEnhancement > 0) icons |= static_cast<std::int32_t>(Icon::MagicUp);
+    if (hero.SpeedEnhancement > 0) icons |= static_cast<std::int32_t>(Icon::SpeedUp);
+    d.ParameterStatus = static_cast<Icon>(icons);
 }
 
 void BattleSequenceManager::SetNextBattleStatus(BattlePlayerData& hero) {

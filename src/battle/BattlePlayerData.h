@@ -2,7 +2,7 @@
 // A hero in battle, backed by its saved state: the base values filled from the hero and its
 // equipment, its face images and how its face steps forward and shakes on the 2D screen.
 #include "battle/BattleCharacterBase.h"
-#include "battle/BattleStatusData.h"
+#include "battle/BattleStatusWindowDrawer.h"
 #include "battle/TweenVector2.h"
 #include "data/resource/Face.h"
 #include "host/adapter/ColorValue.h"
@@ -56,8 +56,9 @@ public:
     TweenVector2 characterImageEffectTween;
     StatusWindowState statusWindowState = StatusWindowState::Wait;
     BrisalMath::Vector2 RelativePosition{30, 0};
-    // The status panel's values: shown now, and the start and end of the HP gauge's move.
-    BattleStatusData battleStatusData, startStatusData, nextStatusData;
+    // The values of the hero's status panel: shown now, and the start and end of their
+    // animation when HP or MP change.
+    BattleStatusWindowDrawer::StatusData battleStatusData, startStatusData, nextStatusData;
 };
 
 } // namespace Morva::Engine

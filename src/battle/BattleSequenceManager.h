@@ -7,7 +7,7 @@
 //
 // Sections: seams; the flow (outcome, handler lists, start, frame, end); the states; the turn;
 // the battle; turn order and ailments; weapons, charge and guard; skills and items; poison and
-// escape; command execution; monster actions and automatic targets.
+// escape; command execution; monster actions and automatic targets; hero command menu.
 //
 // The states live in BattleStates.cpp (one function each, and the table that dispatches to
 // them), the start, outcome and end in BattleFlow.cpp, what a turn does around the rules in
@@ -20,15 +20,16 @@
 #include "battle/BattleEnemyData.h"
 #include "battle/BattlePlayerData.h"
 #include "battle/BattleRandom.h"
+#include "battle/BattleViewerHooks.h"
 #include "battle/TweenColor.h"
 #include "battle/TweenFloat.h"
 #include "battle/TweenListManager.h"
-#include "data/OrderedMap.h"
 #include "data/gamedata/StartSettings.h"
 #include "data/rom/Map.h"
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -43,80 +44,10 @@ class Skill;
 
 namespace Morva::Engine {
 
-class ChoiceWindowDrawer;
 class GameMain;
 class HeadlessBattleViewer;
 
 // ---- Seams ----
-
-// What the battle asks of its screen. Every operation has a plain default (nothing shown, every
-// animation already over), so a battle runs without a screen.
-class BattleViewerHooks {
-public:
-    enum class WindowType : std::int32_t {
-        None = 0,
-        MessageWindow = 1,
-        PlayerCommandWindow = 2,
-        SkillListWindow = 3,
-        ItemListWindow = 4,
-        CommandTargetPlayerListWindow = 5,
-        CommandTargetMonsterListWindow = 6
-    };
-    using Heroes = std::vector<BattlePlayerData*>;
-    using Monsters = std::vector<BattleEnemyData*>;
-    using DamageTexts = std::vector<BattleDamageTextInfo>;
-
-    virtual ~BattleViewerHooks() = default;
-    // A knocked-out monster was revived: fade its picture back in.
-    virtual void AddFadeInCharacter(BattleCharacterBase* character) = 0;
-
-    virtual void BattleStart(const Heroes&, const Monsters&) {}
-    virtual void LoadResourceData(Common::Catalog*, const Common::Rom::GameSettings*) {}
-    virtual void ReleaseResourceData() {}
-    virtual void Update(const Heroes&, const Monsters&) {}
-    virtual void Draw(const Heroes&, const Monsters&) {}
-    // The opening zoom of the monsters and the opening colour, both over 30 frames.
-    virtual void beginOpening() {}
-    virtual void SetDisplayMessage(const std::string&, WindowType) {}
-    virtual void OpenWindow(WindowType) {}
-    virtual void CloseWindow() {}
-    // A fallen monster's picture fades out; IsFadeEnd is true once every fade has ended.
-    virtual void AddFadeOutCharacter(BattleEnemyData*) {}
-    virtual bool IsFadeEnd() { return true; }
-    // Keeps the action's floating texts; the form without a list starts them.
-    virtual void SetDamageTextInfo(const DamageTexts&) {}
-    virtual void SetDamageTextInfo() {}
-    virtual bool IsPlayDamageTextAnimation() { return false; }
-    virtual void SetPlayerStatusEffect(BattlePlayerData*) {}
-    // The effect animation on a hero (monster); an empty GUID plays nothing.
-    virtual void SetBattlePlayerEffect(const Common::Guid&, BattleCharacterBase*) {}
-    virtual void SetBattleMonsterEffect(const Common::Guid&, BattleCharacterBase*) {}
-    virtual bool IsEffectEndPlay() { return true; }
-    // Empties the fighters the effects are drawn on.
-    virtual void clearEffectDrawTargets() {}
-    // The hero command window; null for a screen without one.
-    virtual ChoiceWindowDrawer* battleCommandChoiceWindowDrawer() { return nullptr; }
-    virtual void SetCommandWindowBasePosition(BrisalMath::Vector2) {}
-    virtual void SetBallonImageReverse(bool) {}
-    // False while the 3D battle camera runs a move the battle waits for.
-    virtual bool isReady3DCamera() { return true; }
-};
-
-// What the battle asks of its result screen.
-class BattleResultScreen {
-public:
-    virtual ~BattleResultScreen() = default;
-    virtual void LoadResourceData(Common::Catalog*) {}
-    virtual void ReleaseResourceData() {}
-    virtual void SetResultData(const std::vector<BattlePlayerData*>&, int /*exp*/, int /*money*/,
-                               const std::vector<Common::Rom::Item*>&,
-                               const Common::OrderedMap<Common::Guid, std::int32_t>*) {}
-    virtual void Start() {}
-    virtual void Update() {}
-    virtual void Draw() {}
-    // True once the screen waits to be closed; a plain one ends at once.
-    virtual bool IsEnd() { return true; }
-};
 
 // What the battle asks of the game around it: the system sounds, the decide key and a few
 // settings. The plain form reads the game main object (none: no sounds, the 2D screen).
@@ -150,6 +81,11 @@ public:
     virtual void SetSelect(BattleCharacterBase* character) = 0;
     // The fighter under the cursor; null when none.
     virtual BattleCharacterBase* CurrentSelectCharacter() const = 0;
+    // Cursor to the first fighter held.
+    virtual void ResetSelect() = 0;
+    // One frame of the player's cursor keys and taps; true when the player confirmed the fighter
+    // under the cursor by a tap. A plain list takes no input.
+    virtual bool InputUpdate() { return false; }
 };
 
 // A plain list with a cursor, for battles without a screen.
@@ -162,6 +98,7 @@ public:
     void AddBattleCharacter(BattleCharacterBase* character) override { characters.push_back(character); }
     void SetSelect(BattleCharacterBase* character) override;
     BattleCharacterBase* CurrentSelectCharacter() const override { return selected; }
+    void ResetSelect() override { selected = characters.empty() ? nullptr : characters.front(); }
 
     std::vector<BattleCharacterBase*> characters;
     BattleCharacterBase* selected = nullptr;
@@ -240,31 +177,7 @@ public:
         FinishFadeIn = 40
     };
     static constexpr int BattleStateCount = 41;
-    // The hero command menu's state.
-    enum class SelectBattleCommandState : std::int32_t {
-        None = 0,
-        CommandSelect = 1,
-        Attack_Command = 2,
-        Attack_MakeTargetList = 3,
-        Attack_SelectTarget = 4,
-        Guard_Command = 5,
-        Charge_Command = 6,
-        SkillSameEffect_Command = 7,
-        SkillSameEffect_MakeTargetList = 8,
-        SkillSameEffect_SelectTarget = 9,
-        Skill_Command = 10,
-        Skill_SelectSkill = 11,
-        Skill_MakeTargetList = 12,
-        Skill_SelectTarget = 13,
-        Item_Command = 14,
-        Item_SelectItem = 15,
-        Item_MakeTargetList = 16,
-        Item_SelectTarget = 17,
-        Escape_Command = 18,
-        Back_Command = 19,
-        CommandEnd = 20,
-        CommandCancel = 21
-    };
+    using SelectBattleCommandState = Engine::SelectBattleCommandState;
     // The places a screen has for monsters.
     static constexpr int MaxMonsters2D = 9;
     static constexpr int MaxMonsters3D = 6;
@@ -318,8 +231,6 @@ public:
     void SetBattleStatusData(BattlePlayerData& hero);
     void SetNextBattleStatus(BattlePlayerData& hero);
     bool UpdateBattleStatusData(BattlePlayerData& hero);
-    // The hero command menu, once a frame before the state's step.
-    void UpdateCommandSelect();
 
     BattleResultState BattleResult = BattleResultState::Standby;
     bool IsPlayingBattleEffect = false;
@@ -329,27 +240,21 @@ public:
     std::vector<Common::Rom::Item*> DropItems;
     HandlerList BattleStartEvents, BattleResultWinEvents, BattleResultLoseGameOverEvents,
         BattleResultEscapeEvents;
-    GameMain* owner = nullptr;
     Common::Rom::GameSettings* gameSettings = nullptr;
     // The game services; the manager's own plain one unless another is set.
     BattleHost* host;
-    BattleResultScreen* resultViewer;
+    BattleResultHooks* resultViewer;
     TweenColor fadeScreenColorTweener;
     TweenFloat statusUpdateTweener;
     TweenListManager<float, TweenFloat> openingBackgroundImageScaleTweener;
-    // Image id of each icon sheet the windows need (-1: not an icon sheet).
-    Common::OrderedMap<Common::Guid, int> iconTable;
     BattleState battleState = BattleState::StartFlush;
-    SelectBattleCommandState battleCommandState = SelectBattleCommandState::None;
     bool escapeAvailable = false;
     bool gameoverOnLose = false;
     float battleStateFrameCount = 0;
-    std::vector<Common::Rom::BattleCommand*> playerBattleCommand;
     // The escape and back entries that close the command window (kept for the whole battle, as
     // a hero's choice points at them).
     Common::Rom::BattleCommand escapeBattleCommand, backBattleCommand;
     BattleCharacterBase* activeCharacter = nullptr;
-    BattlePlayerData* commandSelectPlayer = nullptr;
     int commandSelectedMemberCount = 0;
     int commandExecuteMemberCount = 0;
     StatusAilments displayedStatusAilments = StatusAilments::NONE;
@@ -418,7 +323,7 @@ public:
     std::unique_ptr<BattleHost> ownHost;
     // The viewer of a battle without a screen, used until another is set.
     std::unique_ptr<HeadlessBattleViewer> ownViewer;
-    std::unique_ptr<BattleResultScreen> ownResultViewer;
+    std::unique_ptr<BattleResultHooks> ownResultViewer;
     std::vector<std::unique_ptr<BattleCharacterBase>> combatants; // owns every fighter
     std::vector<BattlePlayerData*> playerData;
     std::vector<BattleEnemyData*> enemyMonsterData;
@@ -498,6 +403,23 @@ public:
     // The skill a command applies: the battle command's for SameSkillEffect, the chosen one for
     // Skill, the item's for an item with a skill; null otherwise or when not found.
     const Common::Rom::Skill* commandSkill(const BattleCharacterBase& fighter) const;
+
+    // ---- Hero command menu ----
+
+    // One frame of the menu of the hero choosing (commandSelectPlayer): its command window, the
+    // skill and item lists and the target step, until battleCommandState is CommandEnd (the
+    // hero's record holds the command; the selector marks a single target) or CommandCancel.
+    // Acts only from CommandSelect to Back_Command, with a hero and a screen that has its windows.
+    void UpdateCommandSelect();
+
+    // The game main object: the system sounds and the battle type; null plays no sound.
+    GameMain* owner = nullptr;
+    SelectBattleCommandState battleCommandState = SelectBattleCommandState::None;
+    BattlePlayerData* commandSelectPlayer = nullptr;
+    // The entries of the command window, in window order (not owned).
+    std::vector<Common::Rom::BattleCommand*> playerBattleCommand;
+    // The image id of each icon sheet the windows show; -1 for a GUID that is not an icon sheet.
+    std::map<Common::Guid, int> iconTable;
 
 private:
     // The states, one function each (BattleStates.cpp).

@@ -286,7 +286,7 @@ void BattleSequenceManager::stateDisplayCommandRecoveryStatus() {
 // ---- After an action: the fallen, the outcome, poison ----
 
 void BattleSequenceManager::stateCheckBattleCharacterDown() {
-    viewer->clearEffectDrawTargets();
+    viewer->ClearEffectDrawTargets();
     CheckBattleCharacterDown();
     ChangeBattleState(after(battleState));
 }

@@ -85,13 +85,13 @@ void BattleSequenceManager::startTurn() {
 
 int BattleSequenceManager::fillCommandWindow(BattlePlayerData& hero) {
     playerBattleCommand.clear();
-    ChoiceWindowDrawer* window = viewer->battleCommandChoiceWindowDrawer();
+    ChoiceWindowDrawer* window = viewer->BattleCommandChoiceWindowDrawer();
     if (window) window->ClearChoiceListData();
     auto add = [&](BattleCommand* command, const Common::Resource::Icon::Ref& icon, bool enabled) {
         playerBattleCommand.push_back(command);
         if (!window) return;
-        if (const int* sheet = iconTable.find(icon.guId))
-            window->AddChoiceData(*sheet, icon, command->name, enabled);
+        if (const auto sheet = iconTable.find(icon.guId); sheet != iconTable.end())
+            window->AddChoiceData(sheet->second, icon, command->name, enabled);
         else
             window->AddChoiceData(command->name, enabled);
     };
@@ -123,7 +123,7 @@ void BattleSequenceManager::openCommandWindow(BattlePlayerData& hero, int entrie
     hero.characterImageTween.Begin(BrisalMath::Vector2(0, 0), BrisalMath::Vector2(30, 0), 5, 1,
                                    TweenStyle::Liner);
     hero.ChangeEmotion(FaceType::FACE_ANGER);
-    if (ChoiceWindowDrawer* window = viewer->battleCommandChoiceWindowDrawer()) window->SelectTopItem();
+    if (ChoiceWindowDrawer* window = viewer->BattleCommandChoiceWindowDrawer()) window->SelectTopItem();
     hero.statusWindowState = BattlePlayerData::StatusWindowState::Active;
     BrisalMath::Vector2 place = hero.commandSelectWindowBasePosition;
     if (entries >= 6 && hero.viewIndex >= 2) place.y -= 50;

@@ -18,7 +18,7 @@ void HeadlessBattleViewer::AddFadeOutCharacter(BattleEnemyData* monster) {
     fadedOut.push_back(monster);
 }
 
-void HeadlessBattleViewer::SetDamageTextInfo(const DamageTexts& texts) {
+void HeadlessBattleViewer::SetDamageTextInfo(const std::vector<BattleDamageTextInfo>& texts) {
     for (const BattleDamageTextInfo& t : texts)
         damageTexts.push_back((t.targetCharacter ? t.targetCharacter->Name : std::string()) + ":" + t.text);
 }

@@ -23,7 +23,8 @@ public:
     void CloseWindow() override { displayWindow = WindowType::None; }
     // The picture is gone at once.
     void AddFadeOutCharacter(BattleEnemyData* monster) override;
-    void SetDamageTextInfo(const DamageTexts& texts) override;
+    WindowType DisplayWindow() const override { return displayWindow; }
+    void SetDamageTextInfo(const std::vector<BattleDamageTextInfo>& texts) override;
     void SetBattlePlayerEffect(const Common::Guid& effect, BattleCharacterBase* target) override;
     void SetBattleMonsterEffect(const Common::Guid& effect, BattleCharacterBase* target) override;
     void SetCommandWindowBasePosition(BrisalMath::Vector2 position) override {

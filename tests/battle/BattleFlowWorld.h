@@ -42,10 +42,9 @@ struct CountingHost : BattleHost {
     GameOverType gameOver = GameOverType::DEFAULT;
 };
 
-struct NotingResultScreen : BattleResultScreen {
+struct NotingResultScreen : BattleResultHooks {
     void SetResultData(const std::vector<BattlePlayerData*>&, int e, int m,
-                       const std::vector<Common::Rom::Item*>& i,
-                       const Common::OrderedMap<Common::Guid, std::int32_t>*) override {
+                       const std::vector<Common::Rom::Item*>& i) override {
         exp = e;
         money = m;
         items = i.size();

@@ -123,7 +123,7 @@ TEST_F(DemoGameTest, TheSettingsNameAPartyAndTheSystemResources) {
 TEST_F(DemoGameTest, ItemsMonstersAndEffectsNameWhatIsPackaged) {
     EXPECT_GE(catalog->getFilteredItemList<Rom::Item>().size(), 3u);
     const auto monsters = catalog->getFilteredItemList<Rom::Monster>();
-    ASSERT_EQ(monsters.size(), 2u);
+    ASSERT_GE(monsters.size(), 2u); // the field's two and the battle's own
     for (const Rom::Monster* monster : monsters)
         resource<Res::ResourceItem>(monster->graphic, monster->name);
     for (const Rom::Effect* effect : catalog->getFilteredItemList<Rom::Effect>()) {
