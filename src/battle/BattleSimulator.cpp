@@ -137,6 +137,16 @@ private:
     std::string last;
 };
 
+// The plain host, on the screen the run asks for.
+class SimulatedHost : public BattleHost {
+public:
+    explicit SimulatedHost(bool battle2D) : battle2D(battle2D) {}
+    bool isBattle2D() override { return battle2D; }
+
+private:
+    bool battle2D;
+};
+
 } // namespace
 
 const char* BattleSimulator::stateName(State state) {
@@ -181,7 +191,11 @@ BattleSimulator::Run BattleSimulator::run(Common::Catalog& catalog, const Option
     Run out;
     int frame = 0;
     Common::GameData::GameDataManager data;
-    data.inititalize(catalog);
+    Common::GameData::Party* party = options.party;
+    if (!party) {
+        data.inititalize(catalog);
+        party = data.party.get();
+    }
     std::vector<Common::Guid> monsters;
     for (const std::string& name : options.monsters) {
         if (auto* m = catalog.getItemFromName<Common::Rom::Monster>(name))
@@ -189,8 +203,11 @@ BattleSimulator::Run BattleSimulator::run(Common::Catalog& catalog, const Option
         else
             out.lines.push_back("no monster named " + name);
     }
+    monsters.insert(monsters.end(), options.monsterGuids.begin(), options.monsterGuids.end());
 
-    BattleSequenceManager manager(&catalog, data.party.get());
+    BattleSequenceManager manager(&catalog, party);
+    SimulatedHost host(options.battle2D);
+    manager.host = &host;
     NotedViewer viewer(out.lines, frame);
     manager.viewer = &viewer;
     manager.commandTargetSelector = &viewer.commandTargetSelector;
@@ -198,8 +215,8 @@ BattleSimulator::Run BattleSimulator::run(Common::Catalog& catalog, const Option
     Input::Initialize(nullptr);
     FrameStep::setElapsed(1.0f / 60.0f);
 
-    manager.BattleStart(data.party.get(), monsters, nullptr, options.escapeAvailable, options.gameoverOnLose,
-                        nullptr);
+    manager.BattleStart(party, monsters, nullptr, options.escapeAvailable, options.gameoverOnLose,
+                        options.layout ? &*options.layout : nullptr);
     auto noteState = [&] {
         const std::string line = "F" + std::to_string(frame) + " " + stateName(manager.GetBattleState());
         out.lines.push_back(line);
@@ -207,7 +224,9 @@ BattleSimulator::Run BattleSimulator::run(Common::Catalog& catalog, const Option
     };
     noteState();
     auto keysAt = [&](int f) {
-        auto keys = Input::KeyStates::NONE;
+        auto keys = f - 1 < static_cast<int>(options.frameKeys.size())
+                        ? options.frameKeys[static_cast<std::size_t>(f - 1)]
+                        : Input::KeyStates::NONE;
         for (const KeyPress& k : options.keys)
             if (f == k.frame || (k.period > 0 && f > k.frame && (f - k.frame) % k.period == 0))
                 keys = keys | k.key;

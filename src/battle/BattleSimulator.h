@@ -22,12 +22,21 @@ public:
         int period = 0;
     };
     struct Options {
-        std::vector<std::string> monsters; // monster record names
+        std::vector<std::string> monsters;      // monster record names
+        std::vector<Common::Guid> monsterGuids; // then these, as they stand
         std::uint64_t seed = 1;
         std::vector<KeyPress> keys;
+        // The keys of each frame from the first on, added to the presses above.
+        std::vector<Input::KeyStates> frameKeys;
         int maxFrames = 20000;
         bool escapeAvailable = true;
         bool gameoverOnLose = true;
+        // False: the places of the 3D stage.
+        bool battle2D = true;
+        // The monsters' places; none for the screen's own layout.
+        std::optional<std::vector<BattleEnemyData::Point>> layout;
+        // The fighting party (not owned); null for the game's start party.
+        Common::GameData::Party* party = nullptr;
     };
     struct Run {
         std::vector<std::string> lines;  // everything, in order
