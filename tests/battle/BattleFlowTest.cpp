@@ -257,6 +257,37 @@ TEST(BattleFlow, TwoHeroesChoosingTheSamePotionUseWhatTheStackHolds) {
     }
 }
 
+TEST(BattleFlow, ACommandWhoseSkillOrItemIsGoneActsAsNothing) {
+    enum class Gone { Skill, CommandSkill, Item };
+    for (Gone gone : {Gone::Skill, Gone::CommandSkill, Gone::Item}) {
+        FlowWorld w({{.name = "Aria"}}, {{.name = "Slime", .hp = 900, .attack = 0, .speed = 1}});
+        BattleCommand* ownSkill = w.command("Spin", BattleCommand::CommandType::SKILL);
+        ownSkill->refGuid = Common::Guid::NewGuid(); // names nothing
+        w.chooser = [&](BattlePlayerData& h) {
+            attackFirst(*w.manager, h);
+            switch (gone) {
+            case Gone::Skill:
+                h.selectedBattleCommandType = BattleCommandType::Skill;
+                h.selectedSkill = nullptr;
+                break;
+            case Gone::CommandSkill:
+                h.selectedBattleCommandType = BattleCommandType::SameSkillEffect;
+                h.selectedBattleCommand = ownSkill;
+                break;
+            case Gone::Item:
+                h.selectedBattleCommandType = BattleCommandType::Item;
+                h.selectedItem = {};
+                break;
+            }
+        };
+        w.start();
+        ASSERT_TRUE(w.runUntilState(State::SetEnemyBattleCommand));
+        ASSERT_TRUE(w.runUntilState(State::PlayerTurnStart));
+        EXPECT_EQ(w.count("Aria waits"), 1) << static_cast<int>(gone);
+        EXPECT_EQ(w.manager->enemyMonsterData[0]->HitPoint, 900);
+    }
+}
+
 TEST(BattleFlow, ASleepingFightersTurnPassesAfterItsMessage) {
     FlowWorld w({{.name = "Aria", .status = Ailment::SLEEP}}, {{.name = "Slime", .attack = 0}});
     w.rnd->push(99); // the turn-start roll: she sleeps on
