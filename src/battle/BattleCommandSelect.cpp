@@ -214,8 +214,10 @@ void commandSelect(MenuFrame& f) {
     const int index = f.commands.CurrentSelectItemIndex();
     const bool onEntry = f.commands.CurrentSelectItemEnable() && index >= 0 &&
                          static_cast<std::size_t>(index) < f.manager.playerBattleCommand.size();
-    if (onEntry && (triggered(Input::KeyStates::DECIDE) || f.commands.decided)) {
-        f.commands.decided = false;
+    // A tap is taken in the frame it comes, so that it cannot act later on another entry.
+    const bool decide = triggered(Input::KeyStates::DECIDE) || f.commands.decided;
+    f.commands.decided = false;
+    if (onEntry && decide) {
         f.playDecide();
         BattleCommand* command = f.manager.playerBattleCommand[static_cast<std::size_t>(index)];
         f.hero.selectedBattleCommand = command;

@@ -87,40 +87,17 @@ void CommandTargetSelecter::AddPlayer(BattlePlayerData* player) {
 
 void CommandTargetSelecter::AddMonster(BattleEnemyData* monster) {
     if (!monster) return;
-    switch (monster->arrangmentType) {
-    case Arrangement::BackLeft:
-        place(monster, 0, 0);
-        break;
-    case Arrangement::BackCenter:
-        place(monster, 1, 0);
-        break;
-    case Arrangement::BackRight:
-        place(monster, 2, 0);
-        break;
-    case Arrangement::MiddleLeft:
-        place(monster, 0, 1);
-        break;
-    case Arrangement::MiddleCenter:
-        place(monster, 1, 1);
-        break;
-    case Arrangement::MiddleRight:
-        place(monster, 2, 1);
-        break;
-    case Arrangement::ForwardLeft:
-        place(monster, 0, 2);
-        break;
-    case Arrangement::ForwardCenter:
-        place(monster, 1, 2);
-        break;
-    case Arrangement::ForwardRight:
-        place(monster, 2, 2);
-        break;
     // Given positions come from scripts and test arguments and are not bounded: they are held
     // inside the grid (place clamps), so a far position shares an edge cell.
-    case Arrangement::Manual:
+    if (monster->arrangmentType == Arrangement::Manual) {
         place(monster, monster->pos.x + 4, monster->pos.y + 4);
-        break;
+        return;
     }
+    // The formation's spots by their value: forward, middle and back rows of centre, left, right.
+    const int spot = static_cast<int>(monster->arrangmentType);
+    if (spot < 0 || spot > 8) return;
+    constexpr int columnOfSpot[] = {1, 0, 2};
+    place(monster, columnOfSpot[spot % 3], 2 - spot / 3);
 }
 
 void CommandTargetSelecter::AddBattleCharacter(BattleCharacterBase* character) {
@@ -147,9 +124,15 @@ BattleCharacterBase* CommandTargetSelecter::GetCharacter(int column, int row) co
 }
 
 bool CommandTargetSelecter::GetTableIndex(const BattleCharacterBase* character, int& column, int& row) const {
+    return character &&
+           findCell([character](const BattleCharacterBase* c) { return c == character; }, column, row);
+}
+
+bool CommandTargetSelecter::findCell(const std::function<bool(const BattleCharacterBase*)>& wanted,
+                                     int& column, int& row) const {
     for (int c = 0; c <= Last; ++c)
         for (int r = Last; r >= 0; --r)
-            if (character && GetCharacter(c, r) == character) {
+            if (const BattleCharacterBase* fighter = GetCharacter(c, r); fighter && wanted(fighter)) {
                 column = c;
                 row = r;
                 return true;
@@ -161,13 +144,7 @@ bool CommandTargetSelecter::GetTableIndex(const BattleCharacterBase* character, 
 
 void CommandTargetSelecter::ResetSelect() {
     horizontalIndex = verticalIndex = 0;
-    for (int c = 0; c <= Last; ++c)
-        for (int r = Last; r >= 0; --r)
-            if (GetCharacter(c, r)) {
-                horizontalIndex = c;
-                verticalIndex = r;
-                return;
-            }
+    findCell([](const BattleCharacterBase*) { return true; }, horizontalIndex, verticalIndex);
 }
 
 void CommandTargetSelecter::SetSelect(BattleCharacterBase* character) {

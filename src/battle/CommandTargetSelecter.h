@@ -113,6 +113,8 @@ public:
 private:
     BattleCharacterBase*& cell(int column, int row) { return Table[TableSize * row + column]; }
     void place(BattleCharacterBase* character, int column, int row);
+    // The first cell, columns from 0 up and rows from 8 down, whose fighter is wanted.
+    bool findCell(const std::function<bool(const BattleCharacterBase*)>& wanted, int& column, int& row) const;
     // The key moves of one frame; true when a key moved the cursor.
     bool moveByKeys();
     void playSelect() const;

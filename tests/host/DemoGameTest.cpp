@@ -8,6 +8,8 @@
 #include "data/resource/Face.h"
 #include "data/resource/MapChip.h"
 #include "data/resource/Se.h"
+#include "data/resource/Window.h"
+#include "data/rom/BattleCommand.h"
 #include "data/rom/Effect.h"
 #include "data/rom/Event.h"
 #include "data/rom/Hero.h"
@@ -15,7 +17,9 @@
 #include "data/rom/Map.h"
 #include "data/rom/Monster.h"
 #include "data/rom/Script.h"
+#include "data/rom/Skill.h"
 #include "game/Boot.h"
+#include "host/Graphics.h"
 #include "platform/Log.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +127,7 @@ TEST_F(DemoGameTest, TheSettingsNameAPartyAndTheSystemResources) {
 TEST_F(DemoGameTest, ItemsMonstersAndEffectsNameWhatIsPackaged) {
     EXPECT_GE(catalog->getFilteredItemList<Rom::Item>().size(), 3u);
     const auto monsters = catalog->getFilteredItemList<Rom::Monster>();
-    ASSERT_GE(monsters.size(), 2u); // the field's two and the battle's own
+    ASSERT_EQ(monsters.size(), 8u); // the field's two and the battle's six
     for (const Rom::Monster* monster : monsters)
         resource<Res::ResourceItem>(monster->graphic, monster->name);
     for (const Rom::Effect* effect : catalog->getFilteredItemList<Rom::Effect>()) {
@@ -231,6 +235,57 @@ TEST_F(DemoGameTest, TheStartMapHoldsItsGroundStairsEventsAndEncounters) {
         transfers = transfers || (command.type == Rom::Script::Command::FuncType::PLMOVE &&
                                   command.attrList[0].GetGuid() == cellar->guId);
     EXPECT_TRUE(transfers);
+}
+
+// ---- The battle's content (tools/demo/DemoBattleContent.cpp) ----
+
+TEST_F(DemoGameTest, TheBattleFindsItsSkinsMonstersCommandsAndTexts) {
+    for (const char* skin :
+         {"battle_message", "battle_skilllist", "battle_command", "battle_selected", "battle_unselected"})
+        EXPECT_NE(catalog->getItemFromName<Res::Window>(skin), nullptr) << skin;
+    for (const char* picture :
+         {"battle_status_bg", "status_bar_panel", "status_bar", "battle_status_bg_effect"})
+        EXPECT_TRUE(Common::Util::file.exists(
+            Engine::Graphics::getAvailablePath(std::string("./res/battle/") + picture + ".png")))
+            << picture;
+
+    const auto* husk = catalog->getItemFromName<Rom::Monster>("Husk");
+    ASSERT_NE(husk, nullptr);
+    EXPECT_EQ(husk->hitpoint, 0);
+    std::set<Rom::Monster::AIPattern> minds;
+    bool flees = false;
+    for (const Rom::Monster* monster : catalog->getFilteredItemList<Rom::Monster>()) {
+        minds.insert(monster->aiPattern);
+        for (const auto& rule : monster->actionList) {
+            flees |= rule.action == Rom::Monster::ActionType::ESCAPE;
+            if (rule.action == Rom::Monster::ActionType::SKILL) {
+                EXPECT_NE(catalog->getItemFromGuid<Rom::Skill>(rule.refByAction), nullptr) << monster->name;
+            }
+        }
+    }
+    EXPECT_EQ(minds.size(), 3u) << "plain, clever and tricky monsters";
+    EXPECT_TRUE(flees);
+
+    // Every kind of battle command on the party, and one hero without any.
+    std::set<Rom::BattleCommand::CommandType> kinds;
+    int withNone = 0;
+    for (const Guid& member : catalog->getGameSettings()->party) {
+        const Rom::Hero* hero = catalog->getItemFromGuid<Rom::Hero>(member);
+        ASSERT_NE(hero, nullptr);
+        withNone += hero->battleCommandList.empty();
+        for (const Guid& guid : hero->battleCommandList)
+            if (const auto* command = catalog->getItemFromGuid<Rom::BattleCommand>(guid))
+                kinds.insert(command->type);
+    }
+    EXPECT_EQ(kinds.size(), 8u);
+    EXPECT_EQ(withNone, 1);
+
+    const Rom::Glossary& glossary = catalog->getGameSettings()->glossary;
+    for (const std::string* text : {&glossary.battle_attack, &glossary.battle_wait, &glossary.battle_skill,
+                                    &glossary.battle_poison, &glossary.battle_enemy_escape})
+        EXPECT_NE(text->find("{0}"), std::string::npos) << *text;
+    EXPECT_FALSE(glossary.battle_target.empty());
+    EXPECT_FALSE(glossary.battle_back.empty());
 }
 
 } // namespace

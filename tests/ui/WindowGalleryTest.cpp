@@ -7,10 +7,6 @@
 #include "WindowWorld.h"
 
 #include "battle/BattlePlayerData.h"
-#include "game/RunState.h"
-#include "platform/GraphicsDevice.h"
-#include "platform/OverlayRenderer.h"
-#include "platform/RenderTarget.h"
 #include "ui/CharacterFaceImageDrawer.h"
 #include "ui/ChoiceWindowDrawer.h"
 #include "ui/ChoicesWindow.h"
@@ -20,6 +16,7 @@
 #include "ui/ToastWindow.h"
 
 #include "support/GoldenFrame.h"
+#include "support/HeadlessFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -57,26 +54,14 @@ Image facePicture() {
 class WindowGalleryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Platform::GraphicsOptions options;
-        options.headless = true;
-        device = Platform::GraphicsDevice::create(options);
-        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(painter) << "no headless drawing device";
         world = std::make_unique<WindowWorld>();
-        renderer = std::make_unique<Platform::OverlayRenderer>();
     }
-    void TearDown() override {
-        renderer.reset();
-        world.reset();
-        Game::resetRunState();
-        device.reset();
-    }
-    std::unique_ptr<Platform::GraphicsDevice> device;
+    HeadlessFrame painter;
     std::unique_ptr<WindowWorld> world;
-    std::unique_ptr<Platform::OverlayRenderer> renderer;
 };
 
 TEST_F(WindowGalleryTest, TheEventAndBattleWindowsMatchTheirCommittedImage) {
-    ASSERT_NE(device, nullptr);
     WindowWorld& w = *world;
     w.files.add("res/face/hero.png", pngOf(facePicture()));
     Common::FileUtil::initializeFromText(
@@ -155,13 +140,7 @@ TEST_F(WindowGalleryTest, TheEventAndBattleWindowsMatchTheirCommittedImage) {
     money.Draw();
     toast.Draw();
 
-    Platform::RenderTarget& target = device->frame();
-    target.bind();
-    target.clear(0, 0, 0, 1);
-    Platform::OverlayQueue queue;
-    BrisalGfx::SpriteBatch::DrawAll(queue, target.width(), target.height());
-    renderer->draw(queue, target);
-    const Image frame = target.readPixels();
+    const Image frame = painter.paint();
 
     MORVA_EXPECT_GOLDEN_FRAME(frame, kGolden, "window_gallery");
 }

@@ -25,15 +25,6 @@ using Rom::GameSettings;
 using Action = Rom::Monster::ActionType;
 using Target = Rom::TargetType;
 
-template <class T> T& addTo(DatabaseFile& file, int id, const std::string& name) {
-    auto record = std::make_unique<T>();
-    record->guId = demoId(id);
-    record->name = name;
-    T& ref = *record;
-    file.records.push_back(std::move(record));
-    return ref;
-}
-
 template <class T> T* findIn(DatabaseFile& file, int id) {
     for (auto& record : file.records)
         if (record->guId == demoId(id)) return dynamic_cast<T*>(record.get());
@@ -86,7 +77,7 @@ Image glowPicture(int w, int h) {
 bool addPictures(DemoPack& pack, DemoDatabase& db) {
     int id = BattleIds::WINDOW_FIRST;
     for (const SkinRow& row : kSkins) {
-        auto& skin = addTo<Res::Window>(db.resources, id++, row.name);
+        auto& skin = addRecord<Res::Window>(db.resources, id++, row.name);
         skin.path = Common::CatalogDirs::sResourceDir + row.file;
         skin.source = Res::ResourceSource::RES_USER;
         skin.top = skin.bottom = skin.left = skin.right = 16;
@@ -111,7 +102,7 @@ Rom::Skill::SkillEffect& effectOf(std::unique_ptr<Rom::Skill::SkillEffect>& slot
 
 Rom::Skill& addSkill(DemoDatabase& db, int id, const char* name, const char* description, Target target,
                      int mp, std::uint8_t iconX) {
-    auto& skill = addTo<Rom::Skill>(db.skills, id, name);
+    auto& skill = addRecord<Rom::Skill>(db.skills, id, name);
     skill.description = description;
     skill.icon = {GameSettings::DEFAULT_ICON_SHEET, iconX, 2};
     skill.option.availableInBattle = true;
@@ -168,14 +159,14 @@ void addSkills(DemoDatabase& db, Guid burst, Guid hit, Guid poison) {
 
 void addCommands(DemoDatabase& db) {
     const Guid sheet = GameSettings::DEFAULT_ICON_SHEET;
-    auto& charge = addTo<Rom::BattleCommand>(db.heroes, BattleIds::CMD_CHARGE, "Focus");
+    auto& charge = addRecord<Rom::BattleCommand>(db.heroes, BattleIds::CMD_CHARGE, "Focus");
     charge.type = Rom::BattleCommand::CommandType::CHARGE;
     charge.icon = {sheet, 7, 0};
-    auto& rally = addTo<Rom::BattleCommand>(db.heroes, BattleIds::CMD_RALLY, "Rally");
+    auto& rally = addRecord<Rom::BattleCommand>(db.heroes, BattleIds::CMD_RALLY, "Rally");
     rally.type = Rom::BattleCommand::CommandType::SKILL;
     rally.refGuid = demoId(BattleIds::SKILL_RALLY);
     rally.icon = {sheet, 2, 2};
-    auto& back = addTo<Rom::BattleCommand>(db.heroes, BattleIds::CMD_BACK, "Back");
+    auto& back = addRecord<Rom::BattleCommand>(db.heroes, BattleIds::CMD_BACK, "Back");
     back.type = Rom::BattleCommand::CommandType::BACK;
     back.icon = {sheet, 1, 0};
 
@@ -323,7 +314,7 @@ bool addMonsters(DemoPack& pack, DemoDatabase& db, Guid hitEffect) {
     int image = BattleIds::MONSTER_IMAGE_FIRST;
     for (const MonsterRow& row : monsterRows()) {
         const std::string file = std::string("res/monster/") + row.picture + ".png";
-        auto& picture = addTo<Res::Monster>(db.resources, image, row.name);
+        auto& picture = addRecord<Res::Monster>(db.resources, image, row.name);
         picture.path = Common::CatalogDirs::sResourceDir + file;
         picture.source = Res::ResourceSource::RES_USER;
         if (!writePicture(
@@ -331,7 +322,7 @@ bool addMonsters(DemoPack& pack, DemoDatabase& db, Guid hitEffect) {
                 monsterPicture(row.id == BattleIds::MONSTER_OLD_TUSK ? 192 : 128, row.colour, row.horns)))
             return false;
 
-        auto& m = addTo<Rom::Monster>(db.monsters, row.id, row.name);
+        auto& m = addRecord<Rom::Monster>(db.monsters, row.id, row.name);
         m.graphic = demoId(image++);
         m.attackEffect = hitEffect;
         m.hitpoint = row.hitpoint;
@@ -357,10 +348,6 @@ bool addMonsters(DemoPack& pack, DemoDatabase& db, Guid hitEffect) {
 
 // ---- Glossary ----
 
-struct GlossaryRow {
-    std::string Rom::Glossary::*field;
-    const char* text;
-};
 // What the battle shows: {0} is the fighter's name, {1} the skill's or item's.
 const GlossaryRow kBattleGlossary[] = {
     {&Rom::Glossary::battle_target, "Choose a target."},

@@ -412,10 +412,6 @@ bool addSounds(DemoPack& pack, DemoDatabase& db) {
 
 // ---- Records ----
 
-struct GlossaryRow {
-    std::string Rom::Glossary::*field;
-    const char* text;
-};
 const GlossaryRow kGlossary[] = {
     {&Rom::Glossary::moneyName, "G"},
     {&Rom::Glossary::innOK, "Stay"},
@@ -449,15 +445,6 @@ const GlossaryRow kGlossary[] = {
     {&Rom::Glossary::bgm, "Music"},
     {&Rom::Glossary::se, "Sounds"},
 };
-
-template <class T> T& addRecord(DatabaseFile& file, int id, const std::string& name) {
-    auto record = std::make_unique<T>();
-    record->guId = demoId(id);
-    record->name = name;
-    T& ref = *record;
-    file.records.push_back(std::move(record));
-    return ref;
-}
 
 void addSettings(DemoDatabase& db) {
     auto& s = addRecord<GameSettings>(db.settings, Ids::SETTINGS, "Morva Demo");

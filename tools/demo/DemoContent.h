@@ -3,6 +3,7 @@
 // grouped by the database file they are written to, and the ids that tie them together.
 #include "data/Guid.h"
 #include "data/RomItem.h"
+#include "data/rom/Glossary.h"
 #include "demo/DemoPack.h"
 
 #include <memory>
@@ -110,6 +111,22 @@ struct DemoDatabase {
     std::vector<DatabaseFile> maps;
 
     std::vector<DatabaseFile*> files();
+};
+
+// A new record of kind T with the demo's id and a name, at the end of the file.
+template <class T> T& addRecord(DatabaseFile& file, int id, const std::string& name) {
+    auto record = std::make_unique<T>();
+    record->guId = demoId(id);
+    record->name = name;
+    T& ref = *record;
+    file.records.push_back(std::move(record));
+    return ref;
+}
+
+// One text of the glossary, for tables of them.
+struct GlossaryRow {
+    std::string Common::Rom::Glossary::*field;
+    const char* text;
 };
 
 // Generates every resource file into the pack and adds the resource records. False when a file
