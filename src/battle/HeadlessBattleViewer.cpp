@@ -2,6 +2,15 @@
 
 namespace Morva::Engine {
 
+void HeadlessBattleViewer::BattleStart(const Players&, const Monsters&) {
+    displayWindow = WindowType::None;
+    displayMessageText.clear();
+    messages.clear();
+    damageTexts.clear();
+    effects.clear();
+    fadedOut.clear();
+}
+
 void HeadlessBattleViewer::AddFadeInCharacter(BattleCharacterBase* character) {
     if (auto* monster = dynamic_cast<BattleEnemyData*>(character)) monster->imageAlpha = 1;
 }

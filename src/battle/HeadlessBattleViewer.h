@@ -17,6 +17,8 @@ public:
         bool onHero = false;
     };
 
+    // A new battle starts with empty records.
+    void BattleStart(const Players& playerData, const Monsters& enemyMonsterData) override;
     void AddFadeInCharacter(BattleCharacterBase* character) override;
     void SetDisplayMessage(const std::string& text, WindowType type) override;
     void OpenWindow(WindowType type) override { displayWindow = type; }
