@@ -65,10 +65,6 @@ void ListTargetSelector::SetSelect(BattleCharacterBase* character) {
     if (std::find(characters.begin(), characters.end(), character) != characters.end()) selected = character;
 }
 
-BattleSequenceManager::BattleSequenceManager(Common::Catalog* catalog, Common::GameData::Party* party)
-    : battleRandom(std::make_unique<SeededBattleRandom>()), catalog(catalog), party(party),
-      commandTargetSelector(&ownTargetSelector) {}
-
 void BattleSequenceManager::setCombatants(std::vector<std::unique_ptr<BattlePlayerData>> heroes,
                                           std::vector<std::unique_ptr<BattleEnemyData>> monsters) {
     combatants.clear();

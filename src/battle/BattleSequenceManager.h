@@ -1,12 +1,17 @@
 #pragma once
-// The battle manager's rules: what each command does to the fighters, the order in which they
-// act, the ailment rolls, poison and escape, how monsters choose their actions, and the targets
-// of commands chosen without a target step. The state machine that calls these at fixed points
-// of a turn, and the screens that show their results, build on this class.
+// The battle manager: one battle from the first flash of the screen to the hand-back to the
+// field. A state machine of 41 states, stepped once per frame, runs the turns; the rules say
+// what each command does to the fighters, the order in which they act, the ailment rolls, poison
+// and escape, how monsters choose their actions, and the targets of commands chosen without a
+// target step. The screens that show it are reached through seams.
 //
-// Sections: seams; the battle; turn order and ailments; weapons, charge and guard; skills and
-// items; poison and escape; command execution; monster actions and automatic targets; hero
-// command menu.
+// Sections: seams; the flow (outcome, handler lists, start, frame, end); the states; the turn;
+// the battle; turn order and ailments; weapons, charge and guard; skills and items; poison and
+// escape; command execution; monster actions and automatic targets; hero command menu.
+//
+// The states live in BattleStates.cpp (one function each, and the table that dispatches to
+// them), the start, outcome and end in BattleFlow.cpp, what a turn does around the rules in
+// BattleTurn.cpp, the drawing in BattleDraw.cpp and the rules here.
 //
 // Every draw comes from battleRandom, in the order given here; the manager never owns the
 // records it reads (catalog, party) and owns the combatants it is given.
@@ -16,7 +21,14 @@
 #include "battle/BattlePlayerData.h"
 #include "battle/BattleRandom.h"
 #include "battle/BattleViewerHooks.h"
+#include "battle/TweenColor.h"
+#include "battle/TweenFloat.h"
+#include "battle/TweenListManager.h"
+#include "data/gamedata/StartSettings.h"
+#include "data/rom/Map.h"
 
+#include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -25,6 +37,7 @@ namespace Morva::Common {
 class Catalog;
 }
 namespace Morva::Common::Rom {
+class GameSettings;
 class Item;
 class Skill;
 } // namespace Morva::Common::Rom
@@ -32,8 +45,30 @@ class Skill;
 namespace Morva::Engine {
 
 class GameMain;
+class HeadlessBattleViewer;
 
 // ---- Seams ----
+
+// What the battle asks of the game around it: the system sounds, the decide key and a few
+// settings. The plain form reads the game main object (none: no sounds, the 2D screen).
+class BattleHost {
+public:
+    enum class SystemSound : std::int32_t { decide, escape, defeat };
+    using GameOverType = Common::GameData::GameOverSettings::GameOverType;
+
+    explicit BattleHost(GameMain* owner = nullptr) : owner(owner) {}
+    virtual ~BattleHost() = default;
+    virtual void playSystemSound(SystemSound sound);
+    // The decide key newly pressed in this frame.
+    virtual bool isDecideTriggered();
+    virtual bool isBattle2D();
+    virtual bool debugHpAndMpMax();
+    virtual bool debugStatusMax();
+    // The game-over type of the saved state; DEFAULT without one.
+    virtual GameOverType gameOverType();
+
+    GameMain* owner;
+};
 
 // The cursor over the fighters that carries the chosen single target, for the player's menu
 // and for the monsters' choice alike.
@@ -81,8 +116,191 @@ public:
 
     // A generator seeded from the clock; catalog and party may be null (skills are then not
     // found and used items are not written back).
+    // owner may be null (no sounds, keys from the input facade, the 2D screen).
     explicit BattleSequenceManager(Common::Catalog* catalog = nullptr,
-                                   Common::GameData::Party* party = nullptr);
+                                   Common::GameData::Party* party = nullptr, GameMain* owner = nullptr);
+    ~BattleSequenceManager();
+
+    // ---- The flow ----
+
+    enum class BattleResultState : std::int32_t {
+        Standby = 0,
+        NonFinish = 1,
+        Win = 2,
+        Lose_GameOver = 3,
+        Lose_Continue = 4,
+        Escape = 5,
+        Lose_Advanced_GameOver = 6
+    };
+    enum class BackGroundStyle : std::int32_t { FillColor = 0, Image = 1, Model = 2 };
+    enum class BattleState : std::int32_t {
+        StartFlush = 0,
+        StartFadeOut = 1,
+        StartFadeIn = 2,
+        BattleStart = 3,
+        Wait = 4,
+        PlayerTurnStart = 5,
+        CheckTurnRecoveryStatus = 6,
+        DisplayTurnRecoveryStatus = 7,
+        SelectActivePlayer = 8,
+        CheckCommandSelect = 9,
+        SetPlayerBattleCommand = 10,
+        SelectPlayerBattleCommand = 11,
+        SetPlayerBattleCommandTarget = 12,
+        SetEnemyBattleCommand = 13,
+        ReadyExecuteCommand = 14,
+        ExecuteBattleCommand = 15,
+        SetStatusMessageText = 16,
+        DisplayStatusMessage = 17,
+        DisplayStatusDamage = 18,
+        SetCommandMessageText = 19,
+        DisplayMessageText = 20,
+        SetCommandEffect = 21,
+        DisplayCommandEffect = 22,
+        DisplayDamageText = 23,
+        CheckCommandRecoveryStatus = 24,
+        DisplayCommandRecoveryStatus = 25,
+        CheckBattleCharacterDown1 = 26,
+        FadeMonsterImage1 = 27,
+        BattleFinishCheck1 = 28,
+        ProcessPoisonStatus = 29,
+        CheckBattleCharacterDown2 = 30,
+        FadeMonsterImage2 = 31,
+        BattleFinishCheck2 = 32,
+        Result = 33,
+        PlayerChallengeEscape = 34,
+        PlayerEscapeSuccess = 35,
+        PlayerEscapeFail = 36,
+        MonsterEscape = 37,
+        SetFinishEffect = 38,
+        FinishFadeOut = 39,
+        FinishFadeIn = 40
+    };
+    static constexpr int BattleStateCount = 41;
+    using SelectBattleCommandState = Engine::SelectBattleCommandState;
+    // The places a screen has for monsters.
+    static constexpr int MaxMonsters2D = 9;
+    static constexpr int MaxMonsters3D = 6;
+
+    using BattleStartEventHandler = std::function<void()>;
+    // Handlers called in subscription order; a subscription is removed by the number it got.
+    class HandlerList {
+    public:
+        int subscribe(BattleStartEventHandler handler);
+        void unsubscribe(int id);
+        void invoke() const;
+        void clear() { handlers.clear(); }
+        bool empty() const { return handlers.empty(); }
+
+    private:
+        std::vector<std::pair<int, BattleStartEventHandler>> handlers;
+        int nextId = 1;
+    };
+
+    // Starts a battle: the heroes from the party's members, the monsters from the GUIDs (those
+    // that name no monster are skipped, and no more than the screen has places for are taken),
+    // at the given places when monsterLayout is not null. The party is borrowed.
+    void BattleStart(Common::GameData::Party* party, const std::vector<Common::Guid>& monsters,
+                     const Common::Rom::Map::BattleSetting* settings, bool escapeAvailable,
+                     bool gameoverOnLose, const std::vector<BattleEnemyData::Point>* monsterLayout);
+    // One frame: the counter, the command menu, the state's step, the fighters, the screen.
+    void Update();
+    void Draw();
+    // Releases the battle's images, the screens' resources, and empties the handler lists.
+    void ReleaseImageData();
+    BattleState GetBattleState() const { return battleState; }
+    // The fade's colour (0 .. 1 a channel) in the opening and closing states; clear otherwise.
+    std::array<float, 4> GetFadeScreenColor() const;
+    bool isContinuable() const;
+    void ChangeBattleState(BattleState next);
+    void SetBackGroundColor(BrisalGfx::ColorValue color);
+    void SetBackGroundImage(int imageId);
+    void SetBackGroundImage(const std::string& path);
+    void SetBackGroundModel(const std::string& path);
+    // Heroes at exactly DOWN stand again, and every hero's values are read again from the party.
+    void ApplyDebugSetting();
+
+    // Heroes then monsters.
+    Fighters createBattleCharacterList() const;
+    bool IsNotActiveTarget(const BattleCharacterBase* character) const { return !isInBattle(character); }
+    bool isReady3DCamera() { return viewer->isReady3DCamera(); }
+    void CheckBattleCharacterDown();
+    BattleResultState CheckBattleFinish() const;
+    void ProcessBattleResult(BattleResultState result);
+    void ApplyPlayerDataToGameData();
+    void SetBattleStatusData(BattlePlayerData& hero);
+    void SetNextBattleStatus(BattlePlayerData& hero);
+    bool UpdateBattleStatusData(BattlePlayerData& hero);
+
+    BattleResultState BattleResult = BattleResultState::Standby;
+    bool IsPlayingBattleEffect = false;
+    bool IsDrawingBattleScene = false;
+    int GetExp = 0;
+    int DropMoney = 0;
+    std::vector<Common::Rom::Item*> DropItems;
+    HandlerList BattleStartEvents, BattleResultWinEvents, BattleResultLoseGameOverEvents,
+        BattleResultEscapeEvents;
+    Common::Rom::GameSettings* gameSettings = nullptr;
+    // The game services; the manager's own plain one unless another is set.
+    BattleHost* host;
+    BattleResultHooks* resultViewer;
+    TweenColor fadeScreenColorTweener;
+    TweenFloat statusUpdateTweener;
+    TweenListManager<float, TweenFloat> openingBackgroundImageScaleTweener;
+    BattleState battleState = BattleState::StartFlush;
+    bool escapeAvailable = false;
+    bool gameoverOnLose = false;
+    float battleStateFrameCount = 0;
+    // The escape and back entries that close the command window (kept for the whole battle, as
+    // a hero's choice points at them).
+    Common::Rom::BattleCommand escapeBattleCommand, backBattleCommand;
+    BattleCharacterBase* activeCharacter = nullptr;
+    int commandSelectedMemberCount = 0;
+    int commandExecuteMemberCount = 0;
+    StatusAilments displayedStatusAilments = StatusAilments::NONE;
+    BackGroundStyle backGroundStyle = BackGroundStyle::FillColor;
+    BrisalGfx::ColorValue backGroundColor{0, 0, 0, 0};
+    int backGroundImageId = -1;
+
+    // ---- The states ----
+
+    // One step of the current state.
+    void UpdateBattleState();
+
+    // ---- The turn ----
+
+    // The turn's start: recoveries, bonus ticks and decay, every hero back to Nothing.
+    void startTurn();
+    // Fills the command window of the hero choosing; the number of entries.
+    int fillCommandWindow(BattlePlayerData& hero);
+    // Opens the hero's command window and steps the hero forward.
+    void openCommandWindow(BattlePlayerData& hero, int entries);
+    // The hero's choice is taken: back to its place, window closed; the hero at
+    // commandSelectedMemberCount becomes the one choosing.
+    void releaseCommandPlayer(BattlePlayerData& hero);
+    // Before an action: new targets for those gone, the command start; a command whose skill,
+    // item or targets are gone becomes Nothing.
+    void prepareAction(BattleCharacterBase& fighter);
+    bool isCommandGone(const BattleCharacterBase& fighter) const;
+    // Shows the first of the active fighter's ailments not shown yet; false when none is left.
+    bool showNextAilmentMessage();
+    // The message of the fighter's command.
+    std::string commandMessage(const BattleCharacterBase& fighter) const;
+    // The glossary text with the name (and second argument) filled in.
+    std::string glossaryText(const std::string& format, const std::string& name,
+                             const std::string& second = std::string()) const;
+    // The action's effect: the rules, then the clamps; the next state.
+    BattleState executeActiveCommand();
+    // The effect animations of the active fighter's command on its targets.
+    void startCommandEffects(BattleCharacterBase& fighter);
+    // The damage texts start, the reactions start and the heroes' gauges begin to move.
+    void startDamageDisplay();
+    // Steps every hero's shown HP; true when one of them changed.
+    bool stepStatusGauges();
+    // The poison step of the active fighter; true when damage was dealt.
+    bool startPoisonDamage();
+    // Every hero's points at their maxima (the debug switch).
+    void refillHeroesForDebug();
 
     // ---- The battle ----
 
@@ -102,6 +320,10 @@ public:
     // The screen's selector when one is set, else a plain one of the manager's own.
     BattleTargetSelector* commandTargetSelector;
     ListTargetSelector ownTargetSelector;
+    std::unique_ptr<BattleHost> ownHost;
+    // The viewer of a battle without a screen, used until another is set.
+    std::unique_ptr<HeadlessBattleViewer> ownViewer;
+    std::unique_ptr<BattleResultHooks> ownResultViewer;
     std::vector<std::unique_ptr<BattleCharacterBase>> combatants; // owns every fighter
     std::vector<BattlePlayerData*> playerData;
     std::vector<BattleEnemyData*> enemyMonsterData;
@@ -200,6 +422,57 @@ public:
     std::map<Common::Guid, int> iconTable;
 
 private:
+    // The states, one function each (BattleStates.cpp).
+    void stateStartFlush();
+    void stateStartFadeOut();
+    void stateStartFadeIn();
+    void stateBattleStart();
+    void stateWait();
+    void statePlayerTurnStart();
+    void stateCheckTurnRecoveryStatus();
+    void stateDisplayTurnRecoveryStatus();
+    void stateSelectActivePlayer();
+    void stateCheckCommandSelect();
+    void stateSetPlayerBattleCommand();
+    void stateSelectPlayerBattleCommand();
+    void stateSetPlayerBattleCommandTarget();
+    void stateSetEnemyBattleCommand();
+    void stateReadyExecuteCommand();
+    void stateExecuteBattleCommand();
+    void stateSetStatusMessageText();
+    void stateDisplayStatusMessage();
+    void stateDisplayStatusDamage();
+    void stateSetCommandMessageText();
+    void stateDisplayMessageText();
+    void stateSetCommandEffect();
+    void stateDisplayCommandEffect();
+    void stateDisplayDamageText();
+    void stateCheckCommandRecoveryStatus();
+    void stateDisplayCommandRecoveryStatus();
+    void stateCheckBattleCharacterDown();
+    void stateFadeMonsterImage();
+    void stateBattleFinishCheck1();
+    void stateProcessPoisonStatus();
+    void stateBattleFinishCheck2();
+    void stateResult();
+    void statePlayerChallengeEscape();
+    void statePlayerEscapeSuccess();
+    void statePlayerEscapeFail();
+    void stateMonsterEscape();
+    void stateSetFinishEffect();
+    void stateFinishFadeOut();
+    void stateFinishFadeIn();
+    // The wait of states 7 and 25: 30 frames or decide drop the first queued recovery.
+    bool recoveryMessageDone();
+    // Shows the first queued recovery message; false when the queue is empty.
+    bool showFirstRecoveryMessage();
+    void DrawBackground();
+    void drawFadeRectangle();
+    bool decide() { return host->isDecideTriggered(); }
+
+    using StateStep = void (BattleSequenceManager::*)();
+    static const StateStep stateSteps[BattleStateCount];
+
     // One fighter drawn from the candidates; none (and no draw) when there are none.
     BattleCharacterBase* drawOne(const Fighters& candidates);
     // The skill's friend (enemy) effect on one target of that side, adding the hit (and magic)

@@ -61,6 +61,10 @@ public:
 
     virtual void Update(const Players& playerData, const Monsters& enemyMonsterData) {}
     virtual void Draw(const Players& playerData, const Monsters& enemyMonsterData) {}
+    // The opening: the monsters' zoom from 1.2 to 1.0 and the opening colour, over 30 frames.
+    virtual void beginOpening() {}
+    // False while the 3D battle camera runs a move the battle waits for.
+    virtual bool isReady3DCamera() const { return true; }
 
     // ---- Windows ----
 
