@@ -112,7 +112,7 @@ private:
     const int& frame;
 };
 
-// The plain screen, with the fallen monsters gone at once and every message written down.
+// The plain screen, with every message written down.
 class NotedViewer : public PlainBattleViewer {
 public:
     NotedViewer(std::vector<std::string>& lines, const int& frame)
@@ -123,12 +123,6 @@ public:
         if (text == last) return;
         last = text;
         lines.push_back("F" + std::to_string(frame) + " message " + text);
-    }
-    void AddFadeOutCharacter(BattleEnemyData* monster) override {
-        if (monster) monster->imageAlpha = 0;
-    }
-    void AddFadeInCharacter(BattleCharacterBase* character) override {
-        if (auto* monster = dynamic_cast<BattleEnemyData*>(character)) monster->imageAlpha = 1;
     }
 
 private:

@@ -35,8 +35,7 @@ void PlainBattleViewer::BattleStart(const Players& playerData, const Monsters& e
         hero->EffectPosition = hero->DamageTextPosition =
             hero->statusWindowDrawPosition + StatusWindowSize / 2;
     }
-    displayWindow = WindowType::None;
-    displayMessageText.clear();
+    HeadlessBattleViewer::BattleStart(playerData, enemyMonsterData);
 }
 
 WindowDrawer PlainBattleViewer::skinNamed(const std::string& name) {
@@ -174,20 +173,6 @@ void PlainBattleViewer::Draw(const Players& playerData, const Monsters&) {
 }
 
 // ---- Windows ----
-
-void PlainBattleViewer::OpenWindow(WindowType windowType) {
-    if (windowType == displayWindow) return;
-    displayWindow = windowType;
-}
-
-void PlainBattleViewer::CloseWindow() {
-    displayWindow = WindowType::None;
-}
-
-void PlainBattleViewer::SetDisplayMessage(const std::string& text, WindowType windowType) {
-    displayWindow = windowType;
-    displayMessageText = text;
-}
 
 // ---- Layout ----
 

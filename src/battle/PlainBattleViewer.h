@@ -8,7 +8,7 @@
 //
 // Sections: life; per battle; per frame; windows; layout.
 #include "battle/BattleStatusWindowDrawer.h"
-#include "battle/BattleViewerHooks.h"
+#include "battle/HeadlessBattleViewer.h"
 #include "battle/CommandTargetSelecter.h"
 #include "host/Blinker.h"
 #include "host/TextDrawer.h"
@@ -27,7 +27,7 @@ namespace Morva::Engine {
 
 class GameMain;
 
-class PlainBattleViewer : public BattleViewerHooks {
+class PlainBattleViewer : public HeadlessBattleViewer {
 public:
     using Vector2 = BrisalMath::Vector2;
 
@@ -67,15 +67,9 @@ public:
 
     // ---- Windows ----
 
-    void OpenWindow(WindowType windowType) override;
-    void CloseWindow() override;
-    void SetDisplayMessage(const std::string& text, WindowType windowType) override;
-    WindowType DisplayWindow() const override { return displayWindow; }
     ChoiceWindowDrawer* BattleCommandChoiceWindowDrawer() override { return commandWindow.get(); }
     ChoiceWindowDrawer* SkillSelectWindowDrawer() override { return skillWindow.get(); }
     ChoiceWindowDrawer* ItemSelectWindowDrawer() override { return itemWindow.get(); }
-    void SetCommandWindowBasePosition(Vector2 position) override { CommandWindowBasePosition = position; }
-    void SetBallonImageReverse(bool reverse) override { BallonImageReverse = reverse; }
 
     // ---- Layout ----
 
@@ -85,10 +79,6 @@ public:
     static Vector2 commandWindowSize(int itemCount);
 
     GameMain* game;
-    WindowType displayWindow = WindowType::None;
-    std::string displayMessageText;
-    Vector2 CommandWindowBasePosition;
-    bool BallonImageReverse = false;
     TextDrawer textDrawer{1};
     WindowDrawer windowDrawer;
     CommandTargetSelecter commandTargetSelector;
