@@ -174,31 +174,23 @@ void changeMap(FakeScriptContext& field) {
     field.ExclusionAllEvents(nullptr, false);
 }
 
-template <class T> T* addRecord(FakeScriptContext& field, const Common::Guid& guid) {
-    auto record = std::make_unique<T>();
-    record->guId = guid;
-    T* raw = record.get();
-    field.catalog().addItem(std::move(record), Common::Catalog::ALWAYS);
-    return raw;
-}
-
 // The current map, which places the first script's event, and another map; an effect of a few
 // frames with a target colour; a hero in the party; a picture whose file is not there.
 void addRecords(FakeScriptContext& field, std::array<Common::Guid, POOL>& pool) {
     for (int i = 0; i < RECORDS; ++i)
         pool[static_cast<std::size_t>(2 * SCRIPTS + i)] = numbered(4, static_cast<std::uint8_t>(i));
     const auto at = [&pool](int i) { return pool[static_cast<std::size_t>(2 * SCRIPTS + i)]; };
-    auto* here = addRecord<Common::Rom::Map>(field, at(0));
+    auto& here = field.addRecord<Common::Rom::Map>(at(0));
     Common::Rom::Map::EventRef placed;
     placed.guId = pool[SCRIPTS];
-    here->addEvent(placed);
-    field.mapGuid = here->guId;
-    addRecord<Common::Rom::Map>(field, at(1));
-    auto* effect = addRecord<Common::Rom::Effect>(field, at(2));
-    effect->getFrameByTiming(0, true)->targetFlash = Common::Rom::Effect::FlashDef{};
-    effect->getFrameByTiming(3, true);
-    field.party().AddMember(addRecord<Common::Rom::Hero>(field, at(3)));
-    addRecord<Common::Resource::Sprite>(field, at(4))->path = "res/image/none.png";
+    here.addEvent(placed);
+    field.mapGuid = here.guId;
+    field.addRecord<Common::Rom::Map>(at(1));
+    auto& effect = field.addRecord<Common::Rom::Effect>(at(2));
+    effect.getFrameByTiming(0, true)->targetFlash = Common::Rom::Effect::FlashDef{};
+    effect.getFrameByTiming(3, true);
+    field.party().AddMember(&field.addRecord<Common::Rom::Hero>(at(3)));
+    field.addRecord<Common::Resource::Sprite>(at(4)).path = "res/image/none.png";
 }
 
 } // namespace
