@@ -6,6 +6,7 @@
 #include "data/CatalogDirs.h"
 #include "demo/DemoContent.h"
 #include "demo/DemoEvents.h"
+#include "demo/DemoMenuContent.h"
 #include "demo/DemoPack.h"
 
 #include <cstdio>
@@ -66,6 +67,7 @@ int main(int argc, char** argv) {
     Demo::DemoDatabase db;
     if (!copyFont(pack, argv[2]) || !Demo::buildResources(pack, db)) return 1;
     Demo::buildRecords(db);
+    if (!Demo::addMenuContent(pack, db)) return 1;
     Demo::buildMaps(db);
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;

@@ -2,6 +2,7 @@
 
 #include "ui/ChoicesWindow.h"
 #include "ui/MenuController.h"
+#include "ui/StatusDigest.h"
 
 namespace Morva::Engine {
 
@@ -13,11 +14,13 @@ namespace Morva::Engine {
 // static: Morva::Engine::MenuController::state
 // static: Morva::Engine::ChoicesWindow::nextPosition
 // static: Morva::Engine::ChoicesWindow::topMarginForMoneyWindow
+// static: Morva::Engine::StatusDigest::sStatusIconImgId
 // clang-format on
 void resetWindowsRunState() {
     MenuController::state = MenuController::State::HIDE;
     ChoicesWindow::nextPosition = ChoicesWindow::SELECTION_POS_CENTER;
     ChoicesWindow::topMarginForMoneyWindow = false;
+    StatusDigest::sStatusIconImgId = -1;
 }
 
 } // namespace Morva::Engine
