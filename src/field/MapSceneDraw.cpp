@@ -12,6 +12,7 @@
 #include "host/Graphics.h"
 #include "host/adapter/Render.h"
 #include "ui/ChoicesWindow.h"
+#include "ui/MenuController.h"
 #include "ui/MessageWindow.h"
 #include "ui/MoneyWindow.h"
 #include "ui/ToastWindow.h"
@@ -49,6 +50,7 @@ void MapScene::Draw() {
     choicesWindow->Draw();
     moneyWindow->Draw();
     shopWindow->Draw();
+    menuWindow->Draw();
     toastWindow->Draw();
     inputStringWindow->Draw();
     trashWindow->Draw();
