@@ -224,6 +224,10 @@ private:
     void updateAskSave();
     void updateExit();
     void updateConfig();
+    // The member the party panel chose (with the decide sound, the main menu hidden), or -1;
+    // its cancel goes back to the main menu.
+    int chosenMember();
+    void backFromMemberChoice();
     // The equipment exchange of the chosen candidate into the slot under the equipment window's
     // cursor; refused with the cancel sound and a toast when the removed item has no room.
     void exchangeEquipment();

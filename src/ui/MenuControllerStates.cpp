@@ -213,30 +213,41 @@ void MenuController::updateItemTarget() {
     }
 }
 
+// ---- Choosing a member ----
+
+int MenuController::chosenMember() {
+    const int r = digest->result;
+    if (r == -2) backFromMemberChoice();
+    if (r < 0) return -1;
+    playSe(&LoadedSe::decide);
+    mainMenu->Hide();
+    return r;
+}
+
+void MenuController::backFromMemberChoice() {
+    // The panel shrinks back to its place beside the main menu.
+    digest->selectable = false;
+    digest->showReturn = false;
+    digest->Resize();
+    mainMenu->Unlock();
+    itemList->Hide();
+    detail->Hide();
+    goToMain();
+}
+
 // ---- Skills ----
 
 void MenuController::updateSkill() {
-    const int r = digest->result;
-    if (r == -2) {
-        digest->selectable = false;
-        digest->showReturn = false;
-        digest->Resize();
-        mainMenu->Unlock();
-        itemList->Hide();
-        detail->Hide();
-        goToMain();
-    } else if (r >= 0) {
-        playSe(&LoadedSe::decide);
-        skillList->heroIndex = r;
-        skillList->Show();
-        mainMenu->Hide();
-        detail->Show();
-        itemNum->Show();
-        itemNum->status = digest.get();
-        itemNum->statusIndex = r;
-        digest->Hide();
-        state = State::SKILLLIST;
-    }
+    const int r = chosenMember();
+    if (r < 0) return;
+    skillList->heroIndex = r;
+    skillList->Show();
+    detail->Show();
+    itemNum->Show();
+    itemNum->status = digest.get();
+    itemNum->statusIndex = r;
+    digest->Hide();
+    state = State::SKILLLIST;
 }
 
 void MenuController::updateSkillList() {
@@ -318,28 +329,19 @@ void MenuController::updateSkillTarget() {
 // ---- Equipment ----
 
 void MenuController::updateEquip() {
-    const int r = digest->result;
-    if (r == -2) {
-        digest->selectable = false;
-        digest->showReturn = false;
-        digest->Resize();
-        mainMenu->Unlock();
-        goToMain();
-    } else if (r >= 0) {
-        playSe(&LoadedSe::decide);
-        mainMenu->Hide();
-        equip->iconDic = itemList->iconDic;
-        equip->heroIndex = r;
-        equip->Show();
-        itemNum->Show();
-        itemNum->showStatusDetail = true;
-        itemNum->status = digest.get();
-        itemNum->statusIndex = r;
-        digest->Hide();
-        detail->Show();
-        detail->detail = "";
-        state = State::EQUIPLIST;
-    }
+    const int r = chosenMember();
+    if (r < 0) return;
+    equip->iconDic = itemList->iconDic;
+    equip->heroIndex = r;
+    equip->Show();
+    itemNum->Show();
+    itemNum->showStatusDetail = true;
+    itemNum->status = digest.get();
+    itemNum->statusIndex = r;
+    digest->Hide();
+    detail->Show();
+    detail->detail = "";
+    state = State::EQUIPLIST;
 }
 
 void MenuController::updateEquipList() {
@@ -458,25 +460,15 @@ void MenuController::exchangeEquipment() {
 // ---- Status ----
 
 void MenuController::updateStatus() {
-    const int r = digest->result;
-    if (r == -2) {
-        mainMenu->Unlock();
-        digest->selectable = false;
-        digest->showReturn = false;
-        digest->Resize();
-        detail->Hide();
-        goToMain();
-    } else if (r >= 0) {
-        playSe(&LoadedSe::decide);
-        mainMenu->Hide();
-        status->iconDic = itemList->iconDic;
-        status->heroIndex = r;
-        status->Show();
-        hint->Show(HintDisplay::HintType::STATUS);
-        digest->Hide();
-        detail->Hide();
-        state = State::STATUSLIST;
-    }
+    const int r = chosenMember();
+    if (r < 0) return;
+    status->iconDic = itemList->iconDic;
+    status->heroIndex = r;
+    status->Show();
+    hint->Show(HintDisplay::HintType::STATUS);
+    digest->Hide();
+    detail->Hide();
+    state = State::STATUSLIST;
 }
 
 void MenuController::updateStatusList() {
