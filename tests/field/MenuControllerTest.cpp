@@ -12,6 +12,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
 #include "publisher/GameAdManager.h"
+#include "ui/DetailWindow.h"
 #include "ui/EquipWindow.h"
 #include "ui/ItemNumWindow.h"
 #include "ui/MainMenu.h"
@@ -132,6 +133,22 @@ TEST(MenuControllerTest, OpensOnCancelHoldsTheFieldAndEveryWayOutGivesItBack) {
         w.openMenu();
         EXPECT_EQ(MenuController::state, State::MAIN);
     }
+}
+
+TEST(MenuControllerTest, TheDetailLineShowsTheMapAndKeepsMoneyAndPlayTimeCurrent) {
+    MenuWorld w;
+    Common::Rom::Glossary& g = w.settings->glossary;
+    g.money = "Money";
+    g.moneyName = "G";
+    g.playTime = "Time";
+    w.party().SetMoney(120);
+    w.openMenu();
+    const Engine::DetailWindow& detail = *w.menu().detail;
+    EXPECT_EQ(detail.detail, "flat");
+    EXPECT_EQ(detail.detail_right, "Money : 120G\nTime " + w.game.data->system->GetPlayTime());
+    w.party().SetMoney(95);
+    w.frames(1);
+    EXPECT_EQ(detail.detail_right.value_or("").substr(0, 13), "Money : 95G\nT");
 }
 
 TEST(MenuControllerTest, ASaveScreenFromAScriptClosesTheMenuAndFromTheMainMenuReturnsToIt) {
