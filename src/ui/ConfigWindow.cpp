@@ -116,7 +116,15 @@ bool ConfigWindow::stepValue(int delta) {
     return true;
 }
 
+void ConfigWindow::trackPointer() {
+    InputCore* input = Input::instance();
+    const bool held = input && input->controller && input->controller->isTouchPressed();
+    pointerReleased = pointerHeld && !held;
+    pointerHeld = held;
+}
+
 void ConfigWindow::UpdateCallback() {
+    trackPointer();
     PagedSelectWindow::UpdateCallback();
     if (returnSelected > 0 || selected < 0 || selected >= SETTING_COUNT ||
         settings.size() < size_t(SETTING_COUNT))
@@ -136,11 +144,7 @@ void ConfigWindow::UpdateCallback() {
 
 void ConfigWindow::editValuesByTouch() {
     InputCore* input = Input::instance();
-    BrisalIO::Controller* controller = input ? input->controller.get() : nullptr;
-    const bool held = controller && controller->isTouchPressed();
-    const bool released = pointerHeld && !held;
-    pointerHeld = held;
-    if (held) {
+    if (pointerHeld && input) {
         BrisalIO::Controller::repeatTouchLeft = false;
         BrisalIO::Controller::repeatTouchRight = false;
         const Vector2 t = input->getTouchPos(0);
@@ -166,7 +170,7 @@ void ConfigWindow::editValuesByTouch() {
                 break;
             }
         }
-    } else if (released) {
+    } else if (pointerReleased) {
         BrisalIO::Controller::repeatTouchLeft = false;
         BrisalIO::Controller::repeatTouchRight = false;
         applyVolumes();

@@ -73,8 +73,11 @@ private:
     // One step of the highlighted row's value; true when it changed.
     bool stepValue(int delta);
 
-    // The primary pointer was held in the last frame (a release is a held pointer gone).
+    // Whether the primary pointer is held in this frame, and went up in it (it was held in the
+    // last one); read once a frame.
+    void trackPointer();
     bool pointerHeld = false;
+    bool pointerReleased = false;
 };
 
 } // namespace Morva::Engine

@@ -93,29 +93,18 @@ void apply(const Plan& plan, Hero& hero) {
     if (plan.curesPoison) hero.statusAilments = hero.statusAilments & ~Ailment::POISON;
 }
 
-Recovery recoveryOf(const Item::Expendable& e) {
-    Recovery r;
-    r.revives = e.recoveryDown;
-    r.hitpoint = e.hitpoint;
-    r.hitpointPercent = e.hitpointPercent;
-    r.magicpoint = e.magicpoint;
-    r.magicpointPercent = e.magicpointPercent;
-    r.curesPoison = e.recoveryPoison;
-    return r;
+// The hit and magic point parts, which items and skill effects name alike.
+template <class Effect>
+Recovery recoveryOf(const Effect& e, bool revives, bool curesPoison, std::int64_t userBonus = 0) {
+    return {revives,   e.hitpoint, e.hitpointPercent, e.magicpoint, e.magicpointPercent,
+            userBonus, curesPoison};
 }
 
 Recovery recoveryOf(const Skill::SkillEffect& f, const Hero* user) {
-    Recovery r;
-    r.revives = f.down;
-    r.hitpoint = f.hitpoint;
-    r.hitpointPercent = f.hitpointPercent;
-    r.magicpoint = f.magicpoint;
-    r.magicpointPercent = f.magicpointPercent;
-    if (user)
-        r.userBonus =
-            percentOf(user->magic, f.hitpoint_magicParcent) + percentOf(user->power, f.hitpoint_powerParcent);
-    r.curesPoison = f.poison;
-    return r;
+    const std::int64_t bonus = user ? percentOf(user->magic, f.hitpoint_magicParcent) +
+                                          percentOf(user->power, f.hitpoint_powerParcent)
+                                    : 0;
+    return recoveryOf(f, f.down, f.poison, bonus);
 }
 
 // Raises one value for good when the item's amount is above 0.
@@ -129,7 +118,7 @@ bool raise(std::int32_t& value, std::int32_t amount) {
 enum class Outcome { Silent, Refused, Used };
 
 Outcome useExpendable(const Scope& scope, const Item::Expendable& e, Hero& hero) {
-    Plan plan = planFor(recoveryOf(e), hero);
+    Plan plan = planFor(recoveryOf(e, e.recoveryDown, e.recoveryPoison), hero);
     if (plan.refused) return Outcome::Silent;
     bool changed = plan.changes();
     apply(plan, hero);

@@ -20,6 +20,7 @@
 #include "platform/RenderTarget.h"
 
 #include "support/GoldenFrame.h"
+#include "support/PaintQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -93,14 +94,7 @@ protected:
     }
 
     // Paints the queue into a target of that size, as the overlay pass of a frame does.
-    Image paint(Platform::RenderTarget& target) {
-        target.bind();
-        target.clear(0, 0, 0, 1);
-        Platform::OverlayQueue queue;
-        BrisalGfx::SpriteBatch::DrawAll(queue, target.width(), target.height());
-        renderer->draw(queue, target);
-        return target.readPixels();
-    }
+    Image paint(Platform::RenderTarget& target) { return Morva::Test::paintQueue(*renderer, target); }
 
     Morva::Test::PackagedFolder game;
     std::unique_ptr<Platform::GraphicsDevice> device;

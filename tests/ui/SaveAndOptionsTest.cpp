@@ -1,16 +1,15 @@
 // The save-slot list, the slot preview and the options window: what each shows, what the keys
 // and taps change, what reaches the store and the player's options, and one painted frame of
 // each against its committed image.
+#include "WindowFrame.h"
 #include "WindowWorld.h"
 
 #include "data/gamedata/GameDataManager.h"
 #include "data/gamedata/Party.h"
 #include "data/rom/Hero.h"
-#include "game/RunState.h"
-#include "platform/GraphicsDevice.h"
+#include "host/adapter/Controller.h"
+#include "host/adapter/Touch.h"
 #include "platform/KeyValueStore.h"
-#include "platform/OverlayRenderer.h"
-#include "platform/RenderTarget.h"
 #include "support/GoldenFrame.h"
 #include "support/SceneWorld.h"
 #include "support/TestFolder.h"
@@ -27,6 +26,7 @@
 namespace Morva::Test {
 namespace {
 
+using BrisalMath::Vector2;
 using Common::GameData::GameDataManager;
 using Common::GameData::SystemData;
 using Engine::ConfigWindow;
@@ -136,6 +136,43 @@ TEST(SaveFileList, ListsFortySlotsWithTheirDatesAndCountsThoseHoldingASave) {
     list.refreshList();
     EXPECT_EQ(list.availableDataCount, 3);
     EXPECT_EQ(list.saveDateList[39], "06/01/26\n12:00:00");
+}
+
+// On the title a tap on the preview, right of the list, confirms the highlighted slot, or backs out
+// from the return box; on the field such a tap does nothing.
+TEST(SaveFileList, OnTheTitleATapOnThePreviewConfirmsTheHighlightedSlot) {
+    SaveWorld w;
+    bool touching = false;
+    BrisalIO::Touch::setPointReader([&](int index) -> BrisalIO::Touch::PointPtr {
+        if (!touching || index != 0) return nullptr;
+        auto point = std::make_shared<BrisalIO::Touch::Point>();
+        point->Id = 0;
+        point->Pos = Vector2(640, 200);
+        return point;
+    });
+    SaveFileList list;
+    list.Initialize(&w.windows.params, 168, 259, 312, 486);
+    SaveWorld::open(list);
+    auto tap = [&] {
+        list.result = -1;
+        touching = true;
+        Input::Update();
+        list.Update();
+        touching = false;
+        Input::Update();
+        list.Update();
+        return list.result;
+    };
+    list.selected = 7;
+    w.scene.game.nowScene = GameMain::Scenes::MAP;
+    EXPECT_EQ(tap(), -1);
+    w.scene.game.nowScene = GameMain::Scenes::TITLE;
+    EXPECT_EQ(tap(), 7);
+    list.returnSelected = 1;
+    w.owner.played.clear();
+    EXPECT_EQ(tap(), -2);
+    EXPECT_EQ(w.owner.played, std::vector<int>{w.owner.se.cancel});
+    BrisalIO::Touch::reset();
 }
 
 // ---- The slot preview ----
@@ -297,43 +334,65 @@ TEST_F(OptionsFixture, RestoreDefaultsWritesTheDefaultsAtOnceAndTheRowsReportThe
     EXPECT_EQ(config.result, -2);
 }
 
+// A finger on the options: the value area of a volume row sets it where the finger is, the arrows
+// step the highlighted value with key repeat while held; the release is heard.
+TEST_F(OptionsFixture, TouchSetsAVolumeWhereTheFingerIsAndTheArrowsStepIt) {
+    bool touching = false;
+    Vector2 at;
+    BrisalIO::Touch::setPointReader([&](int index) -> BrisalIO::Touch::PointPtr {
+        if (!touching || index != 0) return nullptr;
+        auto point = std::make_shared<BrisalIO::Touch::Point>();
+        point->Id = 0;
+        point->Pos = at;
+        return point;
+    });
+    auto frame = [&] {
+        Input::Update();
+        config.Update();
+    };
+    const float L = config.windowPos.x - float(config.innerWidth / 2);
+    const float T = config.windowPos.y - float(config.innerHeight / 2);
+    const float aw = float(config.cursorImgWidth), ah = float(config.cursorImgHeight);
+    const float vx = L + aw + 340, vw = float(config.innerWidth) - 2 * aw - 360;
+    auto rowY = [&](int row) {
+        return T + float(row * (config.itemHeight + 16) + config.itemHeight / 2) + ah / 2;
+    };
+
+    // Three quarters along the sound-effect row's gauge.
+    at = Vector2(vx + vw * 0.75f, rowY(1));
+    touching = true;
+    frame();
+    EXPECT_EQ(config.selected, 1);
+    EXPECT_EQ(config.settings[1], 75);
+    EXPECT_EQ(w.owner.count(w.owner.se.select), 1) << "the list's highlight of the row";
+    touching = false;
+    frame();
+    EXPECT_EQ(w.owner.count(w.owner.se.select), 2) << "the new volume, heard on release";
+
+    // Held on the right arrow: the value steps up while the finger stays.
+    at = Vector2(L + float(config.innerWidth) - aw / 2, rowY(1));
+    touching = true;
+    frame();
+    frame();
+    EXPECT_EQ(config.settings[1], 76);
+    touching = false;
+    frame();
+    EXPECT_FALSE(BrisalIO::Controller::repeatTouchRight);
+    EXPECT_EQ(w.options().seVolume, SystemData::sDefaultSeVolume) << "not applied";
+    BrisalIO::Touch::reset();
+}
+
 // ---- What the player sees ----
 
-class SaveWindowsFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Platform::GraphicsOptions options;
-        options.headless = true;
-        device = Platform::GraphicsDevice::create(options);
-        ASSERT_NE(device, nullptr);
-        world = std::make_unique<SaveWorld>();
-        renderer = std::make_unique<Platform::OverlayRenderer>();
-    }
-    void TearDown() override {
-        renderer.reset();
-        world.reset();
-        Game::resetRunState();
-        device.reset();
-    }
-
+// The windows painted over a plain green ground.
+class SaveWindowsFrame : public WindowFrameTest<SaveWorld> {
 public:
     Platform::Image paint(const std::vector<Engine::CommonWindow*>& windows) {
         Engine::Graphics::DrawFillRect(0, 0, 960, 540, 40, 60, 50, 255, 0);
         for (Engine::CommonWindow* w : windows)
             w->Draw();
-        Platform::RenderTarget& target = device->frame();
-        target.bind();
-        target.clear(0, 0, 0, 1);
-        Platform::OverlayQueue queue;
-        BrisalGfx::SpriteBatch::DrawAll(queue, target.width(), target.height());
-        renderer->draw(queue, target);
-        return target.readPixels();
+        return WindowFrameTest::paint();
     }
-    std::unique_ptr<Platform::GraphicsDevice> device;
-    std::unique_ptr<SaveWorld> world;
-
-protected:
-    std::unique_ptr<Platform::OverlayRenderer> renderer;
 };
 
 const std::string kGoldenDir = std::string(MORVA_SOURCE_DIR) + "/tests/ui/golden/";

@@ -4,13 +4,10 @@
 //
 // MORVA_UPDATE_GOLDEN=1 writes the committed image anew instead of comparing with it
 // (support/GoldenFrame.h).
+#include "WindowFrame.h"
 #include "WindowWorld.h"
 
 #include "battle/BattlePlayerData.h"
-#include "game/RunState.h"
-#include "platform/GraphicsDevice.h"
-#include "platform/OverlayRenderer.h"
-#include "platform/RenderTarget.h"
 #include "ui/CharacterFaceImageDrawer.h"
 #include "ui/ChoiceWindowDrawer.h"
 #include "ui/ChoicesWindow.h"
@@ -54,26 +51,7 @@ Image facePicture() {
     return image;
 }
 
-class WindowGalleryTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        Platform::GraphicsOptions options;
-        options.headless = true;
-        device = Platform::GraphicsDevice::create(options);
-        ASSERT_NE(device, nullptr);
-        world = std::make_unique<WindowWorld>();
-        renderer = std::make_unique<Platform::OverlayRenderer>();
-    }
-    void TearDown() override {
-        renderer.reset();
-        world.reset();
-        Game::resetRunState();
-        device.reset();
-    }
-    std::unique_ptr<Platform::GraphicsDevice> device;
-    std::unique_ptr<WindowWorld> world;
-    std::unique_ptr<Platform::OverlayRenderer> renderer;
-};
+using WindowGalleryTest = WindowFrameTest<WindowWorld>;
 
 TEST_F(WindowGalleryTest, TheEventAndBattleWindowsMatchTheirCommittedImage) {
     ASSERT_NE(device, nullptr);
@@ -155,13 +133,7 @@ TEST_F(WindowGalleryTest, TheEventAndBattleWindowsMatchTheirCommittedImage) {
     money.Draw();
     toast.Draw();
 
-    Platform::RenderTarget& target = device->frame();
-    target.bind();
-    target.clear(0, 0, 0, 1);
-    Platform::OverlayQueue queue;
-    BrisalGfx::SpriteBatch::DrawAll(queue, target.width(), target.height());
-    renderer->draw(queue, target);
-    const Image frame = target.readPixels();
+    const Image frame = paint();
 
     MORVA_EXPECT_GOLDEN_FRAME(frame, kGolden, "window_gallery");
 }
