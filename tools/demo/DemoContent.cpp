@@ -454,15 +454,6 @@ const GlossaryRow kGlossary[] = {
     {&Rom::Glossary::se, "Sounds"},
 };
 
-template <class T> T& addRecord(DatabaseFile& file, int id, const std::string& name) {
-    auto record = std::make_unique<T>();
-    record->guId = demoId(id);
-    record->name = name;
-    T& ref = *record;
-    file.records.push_back(std::move(record));
-    return ref;
-}
-
 void addSettings(DemoDatabase& db) {
     auto& s = addRecord<GameSettings>(db.settings, Ids::SETTINGS, "Morva Demo");
     s.description = "A small game that shows what the runtime plays.";

@@ -112,6 +112,16 @@ struct DemoDatabase {
     std::vector<DatabaseFile*> files();
 };
 
+// A new record of kind T with the demo id and the name, appended to the file; the file owns it.
+template <class T> T& addRecord(DatabaseFile& file, int id, const std::string& name) {
+    auto record = std::make_unique<T>();
+    record->guId = demoId(id);
+    record->name = name;
+    T& ref = *record;
+    file.records.push_back(std::move(record));
+    return ref;
+}
+
 // Generates every resource file into the pack and adds the resource records. False when a file
 // cannot be made or written.
 bool buildResources(DemoPack& pack, DemoDatabase& db);

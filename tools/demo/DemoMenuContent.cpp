@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace Morva::Demo {
 
@@ -170,15 +171,6 @@ bool addPicture(DemoPack& pack, const std::string& file, const Image& image) {
 
 // ---- Records ----
 
-template <class T> T& addRecord(DatabaseFile& file, int id, const std::string& name) {
-    auto record = std::make_unique<T>();
-    record->guId = demoId(id);
-    record->name = name;
-    T& ref = *record;
-    file.records.push_back(std::move(record));
-    return ref;
-}
-
 Rom::Item& addItem(DemoDatabase& db, int id, const char* name, const char* description, int price,
                    std::uint8_t iconX, std::uint8_t iconY, Rom::ItemType type) {
     auto& item = addRecord<Rom::Item>(db.items, id, name);
@@ -331,30 +323,15 @@ bool addHeroFaces(DemoPack& pack, DemoDatabase& db) {
     return true;
 }
 
-// The texts the pause menu, its screens and its save and options windows read. A text another
-// part of the demo has set already is kept.
-struct MenuText {
-    std::string Rom::Glossary::*field;
-    const char* text;
-};
-const MenuText kMenuTexts[] = {
-    {&Rom::Glossary::item, "Items"},
-    {&Rom::Glossary::skill, "Skills"},
-    {&Rom::Glossary::equipment, "Equipment"},
-    {&Rom::Glossary::status, "Status"},
-    {&Rom::Glossary::save, "Save"},
-    {&Rom::Glossary::exit, "Quit"},
-    {&Rom::Glossary::config, "Settings"},
+// The texts the pause menu, its screens and its save and options windows read beyond those the
+// demo's settings already have. A text another part of the demo has set already is kept.
+const std::pair<std::string Rom::Glossary::*, const char*> kMenuTexts[] = {
     {&Rom::Glossary::close, "Close"},
     {&Rom::Glossary::noItem, "No items"},
     {&Rom::Glossary::noSkill, "No skills"},
     {&Rom::Glossary::holdNum, "Held"},
     {&Rom::Glossary::use, "Use"},
     {&Rom::Glossary::throwaway, "Discard"},
-    {&Rom::Glossary::level, "Lv"},
-    {&Rom::Glossary::hp, "HP"},
-    {&Rom::Glossary::mp, "MP"},
-    {&Rom::Glossary::exp, "Exp"},
     {&Rom::Glossary::nextLevel, "Next level"},
     {&Rom::Glossary::ailments, "State"},
     {&Rom::Glossary::normal, "Normal"},
@@ -380,23 +357,17 @@ const MenuText kMenuTexts[] = {
     {&Rom::Glossary::armor, "Armour"},
     {&Rom::Glossary::accessory, "Accessory"},
     {&Rom::Glossary::expendableItem, "Item"},
-    {&Rom::Glossary::skillCostStr, "{0} {1}"},
     {&Rom::Glossary::decide, "Decide"},
     {&Rom::Glossary::moveCursor, "Move"},
     {&Rom::Glossary::changeCharacter, "Change hero"},
     {&Rom::Glossary::changeSetting, "Change"},
     {&Rom::Glossary::battle_cancel, "Back"},
     {&Rom::Glossary::money, "Money"},
-    {&Rom::Glossary::moneyName, "G"},
     {&Rom::Glossary::playTime, "Play time"},
     {&Rom::Glossary::saveData, "Save data"},
     {&Rom::Glossary::saved, "Saved."},
     {&Rom::Glossary::askOverwrite, "Overwrite this save?"},
     {&Rom::Glossary::askExitGame, "Return to the title?"},
-    {&Rom::Glossary::yes, "Yes"},
-    {&Rom::Glossary::no, "No"},
-    {&Rom::Glossary::bgm, "Music"},
-    {&Rom::Glossary::se, "Sounds"},
     {&Rom::Glossary::message_speed, "Message speed"},
     {&Rom::Glossary::message_moment, "Instant"},
     {&Rom::Glossary::message_fast, "Fast"},
@@ -418,8 +389,8 @@ void addMenuTexts(DemoDatabase& db) {
     for (const auto& record : db.settings.records) {
         auto* settings = dynamic_cast<GameSettings*>(record.get());
         if (!settings) continue;
-        for (const MenuText& row : kMenuTexts)
-            if ((settings->glossary.*row.field).empty()) settings->glossary.*row.field = row.text;
+        for (const auto& [field, text] : kMenuTexts)
+            if ((settings->glossary.*field).empty()) settings->glossary.*field = text;
         // Enough in the bag to fill a page and a half of the item list and show each kind.
         using namespace MenuIds;
         for (const auto& [id, num] : {std::pair{ITEM_POTION, 3},
