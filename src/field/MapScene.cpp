@@ -7,6 +7,7 @@
 #include "data/gamedata/Party.h"
 #include "data/resource/Bgm.h"
 #include "data/resource/Bgs.h"
+#include "data/resource/Character.h"
 #include "data/resource/Window.h"
 #include "field/MapBillboard.h"
 #include "field/MapCharacter.h"
@@ -65,6 +66,12 @@ MapScene::MapScene(GameMain* owner)
         choicesWindow->Initialize(choices, choicesImg, selected, selectedImg);
         moneyWindow->Initialize(menu, menuImg);
         toastWindow->Initialize(menu, menuImg);
+        auto* unselected = catalog->getItemFromName<Common::Resource::Window>("default_selectable");
+        const int unselectedImg = unselected ? Graphics::LoadImage(unselected->path, 0, 0) : -1;
+        menuWindow->Initialize(menu, menuImg, selected, selectedImg, unselected, unselectedImg,
+                               catalog->getItemFromGuid<Common::Resource::Character>(gs->scrollIcon));
+    } else {
+        menuWindow->Initialize(nullptr, -1, nullptr, -1, nullptr, -1, nullptr);
     }
     Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
     battleSequenceManager = std::make_unique<BattleSequenceManager>(owner->catalog, party);
@@ -88,6 +95,7 @@ void MapScene::Reset() {
     changeRoutine = {};
     if (mapDrawer) mapDrawer->Reset();
     menuWindow->goToClose();
+    menuWindow->Reset();
     exclusiveRunner = nullptr;
     currentScriptRunner = nullptr;
     runnerDic.Clear();

@@ -12,6 +12,7 @@
 #include "host/Graphics.h"
 #include "host/adapter/Render.h"
 #include "ui/ChoicesWindow.h"
+#include "ui/MenuController.h"
 #include "ui/MessageWindow.h"
 #include "ui/MoneyWindow.h"
 #include "ui/ToastWindow.h"
@@ -52,6 +53,7 @@ void MapScene::Draw() {
     choicesWindow->Draw();
     moneyWindow->Draw();
     shopWindow->Draw();
+    menuWindow->Draw();
     toastWindow->Draw();
     inputStringWindow->Draw();
     trashWindow->Draw();

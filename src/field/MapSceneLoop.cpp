@@ -161,7 +161,8 @@ void MapScene::updateWindows() {
 void MapScene::updateMenuKey() {
     const bool available = owner->data && owner->data->system && owner->data->system->menuAvailable;
     if (available && !playerLocked.isLocked() && !(hero && hero->IsMoving()) && !menuWindow->isVisible() &&
-        !isBattle && Input::KeyTest(Input::StateType::TRIGGER, Input::KeyStates::CANCEL))
+        !menuWindow->IsClosing() && !isBattle &&
+        Input::KeyTest(Input::StateType::TRIGGER, Input::KeyStates::CANCEL))
         menuWindow->Show();
 }
 

@@ -15,7 +15,9 @@
 #include <vector>
 
 namespace Morva::Common {
+namespace Resource {
 class ResourceItem;
+}
 namespace Rom {
 class GameSettings;
 }
@@ -30,14 +32,14 @@ class WindowOwner;
 
 // The image of one party member for the status panes.
 struct CommonWindowImageInstance {
-    void ChangeGraphic(Common::ResourceItem* grp, int id) {
+    void ChangeGraphic(Common::Resource::ResourceItem* grp, int id) {
         image = grp;
         imgId = id;
     }
     void Reset() {}
 
     std::int32_t imgId = -1;
-    Common::ResourceItem* image = nullptr;
+    Common::Resource::ResourceItem* image = nullptr;
 };
 
 // Declared outside CommonWindow so that headers below the window layer can name it.

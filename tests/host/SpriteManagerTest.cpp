@@ -326,6 +326,14 @@ TEST_F(SpriteManagerTest, SaveKeepsScriptSlotsAsPicturesWithAMovesTargetAndLoadS
 }
 
 TEST_F(SpriteManagerTest, SlotsOutsideTheLayerAreEmpty) {
+    // The field's own windows hold images already: count every load from here on.
+    auto loads = [] {
+        int sum = 0;
+        for (int id = 1; id < 256; ++id)
+            sum += Graphics::GetRefCount(id);
+        return sum;
+    };
+    const int before = loads();
     for (int slot : {-1, SpriteManager::MAX_SPRITE}) {
         SCOPED_TRACE(slot);
         sp().ShowPicture(slot, w.picture->guId, 100, WHITE, 0, 1, 2, false);
@@ -342,7 +350,7 @@ TEST_F(SpriteManagerTest, SlotsOutsideTheLayerAreEmpty) {
         EXPECT_EQ(sp().GetColor(slot), ColorValue());
         EXPECT_TRUE(sp().GetImageGuid(slot).isEmpty());
     }
-    EXPECT_EQ(Graphics::GetRefCount(1), 0) << "nothing was loaded";
+    EXPECT_EQ(loads(), before) << "nothing was loaded";
 }
 
 // The demo's field shows a script picture between the map and the screen colour, and a loaded

@@ -1,0 +1,102 @@
+// The demo game saved through its pause menu and loaded again: the menu's save screen writes
+// slot 3, its exit entry returns to the title, and the game main object's load of slot 3 brings
+// back the same party, switches and place.
+#include "GameHarness.h"
+
+#include "data/gamedata/GameDataManager.h"
+#include "data/gamedata/Hero.h"
+#include "data/gamedata/Party.h"
+#include "data/gamedata/SystemData.h"
+#include "field/MapCharacter.h"
+#include "field/MapScene.h"
+#include "platform/InputDevices.h"
+#include "publisher/GameAdManager.h"
+#include "ui/MenuController.h"
+#include "ui/SelectWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace Morva::Host::Testing {
+namespace {
+
+using Engine::GameMain;
+using Engine::MenuController;
+using State = MenuController::State;
+
+void key(const std::string& name, bool down) {
+    Platform::InputEvent e;
+    e.device = Platform::InputEvent::Device::Key;
+    e.state = down ? Platform::InputEvent::State::Down : Platform::InputEvent::State::Up;
+    e.name = name;
+    Platform::InputDevices::apply(e);
+}
+
+// Presses and releases the key `times` times, then lets the windows' animations end.
+void press(GameHarness& run, const std::string& name, int times = 1) {
+    for (int i = 0; i < times; ++i) {
+        key(name, true);
+        run.frame();
+        key(name, false);
+        run.frame();
+    }
+    run.frames(12);
+}
+
+TEST(MenuSaveRoundTrip, ASaveMadeThroughTheMenuLoadsBackAfterTheTitle) {
+    GameHarness run({"/SkipLogo", "/SkipTitle"});
+    ASSERT_TRUE(run.runUntil(GameMain::Scenes::MAP, 900));
+    run.frames(30);
+    GameMain& game = *run.game();
+    Engine::MapScene* field = game.mapScene.get();
+    ASSERT_TRUE(field && field->GetHero() && !field->isLoading);
+
+    Common::GameData::Party& party = *game.data->party;
+    party.SetMoney(1234);
+    party.members[0]->hitpoint = 7;
+    game.data->system->SetSwitch(5, true);
+    field->GetHero()->x = 4.5f;
+    field->GetHero()->z = 6.5f;
+    const std::int64_t ads = com::varnok::playforge::GameAdManager::Instance().interstitialCount();
+
+    press(run, "X");
+    ASSERT_EQ(MenuController::state, State::MAIN);
+    press(run, "Down", 4);
+    press(run, "Z");
+    ASSERT_EQ(MenuController::state, State::SAVE);
+    press(run, "Down", 3);
+    press(run, "Z");
+    EXPECT_TRUE(run.store().has(Common::GameData::GameDataManager::GetDataPath(3)));
+    run.frames(200); // the saved toast
+    press(run, "X");
+    ASSERT_EQ(MenuController::state, State::MAIN);
+    press(run, "Down"); // the cursor stayed on save: exit is below it
+    press(run, "Z");
+    ASSERT_EQ(MenuController::state, State::EXIT);
+    EXPECT_EQ(field->menuWindow->ask->selected, 1) << "the question starts on no";
+    press(run, "Left");
+    press(run, "Z");
+    EXPECT_EQ(MenuController::state, State::HIDE);
+    EXPECT_EQ(game.getScenes(), GameMain::Scenes::TITLE);
+    EXPECT_EQ(com::varnok::playforge::GameAdManager::Instance().interstitialCount(), ads + 2)
+        << "one after the save, one after the return to the title";
+
+    party.SetMoney(1);
+    game.DoLoad(3);
+    game.ChangeScene(GameMain::Scenes::MAP);
+    ASSERT_TRUE(run.runUntil(GameMain::Scenes::MAP));
+    run.frames(60);
+    Engine::MapScene* loaded = game.mapScene.get();
+    ASSERT_TRUE(loaded && loaded->GetHero());
+    EXPECT_EQ(game.data->party->GetMoney(), 1234);
+    EXPECT_EQ(game.data->party->members[0]->hitpoint, 7);
+    EXPECT_TRUE(game.data->system->GetSwitch(5));
+    EXPECT_EQ(int(loaded->GetHero()->x), 4);
+    EXPECT_EQ(int(loaded->GetHero()->z), 6);
+    EXPECT_EQ(loaded->playerLocked.value(), 0) << "the menu's lock did not travel into the save";
+    Platform::InputDevices::reset();
+}
+
+} // namespace
+} // namespace Morva::Host::Testing
