@@ -84,12 +84,12 @@ const std::vector<Line> kChestClosedTalk = {
     {FuncType::SWITCH, {num(kSwitchChestOpened), num(0)}},
 };
 
-// Third-person camera shots: vertical and horizontal angle, field of view and distance (each
-// x 1000), the time in ms and the turn rule (0: the shorter way). The first is the game's usual
-// view, the second the same turned a quarter round the traveller's trick.
+// Third-person camera shots: vertical and horizontal angle (each x 1000) at the game's field of
+// view and distance, over 800 ms, turning the shorter way (rule 0). The lakeside's view looks
+// down at 48 degrees facing north; the trick turns it a quarter round and lower.
 Line cameraShot(std::int32_t xangle, std::int32_t yangle) {
     return {FuncType::CAMERA,
-            {num(0), num(xangle * 1000), num(yangle * 1000), num(7000), num(30000), num(800), num(0)}};
+            {num(0), num(xangle * 1000), num(yangle * 1000), num(3500), num(70000), num(800), num(0)}};
 }
 
 // The traveller shows a trick: a step aside and back, the camera turning round, the ground
@@ -100,7 +100,7 @@ const std::vector<Line> kTravellerTalk = {
     {FuncType::WALK, {num(2), num(1), num(0), num(1), num(0)}},
     {FuncType::WALK, {num(3), num(1), num(0), num(1), num(0)}},
     {FuncType::ROTATE, {num(5)}}, // toward the hero
-    cameraShot(-30, 69),
+    cameraShot(-30, 90),
     // Shake (time, strength, wait) and flash (time).
     {FuncType::SCREEN_SHAKE, {num(500), num(1), num(1)}},
     {FuncType::SCREEN_FLASH, {num(400)}},
@@ -115,7 +115,7 @@ const std::vector<Line> kTravellerTalk = {
     {FuncType::SPHIDE, {num(1), num(1)}},
     // The burst on this event (target 0).
     {FuncType::EFFECT, {num(0), ref(Ids::EFFECT_BURST)}},
-    cameraShot(-19, 339),
+    cameraShot(-48, 0),
     message("Ta-da!"),
 };
 
@@ -129,7 +129,7 @@ const std::vector<Line> kDoorTouch = {
     {FuncType::PLAYSE, {ref(Ids::SE_DECIDE)}},
     {FuncType::SCREEN_FADE, {num(300), num(1), num(1)}},
     {FuncType::SWITCH, {num(kSwitchThroughADoor), num(0)}},
-    {FuncType::PLMOVE, {ref(Ids::MAP_CELLAR), num(3), num(6), num(1)}},
+    {FuncType::PLMOVE, {ref(Ids::MAP_CELLAR), num(3), num(5), num(1)}},
     {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
     {FuncType::ELSE, {}},
     message("The door is locked."),
@@ -139,7 +139,7 @@ const std::vector<Line> kDoorTouch = {
 const std::vector<Line> kCellarDoorTouch = {
     {FuncType::SCREEN_FADE, {num(300), num(1), num(1)}},
     {FuncType::SWITCH, {num(kSwitchThroughADoor), num(0)}},
-    {FuncType::PLMOVE, {ref(Ids::MAP_START), num(15), num(1), num(2)}},
+    {FuncType::PLMOVE, {ref(Ids::MAP_START), num(15), num(2), num(2)}},
     {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
 };
 
@@ -412,7 +412,7 @@ MapPlan startMap(RecordList& records) {
     map.fog[2] = 0.72f;
     map.fog[3] = 1;
     map.events = {{addEvent(records, kStartEvents[0]), 12, 14}, {addEvent(records, kStartEvents[1]), 20, 15},
-                  {addEvent(records, kStartEvents[2]), 15, 0},  {addEvent(records, kStartEvents[3]), 10, 12},
+                  {addEvent(records, kStartEvents[2]), 15, 1},  {addEvent(records, kStartEvents[3]), 10, 12},
                   {addEvent(records, kStartEvents[4]), 1, 30},  {addEvent(records, kStartEvents[5]), 22, 22}};
     return map;
 }
@@ -431,7 +431,7 @@ MapPlan cellarMap(RecordList& records) {
             map.chips.push_back(edge ? kWall : kStone);
             map.heights.push_back(edge ? 3 : 1);
         }
-    map.events = {{addEvent(records, kCellarEvents[0]), 3, 7}, {addEvent(records, kCellarEvents[1]), 6, 1}};
+    map.events = {{addEvent(records, kCellarEvents[0]), 3, 6}, {addEvent(records, kCellarEvents[1]), 6, 1}};
     return map;
 }
 
