@@ -1,0 +1,137 @@
+// Whole headless frames of a recorded talk with the demo's guide (tools/demo/guide_story.txt), as
+// `morva --input` plays it: the guide's choices over its greeting, and the story that the guide's
+// tale starts, with Aldo and Mira's dialogue and the chapter's caption. Each frame is compared
+// with its committed image (MORVA_UPDATE_GOLDEN=1 writes them anew), and the windows, texts and
+// pictures a player reads in it are checked on the field.
+#include "field/StartMap.h"
+#include "support/GoldenFrame.h"
+
+#include "data/gamedata/GameDataManager.h"
+#include "data/gamedata/SystemData.h"
+#include "field/MapScene.h"
+#include "host/SpriteManager.h"
+#include "platform/InputDevices.h"
+#include "platform/InputRecording.h"
+#include "platform/OverlayRenderer.h"
+#include "platform/Random.h"
+#include "ui/ChoicesWindow.h"
+#include "ui/MessageWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Morva::Host::Testing {
+namespace {
+
+using Engine::SpriteManager;
+
+const std::string kGoldenDir = std::string(MORVA_SOURCE_DIR) + "/tests/field/golden/";
+const std::string kTalk = std::string(MORVA_SOURCE_DIR) + "/tools/demo/guide_story.txt";
+
+// The frames looked at: the choices open over the greeting; the first line of the dialogue.
+constexpr int kChoicesFrame = 760;
+constexpr int kDialogueFrame = 1000;
+constexpr int kLastFrame = 1300;
+
+// What one frame showed: its picture, its texts, and the windows and pictures that stood.
+struct Shot {
+    Platform::Image frame;
+    std::vector<std::string> texts;
+    bool choices = false;
+    int selected = -1;
+    bool message = false;
+    bool speakers = false;
+};
+
+bool showsText(const Shot& shot, const std::string& text) {
+    for (const std::string& t : shot.texts)
+        if (t.find(text) != std::string::npos) return true;
+    return false;
+}
+
+struct TalkRun {
+    std::map<int, Shot> shots;
+    bool storySeen = false;
+};
+
+TalkRun replayTalk() {
+    Platform::Random::setDefaultSeed(29);
+    GameHarness game;
+    TalkRun run;
+    if (!game.hasDevice()) return run;
+    std::string error;
+    auto events = Platform::InputRecording::load(kTalk, error);
+    EXPECT_TRUE(events) << error;
+    if (!events) return run;
+    Platform::InputReplay replay(std::move(*events));
+    for (int frame = 0; frame <= kLastFrame; ++frame) {
+        for (const Platform::InputEvent& e : replay.take(static_cast<std::uint64_t>(frame)))
+            Platform::InputDevices::apply(e);
+        game.frame();
+        if (frame != kChoicesFrame && frame != kDialogueFrame) continue;
+        Engine::MapScene* field = game.game() ? game.game()->mapScene.get() : nullptr;
+        if (!field) continue;
+        Shot& shot = run.shots[frame];
+        Platform::OverlayRenderer overlay;
+        overlay.draw(game.lastOverlay, game.device()->frame());
+        shot.frame = game.device()->readFrame();
+        // The window's text as far as it has been typed, and the options of the choices.
+        shot.texts.push_back(field->messageWindow->messageText);
+        for (const std::string& option : field->choicesWindow->choices)
+            shot.texts.push_back(option);
+        shot.choices = field->choicesWindow->IsActive();
+        shot.selected = field->choicesWindow->nowSelected;
+        shot.message = field->messageWindow->isVisible();
+        SpriteManager& pictures = field->GetSpriteManager();
+        shot.speakers = pictures.isVisible(SpriteManager::DIALOGUE_SPRITE_A) &&
+                        pictures.isVisible(SpriteManager::DIALOGUE_SPRITE_B);
+    }
+    run.storySeen = game.game() && game.game()->data->system->GetSwitch(2);
+    Platform::InputDevices::reset();
+    return run;
+}
+
+// One replay for every frame looked at: the recorded run is long.
+class RecordedStory : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { run = new TalkRun(replayTalk()); }
+    static void TearDownTestSuite() {
+        delete run;
+        run = nullptr;
+    }
+    void SetUp() override {
+        if (run->shots.empty()) GTEST_SKIP() << "no graphics device";
+    }
+    static const Shot& shot(int frame) { return run->shots.at(frame); }
+    static inline TalkRun* run = nullptr;
+};
+
+TEST_F(RecordedStory, TheGuidesGreetingStandsUnderItsThreeChoicesWithTheFirstMarked) {
+    const Shot& choices = shot(kChoicesFrame);
+    EXPECT_TRUE(choices.message);
+    EXPECT_TRUE(choices.choices);
+    EXPECT_EQ(choices.selected, 0);
+    EXPECT_TRUE(showsText(choices, "Welcome to the lake, traveller."));
+    for (const char* option : {"Tell me about this place", "Who made this place?", "Goodbye"})
+        EXPECT_TRUE(showsText(choices, option)) << option;
+    MORVA_EXPECT_GOLDEN_FRAME(choices.frame, kGoldenDir + "story_choices.png", "story_choices");
+}
+
+TEST_F(RecordedStory, AldoSpeaksWithMirasPictureAcrossFromHim) {
+    const Shot& dialogue = shot(kDialogueFrame);
+    EXPECT_TRUE(dialogue.message);
+    EXPECT_FALSE(dialogue.choices);
+    EXPECT_TRUE(dialogue.speakers);
+    EXPECT_TRUE(showsText(dialogue, "Aldo: A chest by the water"));
+    MORVA_EXPECT_GOLDEN_FRAME(dialogue.frame, kGoldenDir + "story_dialogue.png", "story_dialogue");
+}
+
+TEST_F(RecordedStory, TheStoryPlaysToItsEnd) {
+    EXPECT_TRUE(run->storySeen);
+}
+
+} // namespace
+} // namespace Morva::Host::Testing
