@@ -3,9 +3,9 @@
 // GAME is a game folder or zip (the demo: build/demo); MAP and EVENT are a record's name or GUID;
 // PAGE counts the event's pages from 1 (1 when left out). The game boots into a new game as the
 // program does, the field changes to MAP with the hero on (X, Z) (by default the cell south of
-// the event, facing it), and the page's script runs alone: no other event's script runs while it
-// does. Decide is pressed for the player every 20 frames while the script runs, so that its
-// messages go on; a choice is answered with option N (counted from 0, default 0).
+// the event, or north of it on the map's last row, facing it), and the page's script runs alone: no other
+// event's script runs while it does. Decide is pressed for the player every 20 frames while the script runs,
+// so that its messages go on; a choice is answered with option N (counted from 0, default 0).
 //
 // Each frame in which something happened is printed: the lines the script ran (line number and
 // command kind), the switches, variables and string variables that changed (game-wide and the
@@ -208,14 +208,6 @@ std::vector<std::string> changes(const Snapshot& before, const Snapshot& after) 
 
 // ---- The host around the game ----
 
-class FixedDisplay : public Engine::HostDisplay {
-public:
-    int screenWidth() const override { return 960; }
-    int screenHeight() const override { return 540; }
-    void setTargetFrameRate(int) override {}
-    void setResolution(int, int, bool, int) override {}
-};
-
 void frame() {
     Host::updateFrame(kFrame);
     Platform::OverlayQueue queue;
@@ -281,7 +273,7 @@ int run(const Options& o) {
     Platform::KeyValueStore store;
     store.open(storeFile.string());
     com::varnok::playforge::PlayforgeHost::setKeyValueStore(&store);
-    FixedDisplay display;
+    Engine::FixedDisplay display;
     Engine::HostResolution::setDisplay(&display);
     Engine::GameMain::setProcessArguments({"/SkipTitle"});
     // As a headless run of the program: work is counted instead of time, so runs repeat.
@@ -335,8 +327,10 @@ int run(const Options& o) {
         return finish(1);
     }
 
-    // Onto the map, the hero on the cell south of the event facing it unless told otherwise.
-    const std::pair<int, int> at = o.at.value_or(std::make_pair(placed->x, placed->y + 1));
+    // Onto the map, the hero on the cell south of the event facing it (north of it on the map's
+    // last row) unless told otherwise.
+    const bool fromNorth = placed->y + 1 >= map->Height();
+    const std::pair<int, int> at = o.at.value_or(std::make_pair(placed->x, placed->y + (fromNorth ? -1 : 1)));
     MapScene::ChangeMapParams p = MapScene::ChangeMapParams::defaultParams;
     p.guid = map->guId;
     p.x = at.first;
@@ -348,7 +342,7 @@ int run(const Options& o) {
         std::fprintf(stderr, "script_run: the event %s is not on the field\n", event->name.c_str());
         return finish(1);
     }
-    if (!o.at) field->GetHero()->setDirection(0, true, true);
+    if (!o.at) field->GetHero()->setDirection(fromNorth ? 1 : 0, true, true);
 
     // The page's script on its own runner, the only one that runs.
     auto owned = std::make_unique<ScriptRunner>(field, chr, script);
