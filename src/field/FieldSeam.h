@@ -13,7 +13,7 @@
 // points here too; until those land they do nothing (no battle stage, nothing to prepare).
 //
 // Sections: colours; windows; map and scene; exclusivity and availability; screen; characters;
-// battle and game over; camera, player and followers.
+// battle and game over; camera, player and followers; graphics, transfers and effects.
 #include "data/Guid.h"
 #include "data/rom/Map.h"
 #include "game/GameMain.h"
@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ class GameOverSettings;
 
 namespace Morva::Engine {
 
+class EffectDrawer;
 class MapCharacter;
 class ScriptRunner;
 
@@ -240,6 +242,29 @@ public:
     virtual void setPosition(MapCharacter* chr, int x, int z) = 0;
     // The current map's GUID; empty before a map is entered.
     virtual Common::Guid currentMapGuid() = 0;
+
+    // ---- Graphics, transfers and effects (the character and effect commands) ----
+
+    // The map a transfer goes to: the map record that guid names, else the map that places the
+    // event chr carries; the empty GUID when neither is found.
+    virtual Common::Guid transferMapGuid(const Common::Guid& /*guid*/, const MapCharacter* /*chr*/) {
+        return {};
+    }
+    // Gives the character the graphic resource with that GUID (a GUID naming no resource gives
+    // it none); nothing when it shows that resource already, or for null.
+    virtual void ChangeGraphic(MapCharacter* /*chr*/, const Common::Guid& /*guid*/) {}
+    // The GUID of the graphic the character shows; empty for none or null.
+    virtual Common::Guid graphicGuidOf(const MapCharacter* /*chr*/) { return {}; }
+    // The pause menu reloads the party's faces.
+    virtual void RefreshPartyChr() {}
+    // The centre of the picture in that slot; false when the slot is empty.
+    virtual bool GetSpritePos(int /*spriteid*/, int& /*x*/, int& /*y*/) { return false; }
+    // Draws the effect player's current frame at (x, y) in this frame's 2D pass.
+    virtual void PushEffectDrawEntry(std::shared_ptr<EffectDrawer> /*efDrawer*/, int /*x*/, int /*y*/) {}
+    // While an effect plays on a character it is drawn in the effect's colour (use) and as a
+    // hero symbol; nothing for null.
+    virtual void setOverrideColor(MapCharacter* /*chr*/, bool /*use*/, Color /*color*/) {}
+    virtual void setMapHeroSymbol(MapCharacter* /*chr*/, bool /*on*/) {}
 };
 
 } // namespace Morva::Engine

@@ -41,6 +41,7 @@ namespace Morva::Engine {
 
 class BattleSequenceManager;
 class ChoicesWindow;
+class EffectDrawer;
 class MapCharacter;
 class MapData;
 class MapEngine;
@@ -377,6 +378,29 @@ public:
     int keyInputState(int key) override;
     float characterHeight(const MapCharacter* chr) override;
 
+    // ---- Graphics, transfers and effects (MapSceneCharacters.cpp) ----
+
+    Common::Guid transferMapGuid(const Common::Guid& guid, const MapCharacter* chr) override;
+    void ChangeGraphic(MapCharacter* chr, const Common::Guid& guid) override;
+    Common::Guid graphicGuidOf(const MapCharacter* chr) override;
+    // A new hero character from the party's leader, on the old one's cell, height and facing and
+    // with its hide causes, and new followers; nothing without a hero.
+    void RefreshHeroMapChr() override;
+    void RefreshPartyChr() override;
+    bool GetSpritePos(int spriteid, int& x, int& y) override;
+    void PushEffectDrawEntry(std::shared_ptr<EffectDrawer> efDrawer, int x, int y) override;
+    void setOverrideColor(MapCharacter* chr, bool use, Color color) override;
+    void setMapHeroSymbol(MapCharacter* chr, bool on) override;
+
+    // An effect player queued for this frame's 2D pass, at screen pixels (x, y).
+    struct EffectDrawEntry {
+        std::shared_ptr<EffectDrawer> efDrawer;
+        int x = 0;
+        int y = 0;
+    };
+    // Drawn last pushed first, over the pictures 0..999 and under the screen colour.
+    std::vector<EffectDrawEntry> effectDrawEntries;
+
     // ---- Fields ----
 
     std::unique_ptr<MenuController> menuWindow;
@@ -484,6 +508,10 @@ private:
     // What the change drops of the old map: its characters (not the common-event carriers) and
     // their runners (not the one to keep), the locks, exclusivity and the pictures.
     void dropOldMap();
+    // Whether a registered runner names the character as its own or as its caller.
+    bool isNamedByRunner(const MapCharacter* chr) const;
+    // Draws the queued effect players, last pushed first, and empties the queue.
+    void drawEffectEntries();
 
     // Characters of the old map that a runner still names (see dropOldMap); not on the field.
     std::vector<std::unique_ptr<MapCharacter>> detachedCharacters;

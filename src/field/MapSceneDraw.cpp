@@ -1,6 +1,6 @@
 // The field scene's drawing: the 3D map with its characters through the camera's matrices
-// (MapSceneCamera.cpp), the poison effect over the hero, the pictures, the screen colour and the
-// windows.
+// (MapSceneCamera.cpp), the poison effect over the hero, the pictures, the scripts' effects, the
+// screen colour and the windows.
 #include "data/Catalog.h"
 #include "data/rom/Event.h"
 #include "field/MapBillboard.h"
@@ -40,9 +40,12 @@ void MapScene::Draw() {
         }
         mapEngine->draw();
         spManager->Draw(0, SpriteManager::SYSTEM_SPRITE_INDEX);
+        drawEffectEntries();
         Graphics::DrawFillRect(0, 0, vw, vh, screenColor.r, screenColor.g, screenColor.b, screenColor.a,
                                ZORDER);
     }
+    // An effect queued in a frame that does not show the map is not drawn later.
+    effectDrawEntries.clear();
     // Captions, dialogue speakers and the windows stay clear of the screen colour.
     spManager->Draw(SpriteManager::SYSTEM_SPRITE_INDEX, SpriteManager::MAX_SPRITE);
     messageWindow->Draw();

@@ -91,11 +91,7 @@ void MapScene::dropOldMap() {
 
     // The old characters leave the field. One that a remaining runner still names (the kept
     // runner's own, a common event's caller) is kept aside, reset, until no runner names it.
-    auto named = [this](const MapCharacter* chr) {
-        for (const ScriptRunner* r : runnerDic.getList())
-            if (r->mapChr == chr || r->followChr == chr) return true;
-        return false;
-    };
+    auto named = [this](const MapCharacter* chr) { return isNamedByRunner(chr); };
     std::vector<std::unique_ptr<MapCharacter>> aside;
     for (auto& chr : detachedCharacters)
         if (named(chr.get())) aside.push_back(std::move(chr));

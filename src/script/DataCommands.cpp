@@ -215,8 +215,12 @@ std::optional<Operand> variableOperand(ScriptRunner& r, Script::ConstCommand c) 
     ScriptContext& context = *r.owner;
     SystemData& sys = context.systemData();
     const Common::Guid event = r.eventGuid();
-    FieldSeam* field = fieldOf(r);
-    const auto fromField = [&](auto get) -> std::int32_t { return field ? get(*field) : 0; };
+    // Looked for only by the sources that read the field: arithmetic on constants and
+    // variables is the common case and should not pay for the look-up.
+    const auto fromField = [&](auto get) -> std::int32_t {
+        FieldSeam* field = fieldOf(r);
+        return field ? get(*field) : 0;
+    };
     switch (static_cast<S>(intAt(c, 2))) {
     case S::CONSTANT:
         return Operand{intAt(c, 3), 4};

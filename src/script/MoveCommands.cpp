@@ -1,8 +1,11 @@
 // The movement, character and camera commands: turning and walking characters cell by cell,
-// placing them, their speed, collision and visibility, the followers, the player's control lock
-// and the field camera's timed moves. They act on the field through the field seam; run
-// anywhere else they do nothing.
+// placing them, the player's transfers, the characters' graphics, speed, collision and
+// visibility, the followers, the player's control lock and the field camera's timed moves. They
+// act on the field through the field seam; run anywhere else they do nothing.
+#include "data/Catalog.h"
+#include "data/gamedata/Party.h"
 #include "data/gamedata/SystemData.h"
+#include "data/rom/Hero.h"
 #include "field/FieldSeam.h"
 #include "script/CommandTable.h"
 #include "script/ScriptRunner.h"
@@ -335,6 +338,65 @@ CommandResult move(ScriptRunner& r, Script::ConstCommand c) {
     return CommandResult::GoOn;
 }
 
+// Attributes: map, x, y[, direction + 1]. To another map: a reserved map change with the
+// interface held, which the change releases; the runner goes on after it (a common event's
+// does). On the current map, or when no map is found: the hero is placed at once.
+CommandResult plMove(ScriptRunner& r, Script::ConstCommand c) {
+    FieldSeam* f = fieldOf(r);
+    if (!f || c.attrList.size() < 3) return CommandResult::GoOn;
+    const Common::Guid map = f->transferMapGuid(c.attrList[0].GetGuid(), r.mapChr);
+    const int x = attrInt(c, 1), y = attrInt(c, 2);
+    const int dir = attrInt(c, 3) - 1;
+    auto arrive = [f, dir] {
+        if (dir >= 0) f->setDirection(f->GetHero(), dir, true, false);
+        if (f->CurrentCameraMode() == CameraMode::VIEW) f->resetViewCamera();
+    };
+    if (!map.isEmpty() && map != f->currentMapGuid()) {
+        if (r.ScriptMutexLock(ScriptRunner::excludedScript)) return CommandResult::RetryNextFrame;
+        f->ExclusionAllEvents(&r, true);
+        f->ReservationChangeMap(map, x, y);
+        r.waiter = [arrive] {
+            arrive();
+            return false;
+        };
+        return CommandResult::GoOn;
+    }
+    f->clearPosLogList();
+    f->setPosition(f->GetHero(), x, y);
+    arrive();
+    return CommandResult::GoOn;
+}
+
+// ---- Graphics ----
+
+// Attributes: graphic[, motion].
+CommandResult graphic(ScriptRunner& r, Script::ConstCommand c) {
+    FieldSeam* f = fieldOf(r);
+    MapCharacter* chr = r.selfChr();
+    if (!f || !chr || c.attrList.empty()) return CommandResult::GoOn;
+    f->ChangeGraphic(chr, c.attrList[0].GetGuid());
+    if (c.attrList.size() > 1) f->playMotion(chr, c.attrList[1].GetString(), MOTION_BLEND, false);
+    return CommandResult::GoOn;
+}
+
+// Attributes: hero, face, graphic, motion. The party keeps the hero's new face and graphic; the
+// field rebuilds the hero's line when the leader's graphic is no longer the one shown.
+CommandResult plGraphic(ScriptRunner& r, Script::ConstCommand c) {
+    FieldSeam* f = fieldOf(r);
+    if (!f || c.attrList.size() < 4) return CommandResult::GoOn;
+    const Common::Guid hero = c.attrList[0].GetGuid();
+    Common::Catalog* catalog = f->party().catalog;
+    if (!catalog || hero.isEmpty() || !catalog->getItemFromGuid<Common::Rom::Hero>(hero))
+        return CommandResult::GoOn;
+    const Common::Guid graphic = c.attrList[2].GetGuid();
+    f->party().AddChangedGraphic(hero, c.attrList[1].GetGuid(), graphic);
+    const Common::Guid shown = f->graphicGuidOf(f->GetHero());
+    if (shown.isEmpty() || shown != graphic) f->RefreshHeroMapChr();
+    f->playMotion(f->GetHero(), c.attrList[3].GetString(), MOTION_BLEND, true);
+    f->RefreshPartyChr();
+    return CommandResult::GoOn;
+}
+
 // ---- Locks, dash and followers ----
 
 CommandResult swPlLock(ScriptRunner& r, Script::ConstCommand c) {
@@ -517,6 +579,9 @@ void registerMoveCommands(CommandTable& t) {
     t.add(FuncType::EVHIDE, evHide);
     t.add(FuncType::PLHIDE, plHide);
     t.add(FuncType::MOVE, move);
+    t.add(FuncType::PLMOVE, plMove);
+    t.add(FuncType::GRAPHIC, graphic);
+    t.add(FuncType::PLGRAPHIC, plGraphic);
     t.add(FuncType::SW_PLLOCK, swPlLock);
     t.add(FuncType::_UNLOCK, unlock);
     t.add(FuncType::SW_CAMLOCK, swCamLock);

@@ -1,14 +1,17 @@
-// The presentation commands: messages and choices in the field's event windows, pictures and
-// texts of the picture layer, the screen's tint, fades, flashes and shakes, and music and sound
-// effects. They need the field's windows and screen: on a context that is not the field they do
-// nothing.
+// The presentation commands: messages and choices in the field's event windows, captions and
+// credits, pictures and texts of the picture layer, effect animations, the screen's tint, fades,
+// flashes and shakes, and music and sound effects. They need the field's windows and screen: on a
+// context that is not the field they do nothing.
 #include "data/Catalog.h"
 #include "data/gamedata/Party.h"
 #include "data/gamedata/SystemData.h"
 #include "data/resource/Bgm.h"
 #include "data/resource/Se.h"
+#include "data/resource/Sprite.h"
+#include "field/EffectDrawer.h"
 #include "field/FieldSeam.h"
 #include "host/Audio.h"
+#include "host/Graphics.h"
 #include "host/SpriteManager.h"
 #include "script/CommandTable.h"
 #include "script/ScriptRunner.h"
@@ -197,6 +200,150 @@ CommandResult dialogue(ScriptRunner& r, Script::ConstCommand c) {
     waitForMessage(
         r, *field,
         field->PushMessage(c.attrList[0].GetString(), c.attrList[1].GetInt(), WINDOW_TYPE_DIALOGUE), true);
+    return CommandResult::GoOn;
+}
+
+// ---- Captions and credits ----
+
+constexpr float TELOP_FADE_FRAMES = 20;
+// What the text is measured with beyond its own size, in each direction.
+constexpr int TELOP_MARGIN = 20;
+constexpr int TELOP_BAND_Y = 272;
+constexpr int BACKGROUND_BAND = 0;
+constexpr int BACKGROUND_PICTURE = 1;
+constexpr int BACKGROUND_NONE = 2;
+
+// A move of the slot to a colour over the frames, keeping its zoom and place (a band's zoom is
+// its size).
+void moveToColor(SpriteManager& sprites, int slot, float frames, ColorValue color) {
+    if (const SpriteManager::SpriteDef* s = sprites.get(slot))
+        sprites.Move(slot, static_cast<int>(std::lround(s->nowScaleX * 100)),
+                     static_cast<int>(std::lround(s->nowScaleY * 100)), frames, color, s->nowX, s->nowY);
+}
+
+// A caption or scrolling credits over a background, with the interface to itself until the
+// player has dismissed the caption or the credits have passed.
+struct Telop {
+    ScriptRunner& r;
+    FieldSeam& field;
+    SpriteManager& sprites;
+    int background = BACKGROUND_NONE;
+    // The background picture, loaded for its size; -1 when none (or given back).
+    int imageId = -1;
+    int finalizer = -1;
+    int messageId = 0;
+    int phase = 0;
+
+    bool hasBackground() const { return background != BACKGROUND_NONE; }
+    // The background, the text and the lock; also when the runner stops first.
+    void release() {
+        giveImageBack();
+        sprites.Hide(SpriteManager::TELOP_SPRITE_BG);
+        sprites.Hide(SpriteManager::TELOP_SPRITE_TEXT);
+        r.ScriptMutexUnlock(ScriptRunner::excludedScript);
+    }
+    void giveImageBack() {
+        if (imageId >= 0) Graphics::UnloadImage(imageId);
+        imageId = -1;
+    }
+    void fadeBackgroundOut() {
+        if (hasBackground())
+            moveToColor(sprites, SpriteManager::TELOP_SPRITE_BG, TELOP_FADE_FRAMES,
+                        ColorValue(255, 255, 255, 0));
+        giveImageBack();
+    }
+    bool backgroundMoving() const {
+        return hasBackground() && sprites.isMoving(SpriteManager::TELOP_SPRITE_BG);
+    }
+    // Holding decide or dash.
+    bool hurried() const {
+        auto held = [this](int key) { return field.keyInputState(key) > 0; };
+        return held(4) || held(6);
+    }
+
+    // Credits: the text crosses the screen from below; then the background fades out.
+    bool creditsStep() {
+        if (phase == 0) {
+            if (sprites.isMoving(SpriteManager::TELOP_SPRITE_TEXT)) {
+                if (hurried())
+                    for (int i = 0; i < 3; ++i)
+                        sprites.Update(SpriteManager::TELOP_SPRITE_TEXT);
+                return true;
+            }
+            fadeBackgroundOut();
+            phase = 1;
+        }
+        if (backgroundMoving()) return true;
+        r.executeFinalizer(finalizer);
+        return false;
+    }
+    // Caption: shown until the player dismisses its empty message; then text and background
+    // fade out together.
+    bool captionStep() {
+        if (phase == 0) {
+            if (field.IsQueuedMessage(messageId) || sprites.isMoving(SpriteManager::TELOP_SPRITE_TEXT))
+                return true;
+            sprites.Move(SpriteManager::TELOP_SPRITE_TEXT, 100, TELOP_FADE_FRAMES,
+                         ColorValue(255, 255, 255, 0));
+            fadeBackgroundOut();
+            phase = 1;
+        }
+        if (sprites.isMoving(SpriteManager::TELOP_SPRITE_TEXT)) return true;
+        r.executeFinalizer(finalizer);
+        return false;
+    }
+};
+
+// Attributes: the text, the background (0 a half-transparent band, 1 a picture, 2 none), the
+// picture (background 1 only), and last the mode (1 scrolling credits, else a caption). A
+// picture that names no picture resource, or whose image does not load, leaves no background.
+CommandResult telop(ScriptRunner& r, Script::ConstCommand c) {
+    FieldSeam* field = fieldOf(r);
+    if (!field) return CommandResult::GoOn;
+    if (r.CheckScriptMutexLock(ScriptRunner::excludedScript)) return CommandResult::RetryNextFrame;
+    SpriteManager& sprites = r.owner->GetSpriteManager();
+    auto t = std::make_shared<Telop>(Telop{r, *field, sprites});
+    const std::string text =
+        field->replaceForFormat(c.attrList.empty() ? std::string() : c.attrList[0].GetString());
+    const bool credits = c.attrList.size() > 2 && intAttr(c, c.attrList.size() - 1) == 1;
+    const int W = Graphics::ScreenWidth(), H = Graphics::ScreenHeight();
+    const int cx = W / 2, cy = H / 2;
+    t->background = std::clamp(intAttr(c, 1), BACKGROUND_BAND, BACKGROUND_NONE);
+    const Common::Guid picture = c.attrList.size() > 2 ? c.attrList[2].GetGuid() : Common::Guid{};
+    if (t->background == BACKGROUND_PICTURE) {
+        auto* sprite = recordOf<Common::Resource::Sprite>(r, picture);
+        if (sprite) t->imageId = Graphics::LoadImage(sprite->path, 0, 0);
+        if (t->imageId < 0) t->background = BACKGROUND_NONE;
+    }
+
+    const ColorValue white(255, 255, 255, 255), clear(255, 255, 255, 0), band(0, 0, 0, 127);
+    constexpr int TEXT = SpriteManager::TELOP_SPRITE_TEXT, BG = SpriteManager::TELOP_SPRITE_BG;
+    const auto centre = TextDrawer::HorizontalAlignment::Center;
+    sprites.ShowText(TEXT, text, 100, credits ? white : clear, cx, cy, centre);
+    int w = 0, h = 0;
+    sprites.GetSpSize(TEXT, w, h);
+    w += TELOP_MARGIN;
+    h += TELOP_MARGIN;
+    if (credits) {
+        sprites.SetPosition(TEXT, cx, H + h / 2);
+        sprites.Move(TEXT, 100, static_cast<float>(2 * (H + h)), white, cx, -h / 2);
+    } else {
+        sprites.Move(TEXT, 100, TELOP_FADE_FRAMES, white);
+    }
+    if (t->background == BACKGROUND_BAND) {
+        const int bandHeight = credits ? H : h;
+        sprites.ShowRect(BG, W * 100, bandHeight * 100, band, clear, cx, TELOP_BAND_Y);
+        sprites.Move(BG, W * 100, bandHeight * 100, TELOP_FADE_FRAMES, white, cx, cy);
+    } else if (t->background == BACKGROUND_PICTURE) {
+        sprites.ShowPicture(BG, picture, 100, 100, clear, 0, cx, cy);
+        sprites.Move(BG, 100, 100, TELOP_FADE_FRAMES, white, cx, cy);
+    } else {
+        sprites.Hide(BG);
+    }
+    if (!credits) t->messageId = field->PushMessage("", 2, WINDOW_TYPE_NONE);
+    r.ScriptMutexLock(ScriptRunner::excludedScript);
+    t->finalizer = r.addFinalizer([t] { t->release(); });
+    r.waiter = [t, credits] { return credits ? t->creditsStep() : t->captionStep(); };
     return CommandResult::GoOn;
 }
 
@@ -438,6 +585,84 @@ CommandResult spHide(ScriptRunner& r, Script::ConstCommand c) {
     return CommandResult::GoOn;
 }
 
+// ---- Effects ----
+
+enum class EffectTarget : int { THIS_EVENT = 0, HERO = 1, SCREEN = 2, SPRITE = 3 };
+
+// Attributes: the target (0 this event, 1 the hero, 2 the screen, 3 a picture), for a picture its
+// slot, then the effect. The runner keeps its player for the next effect; a character the effect
+// plays on takes the effect's colour while it plays.
+CommandResult effect(ScriptRunner& r, Script::ConstCommand c) {
+    FieldSeam* field = fieldOf(r);
+    if (!field || c.attrList.empty()) return CommandResult::GoOn;
+    auto target = static_cast<EffectTarget>(c.attrList[0].GetInt());
+    const bool onSprite = target == EffectTarget::SPRITE;
+    const int slot = onSprite ? intAttr(c, 1) : 0;
+    const std::size_t guidAt = onSprite ? 2 : 1;
+    const auto* rom = recordOf<Common::Rom::Effect>(
+        r, guidAt < c.attrList.size() ? c.attrList[guidAt].GetGuid() : Common::Guid{});
+    if (!rom) return CommandResult::GoOn;
+    if (r.efDrawer && r.efDrawer->rom != rom) r.unloadBattleEffect();
+    if (!r.efDrawer) {
+        r.efDrawer = std::make_shared<EffectDrawer>();
+        r.efDrawer->load(rom, r.owner->party().catalog);
+    }
+    r.efDrawer->initialize();
+    if (rom->origPos == Common::Rom::Effect::OrigPos::ORIG_SCREEN) target = EffectTarget::SCREEN;
+
+    // Looked up at each use: a map change or a party change may replace the hero's character.
+    auto subject = [&r, field, target]() -> MapCharacter* {
+        if (target == EffectTarget::THIS_EVENT) return r.selfChr();
+        return target == EffectTarget::HERO ? field->GetHero() : nullptr;
+    };
+    // Also when the runner stops before the effect has ended. The hero stays a hero symbol.
+    const int finalizer = r.addFinalizer([field, subject] {
+        MapCharacter* chr = subject();
+        field->setOverrideColor(chr, false, {});
+        if (chr != field->GetHero()) field->setMapHeroSymbol(chr, false);
+    });
+    const auto pos = rom->origPos == Common::Rom::Effect::OrigPos::ORIG_FOOT
+                         ? FieldSeam::EffectPosType::Ground
+                         : FieldSeam::EffectPosType::Body;
+    r.waiter = [&r, field, drawer = r.efDrawer, target, slot, subject, pos, finalizer] {
+        if (drawer->isEndPlaying) {
+            r.executeFinalizer(finalizer);
+            return false;
+        }
+        drawer->update(true, -1);
+        int x = 0, y = 0;
+        switch (target) {
+        case EffectTarget::THIS_EVENT:
+        case EffectTarget::HERO: {
+            MapCharacter* chr = subject();
+            if (!chr) {
+                // Off the screen.
+                x = 10000;
+                break;
+            }
+            field->GetCharacterScreenPos(chr, x, y, pos);
+            const BrisalGfx::ColorValue v = drawer->getNowTargetColor();
+            field->setMapHeroSymbol(chr, true);
+            field->setOverrideColor(chr, true, {v.r, v.g, v.b, v.a});
+            break;
+        }
+        case EffectTarget::SCREEN:
+            x = Graphics::ViewportWidth() / 2;
+            y = Graphics::ViewportHeight() / 2;
+            break;
+        case EffectTarget::SPRITE:
+            if (!field->GetSpritePos(slot, x, y)) return true;
+            break;
+        default:
+            r.executeFinalizer(finalizer);
+            return false;
+        }
+        field->PushEffectDrawEntry(drawer, x, y);
+        return true;
+    };
+    return CommandResult::GoOn;
+}
+
 // ---- Music and sound ----
 
 constexpr const char* FANFARE_TASK = "Fanfare";
@@ -523,6 +748,7 @@ void registerPresentationCommands(CommandTable& t) {
     t.add(FuncType::MESSAGE, message);
     t.add(FuncType::CHOICES, choices);
     t.add(FuncType::DIALOGUE, dialogue);
+    t.add(FuncType::TELOP, telop);
     t.add(FuncType::SCREEN, screen);
     t.add(FuncType::SCREEN_FADE, screenFade);
     t.add(FuncType::SCREEN_COLOR, screenColorCommand);
@@ -532,6 +758,8 @@ void registerPresentationCommands(CommandTable& t) {
     t.add(FuncType::SPTEXT, spText);
     t.add(FuncType::SPMOVE, spMove);
     t.add(FuncType::SPHIDE, spHide);
+    t.add(FuncType::EFFECT, effect);
+    t.add(FuncType::EMOTE, effect);
     t.add(FuncType::PLAYBGM, playBgm);
     t.add(FuncType::PLAYJINGLE, playJingle);
     t.add(FuncType::PLAYSE, playSe);

@@ -56,6 +56,8 @@ public:
     void Update();
     // Closes the menu: the state becomes HIDE, releasing the runners and the lock it took.
     void goToClose();
+    // Reloads the party's faces (the menu's screens fill it in; nothing to reload before them).
+    void RefreshPartyChr() {}
 
     MapScene* parent;
     // The menu windows' owner chain (sounds, cursor option): the field scene's game.

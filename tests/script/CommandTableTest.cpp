@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -38,6 +39,19 @@ TEST(CommandTable, EveryFlowKindHasItsRowAndASecondRegistrationIsAnError) {
     CommandTable flow;
     Engine::registerFlowCommands(flow);
     EXPECT_THROW(Engine::registerFlowCommands(flow), std::logic_error);
+}
+
+// Only the game-flow commands (battles, shops, inns, saves and the rest) are still to come.
+TEST(CommandTable, EveryKindButTheGameFlowOnesHasItsRow) {
+    const std::vector<FuncType> later{FuncType::BATTLE,        FuncType::SHOP,      FuncType::INN,
+                                      FuncType::SAVE,          FuncType::EXIT,      FuncType::BOSSBATTLE,
+                                      FuncType::SW_ENCOUNTING, FuncType::SW_SAVE,   FuncType::SW_MENU,
+                                      FuncType::SCRIPT_CS,     FuncType::DEBUGFUNC, FuncType::ITEM_THROW_OUT};
+    for (int i = 0; i < CommandTable::KIND_COUNT; ++i) {
+        const auto kind = static_cast<FuncType>(i);
+        if (std::find(later.begin(), later.end(), kind) != later.end()) continue;
+        EXPECT_TRUE(Engine::commandTable().has(kind)) << Script::Command::funcTypeName(kind);
+    }
 }
 
 // Switched on once every group of commands has landed.

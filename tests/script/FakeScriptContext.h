@@ -8,9 +8,11 @@
 // Scripts are written as lists of lines: makeScript(trigger, {{FuncType::WAIT, 0, {30, 0}}, ...}).
 #include "data/Catalog.h"
 #include "data/Guid.h"
+#include "data/Util.h"
 #include "data/gamedata/Party.h"
 #include "data/gamedata/StartSettings.h"
 #include "data/gamedata/SystemData.h"
+#include "data/rom/Map.h"
 #include "data/rom/Script.h"
 #include "field/FieldSeam.h"
 #include "host/SpriteManager.h"
@@ -77,6 +79,10 @@ public:
         int rotatingPolls = 0;
         int movingPolls = 0;
         std::vector<std::string> motions;
+        // Graphic and effect commands.
+        Common::Guid graphic;
+        bool overrideColor = false, heroSymbol = false;
+        Color color;
     };
     // A character standing at (x, z); a figure can be turned, a thing cannot.
     static Character at(float x, float z, bool figure = true) {
@@ -476,6 +482,46 @@ public:
     Common::Guid trashItem;
     int trashNum = 0;
     bool trashShown = false;
+
+    // ---- Graphics, transfers and effects ----
+
+    // The map record guid names, else the map that places chr's event, in the fake's catalog.
+    Common::Guid transferMapGuid(const Common::Guid& guid, const Engine::MapCharacter* chr) override {
+        if (auto* m = catalog_.getItemFromGuid<Common::Rom::Map>(guid)) return m->guId;
+        const Common::Guid event = eventGuidOf(chr);
+        const Common::Rom::Map* m =
+            event.isEmpty() ? nullptr : Common::Util::searchEventContainsMap(catalog_, event);
+        return m ? m->guId : Common::Guid{};
+    }
+    void ChangeGraphic(Engine::MapCharacter* chr, const Common::Guid& guid) override {
+        if (!chr || of(chr).graphic == guid) return;
+        of(chr).graphic = guid;
+        ++graphicChanges;
+    }
+    Common::Guid graphicGuidOf(const Engine::MapCharacter* chr) override {
+        return chr ? of(chr).graphic : Common::Guid{};
+    }
+    void RefreshPartyChr() override { ++partyFaceRefreshes; }
+    bool GetSpritePos(int slot, int& x, int& y) override { return sprites.GetPosition(slot, x, y); }
+    void PushEffectDrawEntry(std::shared_ptr<Engine::EffectDrawer> drawer, int x, int y) override {
+        effectDraws.push_back({drawer.get(), x, y});
+    }
+    void setOverrideColor(Engine::MapCharacter* chr, bool use, Color color) override {
+        if (!chr) return;
+        of(chr).overrideColor = use;
+        if (use) of(chr).color = color;
+    }
+    void setMapHeroSymbol(Engine::MapCharacter* chr, bool on) override {
+        if (chr) of(chr).heroSymbol = on;
+    }
+
+    struct EffectDraw {
+        const Engine::EffectDrawer* drawer;
+        int x, y;
+    };
+    std::vector<EffectDraw> effectDraws;
+    int graphicChanges = 0;
+    int partyFaceRefreshes = 0;
 };
 
 } // namespace Morva::Test
