@@ -1,7 +1,7 @@
 // The demo's events played end to end on its field, booted with "/SkipTitle" as the program boots
 // it, with the player's keys pressed through the input devices: the chest and its second page,
-// the door's transfer to the cellar, the guide's tale and the story it starts, the traveller's
-// trick, and the ripples' loop counting while the hero walks.
+// the door's transfer to the cellar, the guide's tale and the story it starts, the credits, the
+// traveller's trick, and the ripples' loop counting while the hero walks.
 #include "field/StartMap.h"
 
 #include "data/Guid.h"
@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -138,13 +139,30 @@ TEST_F(DemoEventsTest, TheChestGivesTheKeyOnceAndThenShowsItsOpenedPage) {
     EXPECT_EQ(party().GetItemNum(demoId(ITEM_KEY)), 1);
 }
 
-TEST_F(DemoEventsTest, TheDoorIsLockedWithoutTheKey) {
+TEST_F(DemoEventsTest, TheDoorIsLockedWithoutTheKeyAndWithItLeadsToTheCellarWhichFadesIn) {
     place(15, 2, UP);
     hold("Up", 4);
     game.frames(30);
     EXPECT_TRUE(messageShown()) << "the door is locked";
     EXPECT_TRUE(readUntil([&] { return !messageShown(); }));
     EXPECT_EQ(field->map->guId, demoId(MAP_START));
+
+    party().AddItem(demoId(ITEM_KEY), 1);
+    place(15, 2, UP);
+    hold("Up", 4);
+    int darkest = 0;
+    const bool arrived =
+        until([&] { return field->map && field->map->guId == demoId(MAP_CELLAR) && !field->isLoading; }, 300,
+              [&] { darkest = std::max<int>(darkest, field->GetNowScreenColor().a); });
+    ASSERT_TRUE(arrived) << "the door's transfer takes the hero to the cellar";
+    EXPECT_EQ(darkest, 255) << "the screen went black before the change";
+    EXPECT_EQ(std::make_pair(int(hero().x), int(hero().z)), std::make_pair(3, 5));
+    // The door's script goes on in the cellar and brings the screen back.
+    EXPECT_TRUE(
+        until([&] { return field->GetNowScreenColor().a == 0 && !field->playerLocked.isLocked(); }, 120))
+        << "the player walks on in the cellar";
+    EXPECT_EQ(field->CurrentCameraMode(), Common::Rom::Map::CameraControlMode::VIEW)
+        << "seen in first person";
 }
 
 TEST_F(DemoEventsTest, TheGuidesTaleStartsTheStoryWhichPlaysOnceWithItsMusicAndComesBackToTheMapsMusic) {
@@ -177,6 +195,7 @@ TEST_F(DemoEventsTest, TheGuidesTaleStartsTheStoryWhichPlaysOnceWithItsMusicAndC
     EXPECT_EQ(darkest, 255);
     EXPECT_TRUE(titleMusic);
     EXPECT_TRUE(speakers) << "Aldo and Mira both on screen";
+    EXPECT_TRUE(caption);
     auto now = Engine::Audio::GetNowBgm(false);
     ASSERT_NE(now, nullptr);
     EXPECT_EQ(now->romGuid, demoId(BGM_FIELD)) << "the lakeside's music again";
@@ -185,6 +204,40 @@ TEST_F(DemoEventsTest, TheGuidesTaleStartsTheStoryWhichPlaysOnceWithItsMusicAndC
     EXPECT_EQ(welcome->currentPage, 2);
     EXPECT_EQ(field->GetNowScreenColor().a, 0);
     EXPECT_FALSE(field->playerLocked.isLocked());
+}
+
+TEST_F(DemoEventsTest, TheGuidesSecondOptionRollsTheCreditsUpTheScreenOverThePicture) {
+    place(12, 13, DOWN);
+    decide();
+    ASSERT_TRUE(readUntil([&] { return field->choicesWindow->IsActive(); }));
+    game.frames(20);
+    hold("Down", 2);
+    game.frames(6);
+    decide(2);
+
+    // The text climbs from below the screen to above it over the picture; decide held speeds it.
+    Engine::SpriteManager& pictures = field->GetSpriteManager();
+    bool picture = false;
+    int firstY = -1, highestY = 10000;
+    auto watch = [&] {
+        picture = picture || pictures.isVisible(Engine::SpriteManager::TELOP_SPRITE_BG);
+        int x = 0, y = 0;
+        if (!pictures.isVisible(Engine::SpriteManager::TELOP_SPRITE_TEXT) ||
+            !pictures.GetPosition(Engine::SpriteManager::TELOP_SPRITE_TEXT, x, y))
+            return;
+        if (firstY < 0) firstY = y;
+        highestY = std::min(highestY, y);
+    };
+    key("Return", true);
+    const bool ended = until([&] { return firstY >= 0 && !field->playerLocked.isLocked(); }, 1200, watch);
+    key("Return", false);
+    ASSERT_TRUE(ended) << "the credits end and the player walks on";
+    EXPECT_TRUE(picture) << "the splash picture behind the credits";
+    EXPECT_GT(firstY, 540) << "from below the screen";
+    EXPECT_LT(highestY, 0) << "to above it";
+    EXPECT_FALSE(pictures.isVisible(Engine::SpriteManager::TELOP_SPRITE_TEXT));
+    EXPECT_FALSE(pictures.isVisible(Engine::SpriteManager::TELOP_SPRITE_BG));
+    EXPECT_FALSE(system().GetSwitch(SWITCH_TALKED_TO_GUIDE)) << "that was the other option";
 }
 
 TEST_F(DemoEventsTest, TheTravellersTrickWalksTurnsTheCameraShakesFlashesShowsAPictureAndABurst) {
@@ -216,6 +269,7 @@ TEST_F(DemoEventsTest, TheTravellersTrickWalksTurnsTheCameraShakesFlashesShowsAP
     EXPECT_TRUE(shook);
     EXPECT_TRUE(flashed);
     EXPECT_TRUE(picture);
+    EXPECT_TRUE(burst);
     EXPECT_TRUE(until([&] { return !field->playerLocked.isLocked(); }, 60)) << "the player walks on";
     // Everything is back as it was.
     EXPECT_EQ(std::make_pair(int(traveller->x), int(traveller->z)), std::make_pair(10, 12));

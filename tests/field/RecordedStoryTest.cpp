@@ -31,9 +31,11 @@ using Engine::SpriteManager;
 const std::string kGoldenDir = std::string(MORVA_SOURCE_DIR) + "/tests/field/golden/";
 const std::string kTalk = std::string(MORVA_SOURCE_DIR) + "/tools/demo/guide_story.txt";
 
-// The frames looked at: the choices open over the greeting; the first line of the dialogue.
+// The frames looked at: the choices open over the greeting; the first line of the dialogue; the
+// caption once it has faded in.
 constexpr int kChoicesFrame = 760;
 constexpr int kDialogueFrame = 1000;
+constexpr int kCaptionFrame = 1180;
 constexpr int kLastFrame = 1300;
 
 // What one frame showed: its picture, its texts, and the windows and pictures that stood.
@@ -44,6 +46,9 @@ struct Shot {
     int selected = -1;
     bool message = false;
     bool speakers = false;
+    // The caption's band and its lines.
+    bool band = false;
+    std::vector<std::string> caption;
 };
 
 bool showsText(const Shot& shot, const std::string& text) {
@@ -71,7 +76,7 @@ TalkRun replayTalk() {
         for (const Platform::InputEvent& e : replay.take(static_cast<std::uint64_t>(frame)))
             Platform::InputDevices::apply(e);
         game.frame();
-        if (frame != kChoicesFrame && frame != kDialogueFrame) continue;
+        if (frame != kChoicesFrame && frame != kDialogueFrame && frame != kCaptionFrame) continue;
         Engine::MapScene* field = game.game() ? game.game()->mapScene.get() : nullptr;
         if (!field) continue;
         Shot& shot = run.shots[frame];
@@ -88,6 +93,11 @@ TalkRun replayTalk() {
         SpriteManager& pictures = field->GetSpriteManager();
         shot.speakers = pictures.isVisible(SpriteManager::DIALOGUE_SPRITE_A) &&
                         pictures.isVisible(SpriteManager::DIALOGUE_SPRITE_B);
+        shot.band = pictures.isVisible(SpriteManager::TELOP_SPRITE_BG);
+        if (pictures.isVisible(SpriteManager::TELOP_SPRITE_TEXT))
+            if (auto* text =
+                    dynamic_cast<SpriteManager::TextSprite*>(pictures.get(SpriteManager::TELOP_SPRITE_TEXT)))
+                shot.caption = text->texts;
     }
     run.storySeen = game.game() && game.game()->data->system->GetSwitch(2);
     Platform::InputDevices::reset();
@@ -127,6 +137,14 @@ TEST_F(RecordedStory, AldoSpeaksWithMirasPictureAcrossFromHim) {
     EXPECT_TRUE(dialogue.speakers);
     EXPECT_TRUE(showsText(dialogue, "Aldo: A chest by the water"));
     MORVA_EXPECT_GOLDEN_FRAME(dialogue.frame, kGoldenDir + "story_dialogue.png", "story_dialogue");
+}
+
+TEST_F(RecordedStory, TheChaptersCaptionStandsOnItsBandWithNoWindow) {
+    const Shot& caption = shot(kCaptionFrame);
+    EXPECT_TRUE(caption.band);
+    EXPECT_EQ(caption.caption, std::vector<std::string>{"Chapter 1: The Cellar Key"});
+    EXPECT_FALSE(caption.choices);
+    MORVA_EXPECT_GOLDEN_FRAME(caption.frame, kGoldenDir + "story_caption.png", "story_caption");
 }
 
 TEST_F(RecordedStory, TheStoryPlaysToItsEnd) {

@@ -51,7 +51,6 @@ constexpr std::int32_t kMessageBottom = 2;
 constexpr std::int32_t kSwitchChestOpened = 0;
 constexpr std::int32_t kSwitchTalkedToGuide = 1;
 constexpr std::int32_t kSwitchStorySeen = 2;
-constexpr std::int32_t kSwitchThroughADoor = 3;
 // Game-wide variables the demo uses.
 constexpr std::int32_t kVariableRipples = 0;
 
@@ -123,12 +122,12 @@ const std::vector<Line> kChestOpenTalk = {
     message("The chest is empty."),
 };
 
-// The door opens for whoever carries the key, then takes them to the cellar.
+// The door opens for whoever carries the key, then takes them to the cellar. A script that
+// changes the map goes on on the map entered, and fades it in there.
 const std::vector<Line> kDoorTouch = {
     {FuncType::IFITEM, {ref(Ids::ITEM_KEY), num(1), num(0)}},
     {FuncType::PLAYSE, {ref(Ids::SE_DECIDE)}},
     {FuncType::SCREEN_FADE, {num(300), num(1), num(1)}},
-    {FuncType::SWITCH, {num(kSwitchThroughADoor), num(0)}},
     {FuncType::PLMOVE, {ref(Ids::MAP_CELLAR), num(3), num(5), num(1)}},
     {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
     {FuncType::ELSE, {}},
@@ -138,20 +137,14 @@ const std::vector<Line> kDoorTouch = {
 
 const std::vector<Line> kCellarDoorTouch = {
     {FuncType::SCREEN_FADE, {num(300), num(1), num(1)}},
-    {FuncType::SWITCH, {num(kSwitchThroughADoor), num(0)}},
     {FuncType::PLMOVE, {ref(Ids::MAP_START), num(15), num(2), num(2)}},
     {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
 };
 
-// A door's script ends with its map, so the map entered fades itself in: the door turns on a
-// switch before the transfer, and on the map entered an AUTO page of that switch brings the
-// screen back from black and turns it off. The lakeside's greeting waits a frame.
+// Scripts that run by themselves: a greeting when the lakeside is entered, a story, the lake's
+// ripples in the background, and a common event that keeps time on every map.
 const std::vector<Line> kWelcomeAuto = {
     {FuncType::WAIT, {num(1), num(0)}},
-};
-const std::vector<Line> kArrivalAuto = {
-    {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
-    {FuncType::SWITCH, {num(kSwitchThroughADoor), num(1)}},
 };
 
 // Once the guide has told of the chest, the screen fades, the title music plays, Aldo and Mira
@@ -256,23 +249,18 @@ const EventRow kStartEvents[] = {
      "Traveller",
      {{"rest", Ids::HERO_MODEL, Trigger::TALK, &kTravellerTalk, -1, Event::Priority::EQUAL, "idle"}}},
     // Greets the lakeside's visitor; once the guide has told of the chest its second page plays the
-    // story, and its third keeps it from playing again. Its last fades the lakeside in when the
-    // hero comes back through the cellar's door.
+    // story, and its third keeps it from playing again.
     {Ids::EVENT_FIRST + 50,
      "Welcome",
      {{"greet", kNoGraphic, Trigger::AUTO, &kWelcomeAuto},
       {"story", kNoGraphic, Trigger::AUTO, &kStoryAuto, kSwitchTalkedToGuide},
-      {"told", kNoGraphic, Trigger::AUTO, &kWelcomeAuto, kSwitchStorySeen},
-      {"arrival", kNoGraphic, Trigger::AUTO, &kArrivalAuto, kSwitchThroughADoor}}},
+      {"told", kNoGraphic, Trigger::AUTO, &kWelcomeAuto, kSwitchStorySeen}}},
     {Ids::EVENT_FIRST + 60, "Ripples", {{"ripple", kNoGraphic, Trigger::PARALLEL, &kRipplesParallel}}},
 };
 const EventRow kCommonEvent = {
     Ids::EVENT_FIRST + 70, "Clock", {{"tick", kNoGraphic, Trigger::PARALLEL, &kClockParallel}}};
 const EventRow kCellarEvents[] = {
     {Ids::EVENT_FIRST + 30, "Cellar stairs", {{"door", Ids::DOOR_SHEET, Trigger::HIT, &kCellarDoorTouch}}},
-    {Ids::EVENT_FIRST + 80,
-     "Cellar arrival",
-     {{"arrival", kNoGraphic, Trigger::AUTO, &kArrivalAuto, kSwitchThroughADoor}}},
 };
 
 // Adds the event and the scripts of its pages (each script right after its event, as the map
@@ -431,7 +419,7 @@ MapPlan cellarMap(RecordList& records) {
             map.chips.push_back(edge ? kWall : kStone);
             map.heights.push_back(edge ? 3 : 1);
         }
-    map.events = {{addEvent(records, kCellarEvents[0]), 3, 6}, {addEvent(records, kCellarEvents[1]), 6, 1}};
+    map.events = {{addEvent(records, kCellarEvents[0]), 3, 6}};
     return map;
 }
 
