@@ -104,51 +104,47 @@ TalkRun replayTalk() {
     return run;
 }
 
-// One replay for every frame looked at: the recorded run is long.
-class RecordedStory : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { run = new TalkRun(replayTalk()); }
-    static void TearDownTestSuite() {
-        delete run;
-        run = nullptr;
-    }
-    void SetUp() override {
-        if (run->shots.empty()) GTEST_SKIP() << "no graphics device";
-    }
-    static const Shot& shot(int frame) { return run->shots.at(frame); }
-    static inline TalkRun* run = nullptr;
-};
+// Each golden frame is compared (or, with MORVA_UPDATE_GOLDEN=1, written); true when written.
+bool golden(const Shot& shot, const std::string& name) {
+    bool written = false;
+    EXPECT_TRUE(Test::matchesGolden(shot.frame, kGoldenDir + name + ".png", name, written));
+    return written;
+}
 
-TEST_F(RecordedStory, TheGuidesGreetingStandsUnderItsThreeChoicesWithTheFirstMarked) {
-    const Shot& choices = shot(kChoicesFrame);
+// One test for the whole run, which is long: one replay serves every frame looked at.
+TEST(RecordedStory, TheGuidesChoicesTheDialogueAndTheCaptionShowAtTheirFrames) {
+    const TalkRun run = replayTalk();
+    if (run.shots.empty()) GTEST_SKIP() << "no graphics device";
+    ASSERT_EQ(run.shots.size(), 3u);
+    bool written = false;
+
+    // The guide's greeting in its window, the three options over it, the first one marked.
+    const Shot& choices = run.shots.at(kChoicesFrame);
     EXPECT_TRUE(choices.message);
     EXPECT_TRUE(choices.choices);
     EXPECT_EQ(choices.selected, 0);
     EXPECT_TRUE(showsText(choices, "Welcome to the lake, traveller."));
     for (const char* option : {"Tell me about this place", "Who made this place?", "Goodbye"})
         EXPECT_TRUE(showsText(choices, option)) << option;
-    MORVA_EXPECT_GOLDEN_FRAME(choices.frame, kGoldenDir + "story_choices.png", "story_choices");
-}
+    written |= golden(choices, "story_choices");
 
-TEST_F(RecordedStory, AldoSpeaksWithMirasPictureAcrossFromHim) {
-    const Shot& dialogue = shot(kDialogueFrame);
+    // Aldo speaks, with Mira's picture across from him.
+    const Shot& dialogue = run.shots.at(kDialogueFrame);
     EXPECT_TRUE(dialogue.message);
     EXPECT_FALSE(dialogue.choices);
     EXPECT_TRUE(dialogue.speakers);
     EXPECT_TRUE(showsText(dialogue, "Aldo: A chest by the water"));
-    MORVA_EXPECT_GOLDEN_FRAME(dialogue.frame, kGoldenDir + "story_dialogue.png", "story_dialogue");
-}
+    written |= golden(dialogue, "story_dialogue");
 
-TEST_F(RecordedStory, TheChaptersCaptionStandsOnItsBandWithNoWindow) {
-    const Shot& caption = shot(kCaptionFrame);
+    // The chapter's caption on its band.
+    const Shot& caption = run.shots.at(kCaptionFrame);
     EXPECT_TRUE(caption.band);
     EXPECT_EQ(caption.caption, std::vector<std::string>{"Chapter 1: The Cellar Key"});
     EXPECT_FALSE(caption.choices);
-    MORVA_EXPECT_GOLDEN_FRAME(caption.frame, kGoldenDir + "story_caption.png", "story_caption");
-}
+    written |= golden(caption, "story_caption");
 
-TEST_F(RecordedStory, TheStoryPlaysToItsEnd) {
-    EXPECT_TRUE(run->storySeen);
+    EXPECT_TRUE(run.storySeen) << "the story has played to its end";
+    if (written) GTEST_SKIP() << "wrote the golden frames";
 }
 
 } // namespace
