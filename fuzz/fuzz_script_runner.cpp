@@ -1,7 +1,8 @@
 // Runs arbitrary command lists through script runners on the fake field for a few frames: up to
-// four scripts of any triggers, commands of any kind, indent and attributes (GUID attributes
-// name the other scripts, their events, or nothing), on characters that are events or common
-// events. Each frame schedules the runners as the field does, through what the field seam was
+// four scripts of any triggers, commands of any kind (and kinds beyond the list), indent and
+// attribute lists of any length (GUID attributes name the other scripts, their events, the
+// records the commands look up: two maps, an effect, a hero in the party, a picture, or
+// nothing), on characters that are events or common events. Each frame schedules the runners as the field does, through what the field seam was
 // told (exclusivity, the control lock); between frames the input pauses, resumes, retires,
 // saves and restores, and finalizes runners, and asks the seam for what windows and transfers
 // do: pausing and resuming a character's runners, exclusivity, a message that holds the player,
@@ -10,7 +11,12 @@
 // runner is finalized and every message closed nothing may hold it.
 #include "script/FakeScriptContext.h"
 
+#include "data/gamedata/Party.h"
 #include "data/gamedata/StartSettings.h"
+#include "data/resource/Sprite.h"
+#include "data/rom/Effect.h"
+#include "data/rom/Hero.h"
+#include "data/rom/Map.h"
 #include "platform/Log.h"
 
 #include <array>
@@ -30,6 +36,9 @@ constexpr int FRAMES = 30;
 constexpr int MAX_COMMANDS = 64;
 // Small, so that a looping script spends its budget quickly; ticks are clock reads.
 constexpr int BUDGET = 400;
+// The records the commands look up, after the scripts' and events' GUIDs in the pool.
+constexpr int RECORDS = 5;
+constexpr std::size_t POOL = 2 * SCRIPTS + RECORDS + 1;
 
 class Input {
 public:
@@ -63,8 +72,15 @@ std::int32_t number(Input& in) {
     return in.int32();
 }
 
-void addAttrs(Test::Script::Command c, Input& in, const std::array<Common::Guid, 2 * SCRIPTS + 2>& pool) {
-    const int count = in.byte() % 5;
+// Mostly short lists; any length up to 255 now and then, so that counted lists (options,
+// follower entries, battle layouts) run past and short of their counts.
+int attrCount(Input& in) {
+    const std::uint8_t b = in.byte();
+    return b < 224 ? b % 10 : in.byte();
+}
+
+void addAttrs(Test::Script::Command c, Input& in, const std::array<Common::Guid, POOL>& pool) {
+    const int count = attrCount(in);
     for (int i = 0; i < count; ++i) {
         switch (in.byte() % 4) {
         case 0:
@@ -74,9 +90,12 @@ void addAttrs(Test::Script::Command c, Input& in, const std::array<Common::Guid,
         case 2:
             c.pushAttr(pool[in.byte() % pool.size()]);
             break;
-        default:
-            c.pushAttr(std::string(in.byte() % 4, 'a'));
+        default: {
+            // Letters, line feeds and placeholder braces.
+            const std::size_t length = in.byte() % 4;
+            c.pushAttr(std::string(length, "a\n{"[in.byte() % 3]));
             break;
+        }
         }
     }
 }
@@ -155,6 +174,25 @@ void changeMap(FakeScriptContext& field) {
     field.ExclusionAllEvents(nullptr, false);
 }
 
+// The current map, which places the first script's event, and another map; an effect of a few
+// frames with a target colour; a hero in the party; a picture whose file is not there.
+void addRecords(FakeScriptContext& field, std::array<Common::Guid, POOL>& pool) {
+    for (int i = 0; i < RECORDS; ++i)
+        pool[static_cast<std::size_t>(2 * SCRIPTS + i)] = numbered(4, static_cast<std::uint8_t>(i));
+    const auto at = [&pool](int i) { return pool[static_cast<std::size_t>(2 * SCRIPTS + i)]; };
+    auto& here = field.addRecord<Common::Rom::Map>(at(0));
+    Common::Rom::Map::EventRef placed;
+    placed.guId = pool[SCRIPTS];
+    here.addEvent(placed);
+    field.mapGuid = here.guId;
+    field.addRecord<Common::Rom::Map>(at(1));
+    auto& effect = field.addRecord<Common::Rom::Effect>(at(2));
+    effect.getFrameByTiming(0, true)->targetFlash = Common::Rom::Effect::FlashDef{};
+    effect.getFrameByTiming(3, true);
+    field.party().AddMember(&field.addRecord<Common::Rom::Hero>(at(3)));
+    field.addRecord<Common::Resource::Sprite>(at(4)).path = "res/image/none.png";
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -164,12 +202,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Input in(data, size);
     {
         FakeScriptContext field;
-        std::array<Common::Guid, 2 * SCRIPTS + 2> pool{};
+        std::array<Common::Guid, POOL> pool{};
         for (int i = 0; i < SCRIPTS; ++i) {
             pool[static_cast<std::size_t>(i)] = numbered(1, static_cast<std::uint8_t>(i));
             pool[static_cast<std::size_t>(SCRIPTS + i)] = numbered(2, static_cast<std::uint8_t>(i));
         }
-        pool[2 * SCRIPTS + 1] = numbered(3, 0); // names nothing
+        addRecords(field, pool);
+        pool[POOL - 1] = numbered(3, 0); // names nothing
 
         std::array<Common::Guid, SCRIPTS> keys{};
         for (int i = 0; i < SCRIPTS && !in.empty(); ++i) {
@@ -195,6 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int openMessages = 0;
         for (int frame = 0; frame < FRAMES; ++frame) {
             field.frameStep = static_cast<float>(in.byte() % 5);
+            // What the player does: a key held, a choice made, a text entered.
+            const std::uint8_t player = in.byte();
+            field.keyDown = player % 8 - 1;
+            field.choiceResult = player / 8 % 5 - 1;
+            field.inputFinished = (player & 0x80) != 0;
             const std::uint8_t action = in.byte();
             const bool flag = (action & 0x40) != 0;
             Engine::ScriptRunner* target = field.GetScriptRunner(keys[action % SCRIPTS]);

@@ -302,7 +302,7 @@ void GameMain::runTasks() {
     // the pass still runs in it.
     const std::vector<QueuedTask> pass = taskList;
     for (const QueuedTask& queued : pass) {
-        if (queued.task()) continue;
+        if ((*queued.task)()) continue;
         auto it = std::find_if(taskList.begin(), taskList.end(),
                                [&](const QueuedTask& t) { return t.serial == queued.serial; });
         if (it != taskList.end()) taskList.erase(it);
@@ -395,7 +395,8 @@ void GameMain::pushTask(TaskFunction task) {
 }
 
 void GameMain::pushTask(std::string nickname, TaskFunction task) {
-    taskList.push_back({std::move(nickname), std::move(task), nextTaskSerial++});
+    taskList.push_back(
+        {std::move(nickname), std::make_shared<TaskFunction>(std::move(task)), nextTaskSerial++});
 }
 
 void GameMain::clearTask(const std::string& nickname) {

@@ -216,7 +216,9 @@ public:
 private:
     struct QueuedTask {
         std::string nickname;
-        TaskFunction task;
+        // Shared with the pass's copy of the queue, so that what a task keeps between its calls
+        // (a countdown, a phase) lives on from one frame to the next.
+        std::shared_ptr<TaskFunction> task;
         std::uint64_t serial = 0; // tells apart two pushes of equal-looking tasks
     };
 

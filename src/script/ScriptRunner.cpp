@@ -70,13 +70,7 @@ void ScriptRunner::finalize() {
     if (state != ScriptState::Stopped) {
         if (!isParallelTriggers()) owner->UnlockControl();
         hideDialogueCharacters();
-        // Each leaves the queue before it runs, so that none runs twice even if it stops the
-        // runner again.
-        while (!finalizerQueue.empty()) {
-            Finalizer f = std::move(finalizerQueue.front());
-            finalizerQueue.pop_front();
-            if (f.action) f.action();
-        }
+        runFinalizers();
     }
     unloadSound();
     unloadBattleEffect();
@@ -331,7 +325,21 @@ void ScriptRunner::save(Common::GameData::Event& e) const {
     e.scriptCur = cur;
 }
 
+void ScriptRunner::runFinalizers() {
+    // Each leaves the queue before it runs, so that none runs twice even if it stops the runner
+    // again.
+    while (!finalizerQueue.empty()) {
+        Finalizer f = std::move(finalizerQueue.front());
+        finalizerQueue.pop_front();
+        if (f.action) f.action();
+    }
+}
+
 void ScriptRunner::load(const Common::GameData::Event& e) {
+    // The saved position replaces the command in progress: its undo actions run (a lock it took
+    // is given back) and its wait ends.
+    runFinalizers();
+    waiter = nullptr;
     const int count = commandCount();
     auto saved = static_cast<ScriptState>(e.scriptState);
     if (e.scriptState < 0 || e.scriptState > static_cast<std::int32_t>(ScriptState::DeepPaused)) {

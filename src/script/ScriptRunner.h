@@ -133,7 +133,8 @@ public:
 
     // Writes state, a copy of the loop stack and cur into the event's saved record.
     void save(Common::GameData::Event& e) const;
-    // Restores them, first locking or unlocking the control as the state changes between
+    // Ends the command in progress (its undo actions run, its wait is dropped), then restores
+    // them, first locking or unlocking the control as the state changes between
     // stopped and not stopped (not parallel triggers). A state, line or loop line that does not
     // fit the script is logged and replaced: an unknown state by Stopped, cur held to -1..the
     // command count, loop lines outside the script dropped.
@@ -207,6 +208,8 @@ public:
 private:
     // The end of the script (the pass's last step).
     bool endScript();
+    // Runs every queued undo action once, in queue order, and empties the queue.
+    void runFinalizers();
 
     std::shared_ptr<ScriptRunner*> self_;
     int nextFinalizerId_ = 0;

@@ -125,6 +125,17 @@ TEST(GameMainTest, TaskQueueRunsOverACopyAndClearsByNickname) {
     game.update(1.0f / 60);
     EXPECT_EQ(ran, (std::vector<std::string>{"victim"}));
     EXPECT_EQ(game.taskCount(), 0u);
+
+    // What a task keeps between its calls lives on: a countdown of three frames ends.
+    int calls = 0;
+    game.pushTask([&calls, left = 3]() mutable {
+        ++calls;
+        return --left > 0;
+    });
+    for (int i = 0; i < 5; ++i)
+        game.update(1.0f / 60);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(game.taskCount(), 0u);
 }
 
 TEST(GameMainTest, FreezeFrameCaptureBlackoutAndReservedClear) {

@@ -140,6 +140,20 @@ TEST(BlinkerTest, RunsFromTheSecondColourToTheFirstAndBackOverTwiceItsHalfPeriod
     EXPECT_EQ(b.getColor(), (ColorValue{93, 93, 93, 93})) << "two frames into the cycle";
 }
 
+TEST(BlinkerTest, WithoutAHalfPeriodItShowsItsFirstColour) {
+    GameMain::setElapsedTime(1.0f / 60);
+    const ColorValue from{200, 100, 50, 255}, to{0, 0, 0, 0};
+    for (const int t : {0, -5}) {
+        Blinker b(from, to, t);
+        for (int i = 0; i < 3; ++i)
+            b.update();
+        EXPECT_EQ(b.getColor(), from) << t;
+    }
+    Blinker unset;
+    unset.update();
+    EXPECT_EQ(unset.getColor(), ColorValue{}) << "all zero, as constructed";
+}
+
 TEST(InputObjectTest, CharacterKeysDrawTheirCharacterAndOtherKeysTheirPicture) {
     Morva::Test::PictureWorld w; // starts the drawing service with packaged images
     const int image = Graphics::LoadImage("res/image/small.png", 0, 0);

@@ -55,12 +55,9 @@ protected:
     // A picture record whose path is the text given, as a record read from any database (or
     // downloaded content) could hold it.
     Common::Guid picture(const std::string& path) {
-        auto record = std::make_unique<Common::Resource::Sprite>();
-        record->guId = Common::Guid::NewGuid();
-        record->path = path;
-        const Common::Guid guid = record->guId;
-        field.catalog().addItem(std::move(record), Common::Catalog::ALWAYS);
-        return guid;
+        auto& record = field.addRecord<Common::Resource::Sprite>();
+        record.path = path;
+        return record.guId;
     }
     ScriptRunner& start(const std::vector<Line>& lines) {
         ScriptRunner& r = field.add(Trigger::NONE, lines);
@@ -176,14 +173,11 @@ protected:
 
     // An effect of key frames at 0 and 4 whose target colour is red.
     Common::Guid effect(Common::Rom::Effect::OrigPos orig = Common::Rom::Effect::OrigPos::ORIG_CENTER) {
-        auto e = std::make_unique<Common::Rom::Effect>();
-        e->guId = Common::Guid::NewGuid();
-        e->origPos = orig;
-        e->getFrameByTiming(0, true)->targetFlash = Common::Rom::Effect::FlashDef{{255, 0, 0, 255, false}};
-        e->getFrameByTiming(4, true);
-        const Common::Guid guid = e->guId;
-        field.catalog().addItem(std::move(e), Common::Catalog::ALWAYS);
-        return guid;
+        auto& e = field.addRecord<Common::Rom::Effect>();
+        e.origPos = orig;
+        e.getFrameByTiming(0, true)->targetFlash = Common::Rom::Effect::FlashDef{{255, 0, 0, 255, false}};
+        e.getFrameByTiming(4, true);
+        return e.guId;
     }
     ScriptRunner& start(const std::vector<Line>& lines, Engine::MapCharacter* chr = nullptr) {
         ScriptRunner& r = field.add(Trigger::NONE, lines, chr);

@@ -254,6 +254,14 @@ public:
     }
 
     Common::Catalog& catalog() { return catalog_; }
+    // A record of that kind in the catalog, under a GUID of its own (or the one given).
+    template <class T> T& addRecord(const Common::Guid& guid = Common::Guid::NewGuid()) {
+        auto record = std::make_unique<T>();
+        record->guId = guid;
+        T& raw = *record;
+        catalog_.addItem(std::move(record), Common::Catalog::ALWAYS);
+        return raw;
+    }
 
     // ---- State ----
 

@@ -445,6 +445,28 @@ TEST_F(Runner, ADamagedSavedPositionIsLoggedAndMadeSafe) {
     EXPECT_EQ(marks(), std::vector<int>{1});
 }
 
+TEST_F(Runner, LoadingASavedPositionEndsTheCommandInProgressAndItsLocks) {
+    // A text entry holds the player's control and waits; a saved position then replaces it.
+    const std::vector<AttrValue> entry{3, 8, 120, "a", "b", "c", "d"};
+    for (const State saved : {State::Stopped, State::Running}) {
+        FakeScriptContext f;
+        ScriptRunner& r = f.add(Trigger::PARALLEL, {{FuncType::CHANGE_STRING_VARIABLE, 0, entry}, mark(1)});
+        r.Run();
+        r.Update();
+        ASSERT_TRUE(f.inputShown);
+        ASSERT_EQ(f.playerLocked.count(), 1);
+        Common::GameData::Event e;
+        e.scriptState = static_cast<int>(saved);
+        e.scriptCur = 1;
+        r.load(e);
+        EXPECT_FALSE(f.inputShown) << static_cast<int>(saved);
+        EXPECT_EQ(f.playerLocked.count(), 0) << static_cast<int>(saved);
+        EXPECT_FALSE(r.waiter) << static_cast<int>(saved);
+        r.finalize();
+        EXPECT_EQ(f.playerLocked.count(), 0) << "the undo ran once";
+    }
+}
+
 TEST_F(Runner, TracesEachCommandWhenAsked) {
     std::vector<std::string> lines;
     Platform::Log::setSink([&](Platform::LogLevel, std::string_view m) { lines.emplace_back(m); });

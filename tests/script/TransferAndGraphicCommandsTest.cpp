@@ -30,16 +30,13 @@ protected:
     void TearDown() override { ScriptRunner::resetStatics(); }
 
     Common::Guid addMap(const Common::Guid& placedEvent = {}) {
-        auto m = std::make_unique<Common::Rom::Map>();
-        m->guId = Common::Guid::NewGuid();
+        auto& m = field.addRecord<Common::Rom::Map>();
         if (!placedEvent.isEmpty()) {
             Common::Rom::Map::EventRef e;
             e.guId = placedEvent;
-            m->addEvent(e);
+            m.addEvent(e);
         }
-        const Common::Guid guid = m->guId;
-        field.catalog().addItem(std::move(m), Common::Catalog::ALWAYS);
-        return guid;
+        return m.guId;
     }
     ScriptRunner& start(const std::vector<Line>& lines, Engine::MapCharacter* chr = nullptr) {
         ScriptRunner& r = field.add(Trigger::NONE, lines, chr);
@@ -135,13 +132,6 @@ protected:
         r.Update();
         return r;
     }
-    Common::Rom::Hero* addHero() {
-        auto h = std::make_unique<Common::Rom::Hero>();
-        h->guId = Common::Guid::NewGuid();
-        Common::Rom::Hero* raw = h.get();
-        field.catalog().addItem(std::move(h), Common::Catalog::ALWAYS);
-        return raw;
-    }
     FakeScriptContext field;
     Engine::MapCharacter* npc = field.addCharacter(FakeScriptContext::at(2, 2));
 };
@@ -159,7 +149,7 @@ TEST_F(Graphic, GraphicChangesThisEventsFigureAndPlaysTheMotion) {
 }
 
 TEST_F(Graphic, PlGraphicRecordsTheHerosLooksAndRebuildsTheLineOnlyForANewGraphic) {
-    Common::Rom::Hero* hero = addHero();
+    Common::Rom::Hero* hero = &field.addRecord<Common::Rom::Hero>();
     const Common::Guid face = Common::Guid::NewGuid(), figure = Common::Guid::NewGuid();
     run({{F::PLGRAPHIC, 0, {hero->guId, face, figure, std::string("cheer")}}});
     const auto* changed = field.party().changedHeroGraphic.find(hero->guId);
