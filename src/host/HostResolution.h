@@ -17,6 +17,15 @@ public:
     virtual void setResolution(int width, int height, bool fullScreen, int refreshRate) = 0;
 };
 
+// A display of the canvas' size that changes nothing, for headless runs without a window.
+class FixedDisplay : public HostDisplay {
+public:
+    int screenWidth() const override { return 960; }
+    int screenHeight() const override { return 540; }
+    void setTargetFrameRate(int) override {}
+    void setResolution(int, int, bool, int) override {}
+};
+
 class HostResolution {
 public:
     static constexpr int ScreenSizeW = 960;

@@ -162,7 +162,8 @@ TEST_F(DemoGameTest, EventPagesRunScriptsOfTheDatabase) {
             // Events that only run scripts show nothing.
             if (!page.graphic.isEmpty()) resource<Res::ResourceItem>(page.graphic, event->name);
         }
-    // The guide's choice: two options, its second branch and the block's end.
+    // The guide's choice: three options, its branches (the credits and a farewell) and the
+    // block's end.
     const Rom::Event* guide = catalog->getItemFromName<Rom::Event>("Guide");
     ASSERT_NE(guide, nullptr);
     const auto* talk = catalog->getItemFromGuid<Rom::Script>(guide->sheetList[0].script);
@@ -177,9 +178,11 @@ TEST_F(DemoGameTest, EventPagesRunScriptsOfTheDatabase) {
                                                                      {FuncType::MESSAGE, 1},
                                                                      {FuncType::SWITCH, 1},
                                                                      {FuncType::BRANCH, 0},
+                                                                     {FuncType::TELOP, 1},
+                                                                     {FuncType::BRANCH, 0},
                                                                      {FuncType::MESSAGE, 1},
                                                                      {FuncType::ENDIF, 0}}));
-    EXPECT_EQ(talk->commands[1].attrList[0].GetInt(), 2);
+    EXPECT_EQ(talk->commands[1].attrList[0].GetInt(), 3);
 }
 
 TEST_F(DemoGameTest, TheStartMapHoldsItsGroundStairsEventsAndEncounters) {

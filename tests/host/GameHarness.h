@@ -25,13 +25,7 @@ namespace Morva::Host::Testing {
 
 inline const std::string kDemo = std::string(MORVA_TEST_BINARY_DIR) + "/demo";
 
-class FixedDisplay : public Engine::HostDisplay {
-public:
-    int screenWidth() const override { return 960; }
-    int screenHeight() const override { return 540; }
-    void setTargetFrameRate(int) override {}
-    void setResolution(int, int, bool, int) override {}
-};
+using Engine::FixedDisplay;
 
 class GameHarness {
 public:

@@ -22,7 +22,7 @@ using Trigger = Script::Trigger;
 
 // One attribute of a command line.
 struct Arg {
-    enum class Kind { INT, TEXT, ID } kind;
+    enum class Kind { INT, TEXT, ID, NONE } kind;
     std::int32_t number = 0;
     std::string text;
 };
@@ -35,6 +35,10 @@ Arg text(std::string s) {
 Arg ref(int id) {
     return {Arg::Kind::ID, id, {}};
 }
+// A GUID attribute that names no record.
+Arg noRecord() {
+    return {Arg::Kind::NONE, 0, {}};
+}
 
 struct Line {
     FuncType type;
@@ -42,21 +46,31 @@ struct Line {
 };
 
 // Window alignment of the demo's messages (the bottom of the screen).
-constexpr std::int32_t kMessageBottom = 1;
+constexpr std::int32_t kMessageBottom = 2;
 // Game-wide switches the demo uses.
 constexpr std::int32_t kSwitchChestOpened = 0;
 constexpr std::int32_t kSwitchTalkedToGuide = 1;
+constexpr std::int32_t kSwitchStorySeen = 2;
+// Game-wide variables the demo uses.
+constexpr std::int32_t kVariableRipples = 0;
 
 Line message(std::string s) {
     return {FuncType::MESSAGE, {text(std::move(s)), num(kMessageBottom)}};
 }
 
+// The guide's second option rolls the credits over the splash picture.
 const std::vector<Line> kGuideTalk = {
     message("Welcome to the lake, traveller."),
-    {FuncType::CHOICES, {num(2), text("Tell me about this place"), text("Goodbye")}},
+    {FuncType::CHOICES,
+     {num(3), text("Tell me about this place"), text("Who made this place?"), text("Goodbye")}},
     message("A chest waits by the water, and the door in the north\nleads down to the cellar."),
     {FuncType::SWITCH, {num(kSwitchTalkedToGuide), num(0)}},
     {FuncType::BRANCH, {num(1)}},
+    // Credits (mode 1) over a picture (background 1).
+    {FuncType::TELOP,
+     {text("Morva Demo\n\nMaps, people and music\nmade by the demo builder\n\nThank you for playing"), num(1),
+      ref(Ids::SPLASH_IMAGE), num(1)}},
+    {FuncType::BRANCH, {num(2)}},
     message("Safe travels."),
     {FuncType::ENDIF, {}},
 };
@@ -69,20 +83,52 @@ const std::vector<Line> kChestClosedTalk = {
     {FuncType::SWITCH, {num(kSwitchChestOpened), num(0)}},
 };
 
+// Third-person camera shots: vertical and horizontal angle (each x 1000) at the game's field of
+// view and distance, over 800 ms, turning the shorter way (rule 0). The lakeside's view looks
+// down at 48 degrees facing north; the trick turns it a quarter round and lower.
+Line cameraShot(std::int32_t xangle, std::int32_t yangle) {
+    return {FuncType::CAMERA,
+            {num(0), num(xangle * 1000), num(yangle * 1000), num(3500), num(70000), num(800), num(0)}};
+}
+
+// The traveller shows a trick: a step aside and back, the camera turning round, the ground
+// shaking, a flash, a picture that fades in, grows and fades out, and a burst on the traveller.
 const std::vector<Line> kTravellerTalk = {
-    message("The rain keeps me here a while longer."),
+    message("The rain keeps me here a while longer.\nShall I show you a trick?"),
+    // Walk: left one step and back (steps, fixed direction, abort on fail, pass through).
+    {FuncType::WALK, {num(2), num(1), num(0), num(1), num(0)}},
+    {FuncType::WALK, {num(3), num(1), num(0), num(1), num(0)}},
+    {FuncType::ROTATE, {num(5)}}, // toward the hero
+    cameraShot(-30, 90),
+    // Shake (time, strength, wait) and flash (time).
+    {FuncType::SCREEN_SHAKE, {num(500), num(1), num(1)}},
+    {FuncType::SCREEN_FLASH, {num(400)}},
+    // Picture 1: the splash at half size at (480, 200), type 0, fading in; then it grows and
+    // goes down a little over 30 frames, and fades out.
+    {FuncType::SPPICTURE,
+     {num(1), ref(Ids::SPLASH_IMAGE), num(50), num(static_cast<std::int32_t>(0xFFFFFFFFu)), num(1), num(480),
+      num(200), num(0), num(1)}},
+    {FuncType::SPMOVE,
+     {num(1), num(80), num(30), num(0), num(static_cast<std::int32_t>(0xFFFFFFFFu)), num(1), num(480),
+      num(220)}},
+    {FuncType::SPHIDE, {num(1), num(1)}},
+    // The burst on this event (target 0).
+    {FuncType::EFFECT, {num(0), ref(Ids::EFFECT_BURST)}},
+    cameraShot(-48, 0),
+    message("Ta-da!"),
 };
 
 const std::vector<Line> kChestOpenTalk = {
     message("The chest is empty."),
 };
 
-// The door opens for whoever carries the key, then takes them to the cellar.
+// The door opens for whoever carries the key, then takes them to the cellar. A script that
+// changes the map goes on on the map entered, and fades it in there.
 const std::vector<Line> kDoorTouch = {
     {FuncType::IFITEM, {ref(Ids::ITEM_KEY), num(1), num(0)}},
     {FuncType::PLAYSE, {ref(Ids::SE_DECIDE)}},
     {FuncType::SCREEN_FADE, {num(300), num(1), num(1)}},
-    {FuncType::PLMOVE, {ref(Ids::MAP_CELLAR), num(3), num(6), num(1)}},
+    {FuncType::PLMOVE, {ref(Ids::MAP_CELLAR), num(3), num(5), num(1)}},
     {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
     {FuncType::ELSE, {}},
     message("The door is locked."),
@@ -91,17 +137,45 @@ const std::vector<Line> kDoorTouch = {
 
 const std::vector<Line> kCellarDoorTouch = {
     {FuncType::SCREEN_FADE, {num(300), num(1), num(1)}},
-    {FuncType::PLMOVE, {ref(Ids::MAP_START), num(15), num(1), num(2)}},
+    {FuncType::PLMOVE, {ref(Ids::MAP_START), num(15), num(2), num(2)}},
     {FuncType::SCREEN_FADE, {num(300), num(0), num(1)}},
 };
 
-// Scripts that run by themselves: a greeting when the lakeside is entered, the lake's ripples
-// in the background, and a common event that keeps time on every map.
+// Scripts that run by themselves: a greeting when the lakeside is entered, a story, the lake's
+// ripples in the background, and a common event that keeps time on every map.
 const std::vector<Line> kWelcomeAuto = {
     {FuncType::WAIT, {num(1), num(0)}},
 };
+
+// Once the guide has told of the chest, the screen fades, the title music plays, Aldo and Mira
+// talk it over, a caption names the chapter, and the map's music comes back.
+Line dialogue(std::string s, int speaker) {
+    // Text, window alignment, (unread), the left and right speaker's picture and its face type,
+    // and who speaks (0 left).
+    return {FuncType::DIALOGUE,
+            {text(std::move(s)), num(kMessageBottom), num(0), ref(Ids::HERO_FACE), num(0),
+             ref(Ids::HERO_FACE), num(1), num(speaker)}};
+}
+const std::vector<Line> kStoryAuto = {
+    {FuncType::SCREEN_FADE, {num(500), num(1), num(1)}},
+    {FuncType::PLAYBGM, {ref(Ids::BGM_TITLE)}},
+    {FuncType::SCREEN_FADE, {num(500), num(0), num(1)}},
+    dialogue("Aldo: A chest by the water, and a locked door...", 0),
+    dialogue("Mira: Then the key must be in the chest. Let's look!", 1),
+    // A caption on a half-transparent band (background 0).
+    {FuncType::TELOP, {text("Chapter 1: The Cellar Key"), num(0), noRecord(), num(0)}},
+    // No music record, the map-music flag set: the lakeside's music again.
+    {FuncType::PLAYBGM, {noRecord(), num(100), num(100), num(1)}},
+    {FuncType::SWITCH, {num(kSwitchStorySeen), num(0)}},
+};
+
+// The lake's ripples in the background: a loop that counts them in a variable, one a second.
 const std::vector<Line> kRipplesParallel = {
+    {FuncType::LOOP, {}},
+    // Variable (destination kind 0) kVariableRipples, a constant 1 (source 0) added (operator 1).
+    {FuncType::VARIABLE, {num(0), num(kVariableRipples), num(0), num(1), num(1)}},
     {FuncType::WAIT, {num(60), num(0)}},
+    {FuncType::ENDLOOP, {}},
 };
 const std::vector<Line> kClockParallel = {
     {FuncType::WAIT, {num(120), num(0)}},
@@ -129,6 +203,9 @@ std::unique_ptr<Script> makeScript(int id, const std::string& name, Trigger trig
                 break;
             case Arg::Kind::ID:
                 command.pushAttr(demoId(arg.number));
+                break;
+            case Arg::Kind::NONE:
+                command.pushAttr(Common::Guid{});
                 break;
             }
         }
@@ -171,7 +248,13 @@ const EventRow kStartEvents[] = {
     {Ids::EVENT_FIRST + 40,
      "Traveller",
      {{"rest", Ids::HERO_MODEL, Trigger::TALK, &kTravellerTalk, -1, Event::Priority::EQUAL, "idle"}}},
-    {Ids::EVENT_FIRST + 50, "Welcome", {{"greet", kNoGraphic, Trigger::AUTO, &kWelcomeAuto}}},
+    // Greets the lakeside's visitor; once the guide has told of the chest its second page plays the
+    // story, and its third keeps it from playing again.
+    {Ids::EVENT_FIRST + 50,
+     "Welcome",
+     {{"greet", kNoGraphic, Trigger::AUTO, &kWelcomeAuto},
+      {"story", kNoGraphic, Trigger::AUTO, &kStoryAuto, kSwitchTalkedToGuide},
+      {"told", kNoGraphic, Trigger::AUTO, &kWelcomeAuto, kSwitchStorySeen}}},
     {Ids::EVENT_FIRST + 60, "Ripples", {{"ripple", kNoGraphic, Trigger::PARALLEL, &kRipplesParallel}}},
 };
 const EventRow kCommonEvent = {
@@ -317,7 +400,7 @@ MapPlan startMap(RecordList& records) {
     map.fog[2] = 0.72f;
     map.fog[3] = 1;
     map.events = {{addEvent(records, kStartEvents[0]), 12, 14}, {addEvent(records, kStartEvents[1]), 20, 15},
-                  {addEvent(records, kStartEvents[2]), 15, 0},  {addEvent(records, kStartEvents[3]), 10, 12},
+                  {addEvent(records, kStartEvents[2]), 15, 1},  {addEvent(records, kStartEvents[3]), 10, 12},
                   {addEvent(records, kStartEvents[4]), 1, 30},  {addEvent(records, kStartEvents[5]), 22, 22}};
     return map;
 }
@@ -336,7 +419,7 @@ MapPlan cellarMap(RecordList& records) {
             map.chips.push_back(edge ? kWall : kStone);
             map.heights.push_back(edge ? 3 : 1);
         }
-    map.events = {{addEvent(records, kCellarEvents[0]), 3, 7}};
+    map.events = {{addEvent(records, kCellarEvents[0]), 3, 6}};
     return map;
 }
 
