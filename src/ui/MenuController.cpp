@@ -196,6 +196,7 @@ void MenuController::Draw() {
 void MenuController::Reset() {
     if (detailChr) detailChr->Reset(false);
     UnloadPartyFaces(res.partyChars);
+    if (save) save->releaseFaces();
 }
 
 // ---- Opening and closing ----

@@ -122,7 +122,7 @@ public:
     void Update();
     // The windows, hidden ones drawing nothing. The button-guide strip is never drawn.
     void Draw();
-    // Releases the equipment-effect character and the party faces.
+    // Releases the equipment-effect character, the party faces and the save preview's faces.
     void Reset();
 
     // ---- Opening and closing ----

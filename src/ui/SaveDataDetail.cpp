@@ -5,21 +5,19 @@
 #include "data/Util.h"
 #include "data/gamedata/GameDataManager.h"
 #include "data/gamedata/Party.h"
-#include "data/rom/Hero.h"
 #include "data/rom/Map.h"
 #include "field/MapScene.h"
 #include "platform/Log.h"
+#include "ui/MenuController.h"
 #include "ui/SaveFileList.h"
 #include "ui/WindowOwner.h"
 
 #include <algorithm>
-#include <iterator>
 
 namespace Morva::Engine {
 
 namespace {
 using Common::GameData::GameDataManager;
-using Common::GameData::Party;
 using Platform::Log;
 
 bool isSlot(int index) {
@@ -41,6 +39,7 @@ void SaveDataDetail::Show() {
         // The saved party's faces must never replace the game's own.
         auto copy = std::make_unique<ParamSet>(p->clone());
         copy->partyChars.clear();
+        releaseFaces();
         ownSet = std::move(copy);
         p = ownSet.get();
     }
@@ -54,7 +53,11 @@ void SaveDataDetail::Show() {
 void SaveDataDetail::Hide() {
     currentIndex = -1;
     currentData.reset();
-    PagedSelectWindow::Hide();
+    StatusDigest::Hide();
+}
+
+void SaveDataDetail::releaseFaces() {
+    if (ownSet) MenuController::UnloadPartyFaces(ownSet->partyChars);
 }
 
 void SaveDataDetail::CurrentIndex(int value) {
@@ -84,6 +87,9 @@ void SaveDataDetail::refreshInfo(int index) {
         if (currentData->start)
             if (auto* map = g->catalog->getItemFromGuid<Common::Rom::Map>(currentData->start->map))
                 mapName = map->name;
+        // Loaded before the previous preview's faces go, so a hero in both keeps its image.
+        if (currentData->party && ownSet && p == ownSet.get())
+            ownSet->partyChars = MenuController::RefreshPartyChr(*currentData->party, ownSet->partyChars);
     }
     dataInfo = date + "\n" + mapName;
 }
@@ -124,32 +130,12 @@ void SaveDataDetail::DrawCallback() {
     const int count = int(std::min<size_t>(currentData->party->members.size(), Party::MAX_PARTY));
     for (int i = 0; i < count; ++i) {
         const int col = i % 2, row = i / 2;
-        DrawDigest(Vector2(float(col * cw + 6), float(STATUS_OFFSET_Y + row * ch + 6)),
-                   Vector2(float(cw - 12), float(ch - 12)), *currentData->party, i);
+        StatusDigest::DrawDigest(
+            Vector2(float(col * cw + DIGEST_AREA_OFFSET),
+                    float(STATUS_OFFSET_Y + row * ch + DIGEST_AREA_OFFSET)),
+            Vector2(float(cw - 2 * DIGEST_AREA_OFFSET), float(ch - 2 * DIGEST_AREA_OFFSET)),
+            *currentData->party, i);
     }
-}
-
-void SaveDataDetail::DrawDigest(Vector2 pos, Vector2 area, const Party& party, int index) {
-    const TextDrawer* drawer = textDrawer();
-    if (!drawer || index < 0 || size_t(index) >= party.members.size() || !party.members[size_t(index)])
-        return;
-    const Common::GameData::Hero& hero = *party.members[size_t(index)];
-    const Common::Rom::GameSettings* gs = p ? p->gs : nullptr;
-    const std::string name = hero.rom ? party.getHeroName(hero.rom->guId) : std::string();
-    auto word = [gs](std::string Common::Rom::Glossary::*key, const char* fallback) {
-        return gs && !(gs->glossary.*key).empty() ? gs->glossary.*key : std::string(fallback);
-    };
-    const std::string lines[] = {
-        name,
-        word(&Common::Rom::Glossary::level, "Lv") + " " + std::to_string(hero.level),
-        word(&Common::Rom::Glossary::hp, "HP") + " " + std::to_string(hero.hitpoint) + "/" +
-            std::to_string(hero.maxHitpoint),
-        word(&Common::Rom::Glossary::mp, "MP") + " " + std::to_string(hero.magicpoint) + "/" +
-            std::to_string(hero.maxMagicpoint),
-    };
-    const float step = std::max(1.0f, area.y / 4.0f);
-    for (size_t i = 0; i < std::size(lines); ++i)
-        drawer->DrawString(lines[i], Vector2(pos.x, pos.y + step * float(i)), White, 0.75f, 0);
 }
 
 } // namespace Morva::Engine

@@ -3,26 +3,22 @@
 // party's cells, or "-----" in the middle for an empty slot (nothing for no slot). It loads a
 // slot only when the previewed index changes, and it saves the game into its current slot. It
 // takes no input. Slot indexes outside 0..39 are refused: they preview as no slot and save
-// nothing. Main thread only.
-//
-// The party panel base of the menu screens is not in this tree yet; until it is, the preview
-// stands on the paged grid and draws each saved member's cell itself (DrawDigest below, which
-// the panel's own DrawDigest replaces).
-#include "ui/PagedSelectWindow.h"
+// nothing. The saved members' faces are loaded into the preview's own parameter set, never the
+// game's, and stay loaded until another occupied slot is previewed. Main thread only.
+#include "ui/StatusDigest.h"
 
 #include <memory>
 #include <string>
 
 namespace Morva::Common::GameData {
 class GameDataManager;
-class Party;
 } // namespace Morva::Common::GameData
 
 namespace Morva::Engine {
 
 class GameMain;
 
-class SaveDataDetail : public PagedSelectWindow {
+class SaveDataDetail : public StatusDigest {
 public:
     static constexpr int STATUS_OFFSET_Y = 80;
     // The text of an empty slot.
@@ -32,7 +28,7 @@ public:
     ~SaveDataDetail() override;
 
     // Opens (unless shown or resizing) on a copy of the parameter set without the game's faces,
-    // with a 2 x 2 layout of party cells.
+    // with a 2 x 2 layout of party cells; the faces of the copy it replaces are released.
     void Show() override;
     // No slot previewed, the loaded save dropped, the window's hide, result -1.
     void Hide() override;
@@ -45,16 +41,17 @@ public:
     // Previews another slot; the same index reloads nothing.
     void CurrentIndex(int value);
     bool isExisted() const { return exist; }
-    // Reads slot index (-1: no slot) into the preview: its date and map name and the saved state,
-    // or "-----" when it holds no save.
+    // Reads slot index (-1: no slot) into the preview: its date and map name, the saved state and
+    // the saved members' normal faces (none for a member whose face is missing), or "-----" when
+    // it holds no save.
     void refreshInfo(int index);
     // Saves the game into the current slot and shows the field's "saved" toast, then previews
     // the new save. False, with no toast, when nothing was written (no slot, no game, no field
     // to save, or a failed write).
     bool DoSave();
 
-    // The cell of saved party member index in (pos, area): name, level, HP and MP.
-    void DrawDigest(Vector2 pos, Vector2 area, const Common::GameData::Party& party, int index);
+    // Releases the saved members' faces; the preview then draws its cells without faces.
+    void releaseFaces();
 
     std::int32_t currentIndex = -1;
     bool exist = false;

@@ -6,6 +6,7 @@
 
 #include "data/gamedata/GameDataManager.h"
 #include "data/gamedata/Party.h"
+#include "data/resource/Face.h"
 #include "data/rom/Hero.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/Touch.h"
@@ -41,13 +42,15 @@ struct GameOwner : FakeOwner {
     GameMain* windowGame() const override { return game; }
 };
 
-// The window world, a small game with two heroes and a lakeside map, and a store of its own.
+// The window world, a small game with a lakeside map and packaged faces, and a store of its own.
 struct SaveWorld {
     WindowWorld windows;
     SceneWorld scene;
     GameOwner owner;
     Platform::KeyValueStore store;
     Common::Rom::Map* lakeside = nullptr;
+    // The window world's amber face.
+    Common::Resource::Face* amber = nullptr;
 
     SaveWorld() {
         const auto folder = freshTestFolder("morva-save-windows");
@@ -73,13 +76,24 @@ struct SaveWorld {
         g.message_slow = "Slow";
         g.config_memory = "Remember";
         g.config_not_memory = "Forget";
+        g.level = "Lv";
+        g.hp = "HP";
+        g.mp = "MP";
+        g.ailments = "State";
+        g.normal = "Normal";
         lakeside = scene.addMap("Lakeside");
+        auto face = std::make_unique<Common::Resource::Face>();
+        face->setPath(".\\res\\face\\amber");
+        amber = face.get();
+        scene.catalog.addItem(std::move(face), Common::Catalog::ALWAYS);
     }
     ~SaveWorld() { GameDataManager::setKeyValueStore(nullptr); }
 
-    Common::Rom::Hero* hero(const std::string& name) {
+    // A hero record; face names its face (none by default).
+    Common::Rom::Hero* hero(const std::string& name, const Common::Resource::Face* face = nullptr) {
         auto record = std::make_unique<Common::Rom::Hero>();
         record->name = name;
+        if (face) record->face = face->guId;
         Common::Rom::Hero* raw = record.get();
         scene.catalog.addItem(std::move(record), Common::Catalog::ALWAYS);
         return raw;
@@ -400,8 +414,10 @@ const std::string kGoldenDir = std::string(MORVA_SOURCE_DIR) + "/tests/ui/golden
 // The list with slot `shown` highlighted beside its preview, over three slots of which two hold
 // a save.
 Platform::Image paintSaveScreen(SaveWindowsFrame& f, SaveWorld& w, int shown) {
-    w.saveSlot(0, "2026-03-14 09:26:53", {w.hero("Aria"), w.hero("Mira"), w.hero("Tobin")});
-    w.saveSlot(2, "2025-12-31 23:59:59", {w.hero("Aria")});
+    // Tobin names no face: his cell is drawn without one.
+    Common::Rom::Hero* aria = w.hero("Aria", w.amber);
+    w.saveSlot(0, "2026-03-14 09:26:53", {aria, w.hero("Mira", w.amber), w.hero("Tobin")});
+    w.saveSlot(2, "2025-12-31 23:59:59", {aria});
     WindowWorld::clearQueue();
     SaveFileList list;
     list.Initialize(&w.windows.params, 168, 259, 312, 486);
@@ -422,6 +438,49 @@ TEST_F(SaveWindowsFrame, TheSaveListWithItsPreviewMatchesItsCommittedImage) {
 TEST_F(SaveWindowsFrame, AnEmptySlotShowsDashesInThePreview) {
     MORVA_EXPECT_GOLDEN_FRAME(paintSaveScreen(*this, *world, 1), kGoldenDir + "save_list_empty.png",
                               "save_list_empty");
+}
+
+// The preview loads the saved members' normal faces into its own parameter set, keeps a face
+// that stays across slots, and releases the faces of the slot it leaves.
+TEST_F(SaveWindowsFrame, ThePreviewLoadsTheSavedFacesIntoItsOwnSetAndReleasesThePrevious) {
+    SaveWorld& w = *world;
+    Common::Rom::Hero* aria = w.hero("Aria", w.amber);
+    Common::Rom::Hero* lost = w.hero("Lost");
+    lost->face = Common::Guid::NewGuid();
+    w.saveSlot(0, "2026-03-14 09:26:53", {aria, lost});
+    w.saveSlot(1, "2026-03-15 09:26:53", {aria});
+    w.saveSlot(2, "2026-03-16 09:26:53", {lost});
+    SaveDataDetail detail;
+    detail.Initialize(&w.windows.params, 634, 259, 624, 486);
+    SaveWorld::open(detail);
+
+    detail.CurrentIndex(0);
+    ASSERT_EQ(detail.p->partyChars.size(), 2u);
+    const int ariaFace = detail.p->partyChars[0].imgId;
+    EXPECT_GT(ariaFace, 0);
+    EXPECT_EQ(detail.p->partyChars[0].image, w.amber);
+    EXPECT_EQ(detail.p->partyChars[1].imgId, -1) << "a missing face record gives no face";
+    EXPECT_TRUE(w.windows.params.partyChars.empty()) << "the game's faces are untouched";
+
+    detail.CurrentIndex(1);
+    ASSERT_EQ(detail.p->partyChars.size(), 1u);
+    EXPECT_EQ(detail.p->partyChars[0].imgId, ariaFace) << "a face in both saves is kept";
+    EXPECT_EQ(Engine::Graphics::GetRefCount(ariaFace), 1);
+
+    detail.CurrentIndex(2);
+    ASSERT_EQ(detail.p->partyChars.size(), 1u);
+    EXPECT_EQ(detail.p->partyChars[0].imgId, -1);
+    EXPECT_LE(Engine::Graphics::GetRefCount(ariaFace), 0) << "the left slot's face is released";
+
+    // An empty slot keeps the faces until another save is previewed; a new opening lets them go.
+    detail.CurrentIndex(1);
+    const int again = detail.p->partyChars[0].imgId;
+    detail.CurrentIndex(3);
+    EXPECT_EQ(detail.p->partyChars.size(), 1u);
+    detail.Hide();
+    detail.Show();
+    EXPECT_TRUE(detail.p->partyChars.empty());
+    EXPECT_LE(Engine::Graphics::GetRefCount(again), 0);
 }
 
 TEST_F(SaveWindowsFrame, TheOptionsWindowMatchesItsCommittedImage) {

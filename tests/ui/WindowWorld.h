@@ -2,7 +2,8 @@
 // A small world for the window tests: packaged skins (a 64 x 64 dark skin with 16-pixel edges, a
 // light one, a tiled one and one too small to tile; each image's painted border is thinner than
 // its edges, so that the brightness samples fall on the fill), the page-mark sheet, the page arrow and the
-// page mark of the message window; the drawing service and the input service started; every frame
+// page mark of the message window, and a face folder "res/face/amber" with an amber normal image of
+// 320 x 400; the drawing service and the input service started; every frame
 // 1/60 s long; and a fake owner that records the sounds played and the control locks.
 //
 // Keys are pressed with press(): every press kind sees them until the next press() or release().
@@ -90,16 +91,19 @@ struct WindowWorld {
         files.add("res/system/arrow.png", pngOf(framed(24, 32, 2, {255, 255, 255, 255}, {200, 200, 0, 255})));
         files.add("res/system/message_wait.png",
                   pngOf(framed(32, 16, 2, {255, 255, 255, 255}, {0, 0, 0, 255})));
+        files.add("res/face/amber/amber_normal.png", pngOf(Platform::Image(320, 400, {230, 170, 60, 255})));
         files.mount();
         Common::CatalogDirs::sResourceDir = "assets/resources/";
         Common::FileUtil::initializeFromText("D\tres\nD\tres/skin\nD\tres/system\n"
+                                             "D\tres/face\nD\tres/face/amber\n"
                                              "F\tres/skin/dark.png\tres/skin/\n"
                                              "F\tres/skin/light.png\tres/skin/\n"
                                              "F\tres/skin/tiled.png\tres/skin/\n"
                                              "F\tres/skin/tight.png\tres/skin/\n"
                                              "F\tres/system/page_icons.png\tres/system/\n"
                                              "F\tres/system/arrow.png\tres/system/\n"
-                                             "F\tres/system/message_wait.png\tres/system/\n");
+                                             "F\tres/system/message_wait.png\tres/system/\n"
+                                             "F\tres/face/amber/amber_normal.png\tres/face/amber/\n");
         Engine::Graphics::Initialize("", false, false);
         Input::Initialize(nullptr);
         Engine::GameMain::setElapsedTime(1 / 60.0f);

@@ -556,6 +556,8 @@ void addItems(DemoDatabase& db) {
     sword.icon = {sheet, 1, 1};
     sword.type = Rom::ItemType::WEAPON;
     sword.equipable = std::make_unique<Rom::Item::Equipable>();
+    // A weapon's accuracy replaces the unarmed 95 %.
+    sword.equipable->dexterity = 95;
     sword.weapon = std::make_unique<Rom::Item::Weapon>();
     sword.weapon->attack = 8;
     sword.weapon->effect = demoId(Ids::EFFECT_HIT);

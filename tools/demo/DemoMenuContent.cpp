@@ -217,7 +217,7 @@ void addItems(DemoDatabase& db) {
 
     auto& blade = addItem(db, ITEM_FLAME_BLADE, "Flame blade", "A sword that burns what it strikes.", 300, 5,
                           2, T::WEAPON);
-    equipable(blade);
+    equipable(blade).dexterity = 90;
     blade.weapon = std::make_unique<Rom::Item::Weapon>();
     blade.weapon->attack = 14;
     blade.weapon->attribute = 1; // fire
