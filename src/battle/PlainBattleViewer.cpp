@@ -2,6 +2,7 @@
 
 #include "battle/BattleEnemyData.h"
 #include "battle/BattlePlayerData.h"
+#include "battle/MonsterFormation.h"
 #include "data/Catalog.h"
 #include "data/GameSettings.h"
 #include "data/resource/Window.h"
@@ -35,6 +36,8 @@ void PlainBattleViewer::BattleStart(const Players& playerData, const Monsters& e
         hero->EffectPosition = hero->DamageTextPosition =
             hero->statusWindowDrawPosition + StatusWindowSize / 2;
     }
+    // The target cursor places the monsters by these spots, so each needs its own.
+    MonsterFormation::arrange(enemyMonsterData);
     HeadlessBattleViewer::BattleStart(playerData, enemyMonsterData);
 }
 

@@ -50,7 +50,8 @@ public:
     // ---- Per battle ----
 
     // Each hero's status panel place: (0, 198), (768, 198), (0, 468), (768, 468); its effect
-    // and damage-text point at the panel's middle. The window shown is none, the message empty.
+    // and damage-text point at the panel's middle. The monsters take their formation spots (and
+    // damage-text points there). The window shown is none, the message empty.
     void BattleStart(const Players& playerData, const Monsters& enemyMonsterData) override;
     // The window skins by name ("battle_message", "battle_command", "battle_skilllist",
     // "battle_selected", "battle_unselected"; a missing one draws nothing), the panel frame and

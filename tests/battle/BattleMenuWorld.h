@@ -1,8 +1,8 @@
 #pragma once
 // A battle with its plain viewer, for the command menu and the panels: the window world's skins
 // under the battle's skin names, glossary texts, three heroes (the first backed by a hero with
-// skills) and three monsters (the first already knocked out), a party inventory, and the
-// manager's menu on the viewer's windows and target cursor.
+// skills) and three monsters (the first already knocked out) or the monsters given, a party
+// inventory, and the manager's menu on the viewer's windows and target cursor.
 #include "BattleTestSupport.h"
 
 #include "ui/WindowWorld.h"
@@ -40,15 +40,19 @@ struct BattleMenuWorld {
     Common::Rom::Hero heroRecord;
     Common::GameData::Hero heroState;
     std::vector<std::unique_ptr<BattleCommand>> commands;
-    Battle battle{{{.name = "Aldo", .hp = 40, .mp = 12},
-                   {.name = "Mira", .hp = 32, .mp = 16},
-                   {.name = "Tobin", .hp = 30}},
-                  {{.name = "Husk", .hp = 0}, {.name = "Mossback"}, {.name = "Needlewing"}},
-                  &catalog,
-                  &party};
+    Battle battle;
     PlainBattleViewer viewer{nullptr};
 
-    BattleMenuWorld() {
+    BattleMenuWorld()
+        : BattleMenuWorld({{.name = "Husk", .hp = 0}, {.name = "Mossback"}, {.name = "Needlewing"}}) {}
+    // The same battle against these monsters.
+    explicit BattleMenuWorld(std::vector<FighterValues> monsters)
+        : battle{{{.name = "Aldo", .hp = 40, .mp = 12},
+                  {.name = "Mira", .hp = 32, .mp = 16},
+                  {.name = "Tobin", .hp = 30}},
+                 std::move(monsters),
+                 &catalog,
+                 &party} {
         int n = 0;
         for (const char* name : {"battle_message", "battle_skilllist", "battle_command", "battle_selected",
                                  "battle_unselected"}) {

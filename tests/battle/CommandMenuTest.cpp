@@ -239,5 +239,52 @@ TEST_F(CommandMenu, TheMenuWaitsWithoutAHeroOrOutsideItsStates) {
     EXPECT_EQ(m.battleCommandState, S::CommandSelect);
 }
 
+// The plain screen hands the monsters their formation spots as the battle starts, so each has
+// its own cell under the target cursor and the keys reach every one of them.
+TEST(CommandMenuTargets, TheCursorReachesEveryMonsterOfTheFormationByKeys) {
+    using Arrangement = BattleEnemyData::MonsterArrangementType;
+    struct Case {
+        std::vector<Arrangement> spots;
+        std::vector<BrisalMath::Vector2> damageTextPoints;
+        // Each key pressed in turn, and the monster under the cursor after it.
+        std::vector<std::pair<K, int>> moves;
+    };
+    const Case cases[] = {
+        {{Arrangement::MiddleLeft, Arrangement::MiddleRight},
+         {{312, 297}, {648, 297}},
+         {{K::RIGHT, 1}, {K::LEFT, 0}, {K::RIGHT, 1}}},
+        {{Arrangement::ForwardLeft, Arrangement::MiddleCenter, Arrangement::ForwardRight},
+         {{240, 378}, {480, 297}, {720, 378}},
+         {{K::RIGHT, 2}, {K::LEFT, 0}, {K::UP, 1}, {K::DOWN, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spots.size());
+        std::vector<FighterValues> monsters;
+        for (std::size_t k = 0; k < c.spots.size(); ++k)
+            monsters.push_back({.name = "Monster " + std::to_string(k)});
+        BattleMenuWorld w(monsters);
+        for (std::size_t k = 0; k < c.spots.size(); ++k) {
+            EXPECT_EQ(w.battle.m(static_cast<int>(k)).arrangmentType, c.spots[k]);
+            const BrisalMath::Vector2 point = w.battle.m(static_cast<int>(k)).DamageTextPosition;
+            EXPECT_EQ(point.x, c.damageTextPoints[k].x);
+            EXPECT_EQ(point.y, c.damageTextPoints[k].y);
+        }
+        BattleSequenceManager& m = w.manager();
+        w.open(0, {w.command("Attack", Kind::ATTACK)});
+        w.choose(0);
+        ASSERT_EQ(m.battleCommandState, S::Attack_SelectTarget);
+        w.frame();
+        EXPECT_EQ(m.commandTargetSelector->CurrentSelectCharacter(), &w.battle.m(0));
+        for (const auto& [key, expected] : c.moves) {
+            w.frame(key);
+            EXPECT_EQ(m.commandTargetSelector->CurrentSelectCharacter(), &w.battle.m(expected));
+            EXPECT_EQ(w.viewer.displayMessageText, "Monster " + std::to_string(expected));
+        }
+        w.frame(K::DECIDE);
+        const int last = c.moves.back().second;
+        EXPECT_EQ(m.GetTargetCharacters(w.battle.h(0)), (BattleSequenceManager::Fighters{&w.battle.m(last)}));
+    }
+}
+
 } // namespace
 } // namespace Morva::Test
