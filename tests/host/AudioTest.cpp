@@ -276,7 +276,10 @@ TEST(DemoAudio, TheTitleAndTheFieldPlayTheirMusicAndDecidePlaysTheSystemSound) {
     ASSERT_TRUE(harness.runUntil(GameMain::Scenes::TITLE));
     auto title = harness.game()->titleScene;
     ASSERT_TRUE(title);
-    for (int i = 0; i < 300 && title->state != TitleScene::State::TITLE; ++i)
+    // The menu takes decide once the title's intro has ended.
+    for (int i = 0; i < 300 && (title->state != TitleScene::State::TITLE ||
+                                title->titleDrawer.animationState != Engine::TitleDrawer::AnimationState::End);
+         ++i)
         harness.frame();
     ASSERT_EQ(title->state, TitleScene::State::TITLE);
 
