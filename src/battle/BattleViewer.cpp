@@ -146,7 +146,11 @@ void BattleViewer::ReleaseResourceData() {
     if (battleStatusWindowDrawer) battleStatusWindowDrawer->Release();
     for (ChoiceWindowDrawer* list :
          {battleCommandChoiceWindowDrawer.get(), skillSelectWindowDrawer.get(), itemSelectWindowDrawer.get()})
-        if (list) list->Release();
+        if (list) {
+            list->Release();
+            // Given back: a second release must not give it back again.
+            list->PageIconId = -1;
+        }
     // Each load is given back once; the list empties, so a second release gives back nothing.
     for (int& image : loadedImages) {
         if (image >= 0) Graphics::UnloadImage(image);

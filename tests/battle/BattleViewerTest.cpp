@@ -70,6 +70,19 @@ struct ViewerWorld {
         viewer.LoadResourceData(&catalog, &settings);
     }
 
+    // Power and vitality buff icons of a short timeline (ending after a few frames) in the
+    // catalog, and the resources loaded again to find them.
+    void addBuffIcons() {
+        for (const char* name : {"atk_up", "def_up"}) {
+            auto e = std::make_unique<Common::Rom::Effect>();
+            e->name = name;
+            e->getFrameByTiming(0, true);
+            e->getFrameByTiming(3, true);
+            catalog.addItem(std::move(e), Common::Catalog::NEVER);
+        }
+        viewer.LoadResourceData(&catalog, &settings);
+    }
+
     // Heroes and monsters with the monster picture, laid out by the screen.
     void start(int heroCount, int monsterCount) {
         heroes.clear();
@@ -326,15 +339,7 @@ TEST_F(BattleScreen, TheCommandMenuOpensFromItsMiddleAndOpeningAgainChangesNothi
 
 TEST_F(BattleScreen, WhileAMonsterIsPickedTheOthersDimAndItsIconsStayBelowTheTop) {
     w.start(1, 5);
-    // A rom for each buff with a short timeline, so the picked monster has icons to show.
-    for (const char* name : {"atk_up", "def_up"}) {
-        auto e = std::make_unique<Common::Rom::Effect>();
-        e->name = name;
-        e->getFrameByTiming(0, true);
-        e->getFrameByTiming(3, true);
-        w.catalog.addItem(std::move(e), Common::Catalog::NEVER);
-    }
-    w.viewer.LoadResourceData(&w.catalog, &w.settings);
+    w.addBuffIcons();
     BattleEnemyData& back = *w.monsters[2]; // BackCenter, at y 216
     back.PowerEnhancement = 2;
     back.VitalityEnhancement = 1;
@@ -358,14 +363,7 @@ TEST_F(BattleScreen, WhileAMonsterIsPickedTheOthersDimAndItsIconsStayBelowTheTop
 }
 
 TEST_F(BattleScreen, AHerosBuffIconsPlayInTurnAndLoop) {
-    for (const char* name : {"atk_up", "def_up"}) {
-        auto e = std::make_unique<Common::Rom::Effect>();
-        e->name = name;
-        e->getFrameByTiming(0, true);
-        e->getFrameByTiming(3, true);
-        w.catalog.addItem(std::move(e), Common::Catalog::NEVER);
-    }
-    w.viewer.LoadResourceData(&w.catalog, &w.settings);
+    w.addBuffIcons();
     w.start(1, 1);
     BattlePlayerData& h = *w.heroes[0];
     h.PowerEnhancement = 1;
@@ -396,17 +394,21 @@ TEST_F(BattleScreen, AnUnknownEffectPlaysNothingAndTheEffectsCountAsEnded) {
 
 TEST_F(BattleScreen, ASecondReleaseGivesBackNothing) {
     const int sheet = w.viewer.damageNumberImageId;
+    const int pageMarks = w.viewer.SkillSelectWindowDrawer()->PageIconId;
     ASSERT_GE(sheet, 0);
-    // Someone else holds the sheet too.
-    const int other = Engine::Graphics::LoadImageDiv("./res/battle/battle_number.png", 1, 10);
-    ASSERT_EQ(other, sheet);
-    EXPECT_EQ(Engine::Graphics::GetRefCount(sheet), 2);
+    ASSERT_GE(pageMarks, 0);
+    // Someone else holds the digit sheet and the page marks too.
+    ASSERT_EQ(Engine::Graphics::LoadImageDiv("./res/battle/battle_number.png", 1, 10), sheet);
+    ASSERT_EQ(Engine::Graphics::LoadImage("res/system/page_icons.png", 0, 0), pageMarks);
     w.viewer.ReleaseResourceData();
     EXPECT_EQ(Engine::Graphics::GetRefCount(sheet), 1);
     EXPECT_EQ(w.viewer.damageNumberImageId, -1);
+    EXPECT_EQ(w.viewer.SkillSelectWindowDrawer()->PageIconId, -1);
+    const int pageMarkLoads = Engine::Graphics::GetRefCount(pageMarks);
+    EXPECT_GE(pageMarkLoads, 1);
     w.viewer.ReleaseResourceData();
     EXPECT_EQ(Engine::Graphics::GetRefCount(sheet), 1) << "the other holder keeps its load";
-    Engine::Graphics::UnloadImage(other);
+    EXPECT_EQ(Engine::Graphics::GetRefCount(pageMarks), pageMarkLoads) << "and of the page marks";
 }
 
 } // namespace
