@@ -18,11 +18,8 @@ using Common::Rom::Effect;
 
 namespace {
 
-// The formation has this many spots; a longer list is laid out and drawn by its first ones.
-constexpr std::size_t FormationSpots = 9;
-
 BattleViewerHooks::Monsters formationGroup(const BattleViewerHooks::Monsters& monsters) {
-    return {monsters.begin(), monsters.begin() + std::min(monsters.size(), FormationSpots)};
+    return {monsters.begin(), monsters.begin() + std::min(monsters.size(), BattleViewer::FormationSpots)};
 }
 
 } // namespace

@@ -76,6 +76,8 @@ public:
     static constexpr float CommandWindowTallHeight = 310;
     // The icons over the picked monster stand this far apart and never above 0.2 x H.
     static constexpr int IconSpacing = 48;
+    // The formation's spots; a longer monster list is laid out and drawn by its first ones.
+    static constexpr std::size_t FormationSpots = 9;
     // What a fade takes from or gives to a monster's alpha per 60-fps frame.
     static constexpr float FadeStep = 0.025f;
 

@@ -14,8 +14,6 @@ using OrigPos = Common::Rom::Effect::OrigPos;
 
 namespace {
 
-constexpr std::size_t FormationSpots = 9;
-
 bool listed(const std::vector<BattleCharacterBase*>& list, const BattleCharacterBase* c) {
     return std::find(list.begin(), list.end(), c) != list.end();
 }

@@ -9,6 +9,7 @@
 #include "battle/BattleSequenceManager.h"
 #include "battle/BattleViewer.h"
 #include "data/Catalog.h"
+#include "data/GameSettings.h"
 #include "data/gamedata/GameDataManager.h"
 #include "data/rom/Effect.h"
 #include "data/rom/Map.h"
@@ -77,6 +78,17 @@ TEST_F(DemoBattleScreen, EveryIconEffectButOneIsTheDemosOwnAndPoisonIsTheFields)
         ASSERT_NE(effect, nullptr) << name;
         EXPECT_FALSE(effect->timeline.empty()) << name;
     }
+}
+
+TEST_F(DemoBattleScreen, OnlyAGameOfTheClassicBattleTypeGetsThe2DScreen) {
+    EXPECT_NE(dynamic_cast<BattleViewer*>(BattleSequenceManager(catalog.get(), nullptr, game.get()).viewer),
+              nullptr);
+    EXPECT_EQ(dynamic_cast<BattleViewer*>(BattleSequenceManager(catalog.get()).viewer), nullptr)
+        << "without a game: the headless viewer";
+    catalog->getGameSettings()->battleType = Common::Rom::GameSettings::BattleType::MODERN;
+    EXPECT_EQ(dynamic_cast<BattleViewer*>(BattleSequenceManager(catalog.get(), nullptr, game.get()).viewer),
+              nullptr)
+        << "the 3D stage is not built: the headless viewer";
 }
 
 TEST_F(DemoBattleScreen, TheCommandMenuAndADamageNumberMidJumpMatchTheirCommittedImages) {
