@@ -3,6 +3,7 @@
 // and the release of the battle's images.
 #include "battle/BattleSequenceManager.h"
 
+#include "battle/BattleViewer.h"
 #include "battle/HeadlessBattleViewer.h"
 #include "data/Catalog.h"
 #include "data/DebugSettings.h"
@@ -93,6 +94,13 @@ BattleSequenceManager::BattleSequenceManager(Common::Catalog* catalog, Common::G
     host = ownHost.get();
     ownViewer = std::make_unique<HeadlessBattleViewer>();
     viewer = ownViewer.get();
+    // A game of the classic battle type shows its battles on the 2D screen, whose target cursor
+    // carries the chosen target.
+    if (owner && owner->IsBattle2D()) {
+        ownScreen = std::make_unique<BattleViewer>(owner);
+        viewer = ownScreen.get();
+        commandTargetSelector = &ownScreen->commandTargetSelector;
+    }
     ownResultViewer = std::make_unique<BattleResultHooks>();
     resultViewer = ownResultViewer.get();
 }
