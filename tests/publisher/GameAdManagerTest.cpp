@@ -9,20 +9,15 @@ namespace {
 using Morva::Platform::LogCapture;
 using AdManagerTest = PublisherTest;
 
-// Until the advertisement policy exists, each request is counted and logged on the one instance,
-// and the count starts again with a new run.
-TEST_F(AdManagerTest, TheStandInCountsAndLogsEveryInterstitialRequest) {
+TEST_F(AdManagerTest, InterstitialBeforeInitLogsAndShowsNothing) {
     GameAdManager& ads = GameAdManager::Instance();
     EXPECT_EQ(&ads, &GameAdManager::Instance());
     LogCapture log;
     ads.ShowInterstitial();
-    ads.ShowInterstitial();
-    EXPECT_EQ(ads.interstitialCount(), 2);
-    EXPECT_TRUE(log.contains("advertisement: interstitial requested (2)"));
+    EXPECT_EQ(ads.interstitialCount(), 1);
+    EXPECT_TRUE(log.contains("GameAdManager is not init, return"));
+    EXPECT_TRUE(journal->records().empty());
     static_assert(noexcept(ads.ShowInterstitial()));
-
-    resetRunState();
-    EXPECT_EQ(GameAdManager::Instance().interstitialCount(), 0);
 }
 
 } // namespace
