@@ -192,6 +192,8 @@ void PlayforgeAdmobAd::Init() {
         Log::warning("PlayforgeAdmobAd: no app id in the ad-unit table, no ads requested");
         return;
     }
+    // A provider serving several kinds is initialised once for each; the network starts once.
+    if (mInitialized) return;
     Log::info("PlayforgeAdmobAd: initialise the ad network with app id " + *appId_);
     mInitialized = true;
     sdk().initialize(*appId_);
