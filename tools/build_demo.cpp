@@ -11,6 +11,7 @@
 #include "demo/DemoMenuContent.h"
 #include "demo/DemoPack.h"
 #include "demo/DemoTitleContent.h"
+#include "demo/DemoPublisherFiles.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     if (!Demo::buildBattleContent(pack, db)) return 1;
     if (!Demo::addTitleContent(pack, db)) return 1;
     if (!Demo::buildBattleScreenContent(pack, db)) return 1;
+    if (!Demo::addPublisherFiles(pack)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }

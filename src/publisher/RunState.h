@@ -6,8 +6,10 @@
 //   - the key-value store and data folder handed in by the app               PlayforgeHost
 //   - the analytics SDK (back to the journal of the app's data folder)       AnalyticsSdk
 //   - the native library (a fresh stand-in) and the packaged-text reader     PFCoreUtils
+//   - the interstitial counter, the portal's ad query, the ad configuration  GameAdManager, PlayforgeAdMgr
+//   - the ad SDKs (fresh stand-ins)                                         PFADSDK, AdNetworkSdk
 // The scene singletons (PFAppState, the tracker, the share sheet, the preference store's app
-// listener) live on host scene objects and go with the host engine's own reset.
+// listener, the ad policy and its manager) live on host scene objects and go with the host engine's own reset.
 namespace com::varnok::playforge {
 
 // Main thread only, between runs: nothing of the old run may be in use.
