@@ -84,14 +84,14 @@ bool deleteMark(float u, float v) {
 bool endMark(float u, float v) {
     return toSegment(u, v, -0.7f, 0, -0.15f, 0.55f) < 0.15f || toSegment(u, v, -0.15f, 0.55f, 0.8f, -0.6f) < 0.15f;
 }
-// The page key of page n: four page marks, the next page's filled.
+// The page key of page n: four page marks, its own page's filled.
 std::function<bool(float, float)> pageMark(int n) {
     return [n](float u, float v) {
         for (int page = 0; page < 4; ++page) {
             const float cx = -1.2f + 0.8f * float(page);
             const bool inside = std::abs(u - cx) < 0.28f && std::abs(v) < 0.5f;
             const bool edge = inside && (std::abs(u - cx) > 0.18f || std::abs(v) > 0.38f);
-            if (page == (n + 1) % 4 ? inside : edge) return true;
+            if (page == n ? inside : edge) return true;
         }
         return false;
     };
