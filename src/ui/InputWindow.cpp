@@ -97,8 +97,6 @@ std::vector<std::string_view> linesOf(std::string_view text) {
     return lines;
 }
 
-const InputObject kEmptyCell(0, InputType::NONE, 0);
-
 void releasePictures(const std::vector<InputWindow::Page>& pages) {
     for (const auto& page : pages)
         for (const auto& row : page)
@@ -167,7 +165,7 @@ int InputWindow::LoadCharacter(const std::string& str, int index) {
             for (int extra = 1; extra < t.cells; ++extra)
                 row.emplace_back(0, t.type, 0);
         }
-        row.resize(static_cast<std::size_t>(width), kEmptyCell);
+        row.resize(static_cast<std::size_t>(width), emptyCell);
         page.push_back(std::move(row));
     }
     return static_cast<int>(page.size());
@@ -216,9 +214,9 @@ int InputWindow::rowWidth() const {
 }
 
 const InputObject& InputWindow::cellAt(int row, int column) const {
-    if (row < 0 || row >= rowCount() || column < 0) return kEmptyCell;
+    if (row < 0 || row >= rowCount() || column < 0) return emptyCell;
     const Row& cells = inputObjectsList[size_t(selectListIndex)][size_t(row)];
-    return column < int(cells.size()) ? cells[size_t(column)] : kEmptyCell;
+    return column < int(cells.size()) ? cells[size_t(column)] : emptyCell;
 }
 
 void InputWindow::UpdateCallback() {

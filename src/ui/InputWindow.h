@@ -110,6 +110,8 @@ public:
     bool pointerHeld = false;
 
 private:
+    // What cellAt answers outside the page.
+    const InputObject emptyCell{0, InputType::NONE, 0};
     // The pitch of the cells of page `index`'s first row.
     void updateOffsetWidth(int index);
     // The index of the first key of the current page (row and column), or (0, 0) without one.
