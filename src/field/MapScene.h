@@ -370,6 +370,15 @@ public:
     MapCharacter* GetMapChr(const Common::Guid& guid) override;
     bool MoveCharacter(MapCharacter* chr, int dir, bool runHit2Script, bool ignoreHeight) override;
 
+    // ---- What the data commands read (MapSceneDataValues.cpp) ----
+
+    Common::GameData::GameOverSettings* gameOverSettings() override;
+    int mapSizeX() override;
+    int mapSizeY() override;
+    int mapWeather() override;
+    int keyInputState(int key) override;
+    float characterHeight(const MapCharacter* chr) override;
+
     // ---- the text entry screen (MapSceneTextEntry.cpp) ----
 
     // Makes the text-entry screen with the menu, selected-box and unselected-box skins of the
@@ -383,15 +392,6 @@ public:
     std::string GetInputString() override;
     // The screen inputStringWindow holds; null before initInputStringWindow.
     InputStringWindow* textEntry = nullptr;
-
-    // ---- What the data commands read (MapSceneDataValues.cpp) ----
-
-    Common::GameData::GameOverSettings* gameOverSettings() override;
-    int mapSizeX() override;
-    int mapSizeY() override;
-    int mapWeather() override;
-    int keyInputState(int key) override;
-    float characterHeight(const MapCharacter* chr) override;
 
     // ---- Graphics, transfers and effects (MapSceneCharacters.cpp) ----
 
