@@ -12,6 +12,7 @@
 #include "demo/DemoPack.h"
 #include "demo/DemoTitleContent.h"
 #include "demo/DemoPublisherFiles.h"
+#include "demo/DemoTextEntryContent.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     if (!Demo::addTitleContent(pack, db)) return 1;
     if (!Demo::buildBattleScreenContent(pack, db)) return 1;
     if (!Demo::addPublisherFiles(pack)) return 1;
+    if (!Demo::addTextEntryContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }
