@@ -11,7 +11,8 @@ enum class RuntimePlatform { Android, IPhonePlayer, LinuxPlayer };
 class GameConsts {
 public:
     // The app's bundle identifier, set once at boot ("com.varnok.morva" until then).
-    static inline std::string BUNDLE_ID = "com.varnok.morva";
+    static constexpr const char* DEFAULT_BUNDLE_ID = "com.varnok.morva";
+    static inline std::string BUNDLE_ID = DEFAULT_BUNDLE_ID;
     static constexpr const char* PUBLISHER_HOME = "https://www.varnok.com/";
 
     // The platform this program runs on.

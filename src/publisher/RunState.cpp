@@ -2,10 +2,14 @@
 
 #include "publisher/AnalyticsSdk.h"
 #include "publisher/GameAdManager.h"
+#include "publisher/GameConsts.h"
 #include "publisher/GameEventMgr.h"
 #include "publisher/PFCoreUtils.h"
 #include "publisher/PlayforgeHost.h"
 #include "publisher/PlayforgeSystem.h"
+#include "publisher/PortalSettings.h"
+#include "publisher/RavioRec.h"
+#include "publisher/SimpleWebview.h"
 #include "publisher/XSaveVault.h"
 
 namespace com::varnok::playforge {
@@ -34,6 +38,18 @@ namespace com::varnok::playforge {
 // kept: com::varnok::playforge::PlayforgeHost::keyValueStore()::fallback -- the store opened on first use when none is installed; never destroyed, since components torn down at exit may still save into it
 // kept: com::varnok::playforge::Singleton<com::varnok::playforge::GameAdManager>::mLock -- the singleton's lock
 // kept: com::varnok::playforge::Singleton<com::varnok::playforge::GameEventMgr>::mLock -- the singleton's lock
+// The portal, the panel and the boot object:
+// static: com::varnok::playforge::(anonymous namespace)::settings()::s
+// static: com::varnok::playforge::(anonymous namespace)::panelFont()::font
+// static: com::varnok::playforge::(anonymous namespace)::linkOpener()::opener
+// static: com::varnok::playforge::GameConsts::BUNDLE_ID
+// static: com::varnok::playforge::RavioRec::app_start_times
+// static: com::varnok::playforge::RavioRec::sInstance
+// static: com::varnok::playforge::PlayforgeAppRate::isPCEditor
+// static: com::varnok::playforge::PlayforgeAppRate::shownTimes
+// constant: com::varnok::playforge::(anonymous namespace)::configure()::ready
+// kept: com::varnok::playforge::(anonymous namespace)::pending()::count -- the requests in flight; each one's routine ends with the scheduler's reset and counts itself out
+// kept: com::varnok::playforge::(anonymous namespace)::activePanel()::panel -- the open panel; it lives on a scene object and forgets itself when the scenes' reset destroys it
 // clang-format on
 void resetRunState() {
     XSaveVault::unload();
@@ -46,6 +62,13 @@ void resetRunState() {
     AnalyticsSdk::install(nullptr);
     PFCoreUtils::setUtilClass(nullptr);
     PFCoreUtils::setAssetTextReader(nullptr);
+    PortalSettings::reset();
+    SimpleWebview::setFont(nullptr);
+    SimpleWebview::setLinkOpener(nullptr);
+    GameConsts::BUNDLE_ID = GameConsts::DEFAULT_BUNDLE_ID;
+    RavioRec::resetStatics();
+    PlayforgeAppRate::isPCEditor = false;
+    PlayforgeAppRate::shownTimes = 0;
 }
 
 } // namespace com::varnok::playforge

@@ -6,6 +6,8 @@
 //   - the key-value store and data folder handed in by the app               PlayforgeHost
 //   - the analytics SDK (back to the journal of the app's data folder)       AnalyticsSdk
 //   - the native library (a fresh stand-in) and the packaged-text reader     PFCoreUtils
+//   - the portal settings, the panel's font and link opener, the bundle id,
+//     the boot object and its launch count, the rate hook's flags             PortalSettings ...
 // The scene singletons (PFAppState, the tracker, the share sheet, the preference store's app
 // listener) live on host scene objects and go with the host engine's own reset.
 namespace com::varnok::playforge {

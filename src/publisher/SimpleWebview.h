@@ -80,12 +80,13 @@ public:
     static SimpleWebview* show(std::function<void()> closeAction = {});
     // The open panel (loading or shown), or null.
     static SimpleWebview* Active();
-    // True while a panel is open: the game's screens should then leave their input alone.
-    static bool isVisible() { return Active() != nullptr; }
+    // True while a panel shows (from its fade-in to its close): the game's screens should then leave
+    // their input alone. A panel still loading its list is open but not yet visible.
+    static bool isVisible() { return Active() && Active()->createDialog; }
     // Paints the open panel, if any, into the queue (over whatever is already queued).
     static void draw(Morva::Platform::OverlayQueue& queue, const CanvasView& view);
     // A click or tap at a canvas point on the open panel: the close button closes it (once closing
-    // is allowed), a tile opens its link. True when a panel is open (the panel takes every click).
+    // is allowed), a tile opens its link. True when a panel is visible (it then takes every click).
     static bool click(Morva::Platform::PointF canvasPoint);
 
     // The font of the panel's texts; null: a sans-serif face found on first draw.
