@@ -4,7 +4,10 @@
 #include "publisher/GameAdManager.h"
 #include "publisher/GameConsts.h"
 #include "publisher/GameEventMgr.h"
+#include "publisher/PFADSDK.h"
 #include "publisher/PFCoreUtils.h"
+#include "publisher/PlayforgeAdmobAd.h"
+#include "publisher/PlayforgeAdMgr.h"
 #include "publisher/PlayforgeHost.h"
 #include "publisher/PlayforgeSystem.h"
 #include "publisher/PortalSettings.h"
@@ -26,7 +29,14 @@ namespace com::varnok::playforge {
 // static: com::varnok::playforge::(anonymous namespace)::reader()::r
 // static: com::varnok::playforge::PlayforgeSystem::isGamePause
 // static: com::varnok::playforge::PlayforgeSystem::timeScale
-// static: com::varnok::playforge::Singleton<com::varnok::playforge::GameAdManager>::mInstance
+// static: com::varnok::playforge::SingletonScene<com::varnok::playforge::GameAdManager>::mInstance
+// static: com::varnok::playforge::SingletonScene<com::varnok::playforge::PlayforgeAdMgr>::mInstance
+// static: com::varnok::playforge::GameAdManager::mDefaultInstCounter
+// static: com::varnok::playforge::(anonymous namespace)::adConfigSource()::source
+// static: com::varnok::playforge::(anonymous namespace)::heldConfig()::config
+// static: com::varnok::playforge::(anonymous namespace)::liveBridge()::instance
+// static: com::varnok::playforge::(anonymous namespace)::installedBridge()::bridge
+// static: com::varnok::playforge::(anonymous namespace)::installedNetwork()::sdk
 // static: com::varnok::playforge::Singleton<com::varnok::playforge::GameEventMgr>::mInstance
 // static: com::varnok::playforge::SingletonScene<com::varnok::playforge::PFAppState>::mInstance
 // static: com::varnok::playforge::SingletonScene<com::varnok::playforge::PlayforgeTrackerMgr>::mInstance
@@ -36,7 +46,6 @@ namespace com::varnok::playforge {
 // constant: com::varnok::playforge::(anonymous namespace)::unicodeLocale()::loc
 // constant: com::varnok::playforge::EqualityComparer<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > >::Default()::instance
 // kept: com::varnok::playforge::PlayforgeHost::keyValueStore()::fallback -- the store opened on first use when none is installed; never destroyed, since components torn down at exit may still save into it
-// kept: com::varnok::playforge::Singleton<com::varnok::playforge::GameAdManager>::mLock -- the singleton's lock
 // kept: com::varnok::playforge::Singleton<com::varnok::playforge::GameEventMgr>::mLock -- the singleton's lock
 // The portal, the panel and the boot object:
 // static: com::varnok::playforge::(anonymous namespace)::settings()::s
@@ -54,7 +63,11 @@ namespace com::varnok::playforge {
 void resetRunState() {
     XSaveVault::unload();
     GameEventMgr::Dispose();
-    GameAdManager::Dispose();
+    GameAdManager::mDefaultInstCounter = 5;
+    GameAdManager::setAdConfigSource({}, {});
+    PlayforgeAdMgr::forgetConfig();
+    PFADSDK::setBridge(nullptr);
+    AdNetworkSdk::install(nullptr);
     PlayforgeSystem::isGamePause = false;
     PlayforgeSystem::timeScale = 1;
     PlayforgeHost::setKeyValueStore(nullptr);

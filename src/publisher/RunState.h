@@ -8,8 +8,10 @@
 //   - the native library (a fresh stand-in) and the packaged-text reader     PFCoreUtils
 //   - the portal settings, the panel's font and link opener, the bundle id,
 //     the boot object and its launch count, the rate hook's flags             PortalSettings ...
+//   - the interstitial counter, the portal's ad query, the ad configuration  GameAdManager, PlayforgeAdMgr
+//   - the ad SDKs (fresh stand-ins)                                         PFADSDK, AdNetworkSdk
 // The scene singletons (PFAppState, the tracker, the share sheet, the preference store's app
-// listener) live on host scene objects and go with the host engine's own reset.
+// listener, the ad policy and its manager) live on host scene objects and go with the host engine's own reset.
 namespace com::varnok::playforge {
 
 // Main thread only, between runs: nothing of the old run may be in use.
