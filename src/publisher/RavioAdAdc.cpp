@@ -179,6 +179,11 @@ Routine runRequest(std::string address, long timeoutMs, std::function<void(Resul
         done(Result{Outcome::Error, 0, {}, "only https addresses are fetched"});
         co_return;
     }
+    // A device without reachability sends nothing.
+    if (!PortalSettings::current().online) {
+        done(Result{Outcome::Error, 0, {}, "the internet is not reachable"});
+        co_return;
+    }
     Transfer t;
     if (!configure(t, address, timeoutMs)) {
         done(Result{Outcome::Error, 0, {}, "the request could not be made"});

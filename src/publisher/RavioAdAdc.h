@@ -3,7 +3,8 @@
 // routine, each ending in exactly one of its success and failure actions. Only https addresses are
 // fetched, with the certificate and host name checked (against the settings' CA file when one is
 // set); bodies over 4 MiB and images over 4096x4096 pixels are refused before they are kept or
-// decoded. Failure texts carry no stack trace; the details go to the log.
+// decoded. While the settings say the device is offline nothing is sent (the failure action runs).
+// Failure texts carry no stack trace; the details go to the log.
 #include "publisher/SimpleWebview.h"
 
 #include <cstddef>

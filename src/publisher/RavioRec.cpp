@@ -8,11 +8,15 @@
 #include "publisher/PlayforgeSystem.h"
 #include "publisher/PlayforgeTrackerMgr.h"
 #include "publisher/PortalSettings.h"
+#include "publisher/RavioAdAdc.h"
 #include "publisher/SimpleWebview.h"
 #include "publisher/SingletonScene.h"
 #include "publisher/XSaveVault.h"
 
 #include <algorithm>
+#include <functional>
+#include <optional>
+#include <string>
 
 namespace com::varnok::playforge {
 
@@ -54,7 +58,19 @@ void RavioRec::start() {
     appState.Initialize();
     appState.BindEvent_OnGameIsFocused([this] { OnGameRefocused(); }, "RavioRec->OnGameRefocused");
 
-    // The advertisement policy's start-up (its Init) is called here once the policy offers one.
+    // The advertisement policy reads its interstitial counter from the portal through this client.
+    GameAdManager::setAdConfigSource(
+        GameConsts::BUNDLE_ID, [](const std::string& bundleId, const std::optional<std::string>& channelId,
+                                  std::function<void(const std::optional<GameAdManager::AdcInfo>&)> onSuccess,
+                                  std::function<void(const std::string&)> onFailure) {
+            RavioAdAdc::FetchRavioAdcInfo(
+                bundleId, channelId.value_or(""),
+                [onSuccess](const SimpleWebview::WebAdInfo& info) {
+                    if (onSuccess) onSuccess(GameAdManager::AdcInfo{info.cfg_show_rate});
+                },
+                onFailure);
+        });
+    GameAdManager::Instance().Init();
 }
 
 Morva::Platform::Routine RavioRec::TryRateStars() {

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/Overlay.h"
 #include "platform/SceneManager.h"
+#include "publisher/GameAdManager.h"
 #include "publisher/PFAppState.h"
 #include "publisher/PortalSettings.h"
 #include "publisher/RavioAdAdc.h"
@@ -364,6 +365,18 @@ TEST_F(PortalTest, TheAdvertisementConfigurationIsReadFromThePortal) {
     EXPECT_EQ(info->cfg_show_rate, "3");
     EXPECT_EQ(info->Items.size(), 3u);
     EXPECT_EQ(portal.paths().at(0), "/ads/?p=android&b=com.x&f=json&c=c%201");
+}
+
+TEST_F(PortalTest, TheBootObjectStartsTheAdPolicyOnThePortalsShowRate) {
+    LoopbackPortal portal(dir, gamesPortal());
+    useSettings(portal.base(), true, portal.caFile());
+    SceneManager::main().createObject("RavioRec")->addComponent<RavioRec>();
+    frame();
+    EXPECT_TRUE(GameAdManager::Instance().isInit);
+    ASSERT_TRUE(runUntil([] { return GameAdManager::InstCounter() == 3; }));
+    const std::vector<std::string> paths = portal.paths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_TRUE(paths[0].starts_with("/ads/?p=android&b=com.varnok.morva&f=json&c=")) << paths[0];
 }
 
 } // namespace
