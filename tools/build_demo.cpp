@@ -9,8 +9,8 @@
 #include "demo/DemoEvents.h"
 #include "demo/DemoMenuContent.h"
 #include "demo/DemoPack.h"
-#include "demo/DemoPublisherFiles.h"
 #include "demo/DemoPortalContent.h"
+#include "demo/DemoPublisherFiles.h"
 
 #include <cstdio>
 #include <filesystem>
