@@ -195,11 +195,10 @@ TEST_F(PortalTest, OfflineTheLaunchIsNotCountedAndNoPanelOpens) {
 
 TEST_F(PortalTest, ASecondBootObjectLeavesAndTheFirstCountsRefocusOnce) {
     auto* first = SceneManager::main().createObject("RavioRec")->addComponent<RavioRec>();
-    Morva::Platform::SceneObject* second = SceneManager::main().createObject("RavioRec2");
-    second->addComponent<RavioRec>();
+    SceneManager::main().createObject("RavioRec2")->addComponent<RavioRec>();
     frame();
     EXPECT_EQ(RavioRec::Instance(), first);
-    EXPECT_TRUE(second->isDestroyed());
+    EXPECT_EQ(SceneManager::main().find("RavioRec2", true), nullptr) << "the second one left";
 
     PFAppState& state = PFAppState::Instance();
     for (int i = 0; i < 3; ++i) {
