@@ -245,8 +245,38 @@ std::optional<std::string> RavioAdAdc::acceptJsonBody(std::string_view body) {
     return std::nullopt;
 }
 
+namespace {
+
+bool isJpeg(std::string_view bytes) {
+    return bytes.starts_with(std::string_view("\xFF\xD8\xFF", 3));
+}
+
+bool isPng(std::string_view bytes) {
+    return bytes.starts_with(std::string_view("\x89PNG\r\n\x1A\n", 8));
+}
+
+// Every chunk of a PNG lies inside the bytes: the decoder sizes its buffers by the lengths the
+// chunks claim, so a few bytes claiming gigabytes must not reach it.
+bool pngChunksFit(std::string_view bytes) {
+    size_t at = 8;
+    while (at + 12 <= bytes.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        const size_t length = (size_t(p[0]) << 24) | (size_t(p[1]) << 16) | (size_t(p[2]) << 8) | p[3];
+        if (length > bytes.size() - at - 12) return false;
+        if (std::string_view(bytes.data() + at + 4, 4) == "IEND") return true;
+        at += 12 + length;
+    }
+    return false;
+}
+
+} // namespace
+
 std::shared_ptr<Morva::Platform::Image> RavioAdAdc::decodeImage(std::string_view bytes) {
     if (bytes.size() > MAX_BODY_BYTES || bytes.size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+    if (!isJpeg(bytes) && !(isPng(bytes) && pngChunksFit(bytes))) {
+        Log::error("[RavioAdAdc] the image is no PNG or JPEG, or it is damaged");
+        return nullptr;
+    }
     const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, static_cast<int>(bytes.size()), &w, &h, &channels)) {

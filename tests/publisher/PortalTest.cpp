@@ -160,6 +160,28 @@ TEST_F(PortalTest, ATileSizesItsImageAndTakesOneClickPerHalfSecond) {
     EXPECT_EQ(tile->height, 0);
 }
 
+TEST_F(PortalTest, OnlyWholePngAndJpegImagesOfABoundedSizeAreDecoded) {
+    const std::string png = pngOf(3, 2, {1, 2, 3, 255});
+    ASSERT_NE(RavioAdAdc::decodeImage(png), nullptr);
+    EXPECT_EQ(RavioAdAdc::decodeImage(png)->width(), 3);
+
+    std::string claimsMore = png;
+    claimsMore[8] = '\x7f'; // the header chunk claims about 2 GB
+    std::string cut = png.substr(0, png.size() - 12); // no end chunk
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } refused[] = {
+        {"a chunk longer than the bytes", claimsMore},
+        {"a PNG without its end", cut},
+        {"a GIF", "GIF89a\x01\x00\x01\x00\x00\x00\x00;"},
+        {"too wide", pngOf(RavioAdAdc::MAX_IMAGE_SIDE + 1, 1, {})},
+        {"nothing", ""},
+    };
+    for (const Case& c : refused)
+        EXPECT_EQ(RavioAdAdc::decodeImage(c.bytes), nullptr) << c.what;
+}
+
 // ---- The launch routine ----
 
 TEST_F(PortalTest, TheLaunchCountDecidesTheRateHookAndIsHeldAtOneHundred) {
