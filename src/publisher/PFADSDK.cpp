@@ -84,8 +84,16 @@ PFADSDK& PFADSDK::Instance() {
 }
 
 void PFADSDK::start() {
-    // A second bridge (a scene that brought its own) gives way to the first.
-    if (Existing() && Existing() != this) object()->destroy();
+    // A second bridge (a scene that brought its own) gives way to the first; a first one placed by a
+    // scene becomes the bridge and is kept.
+    PFADSDK* live = Existing();
+    if (live && live != this) {
+        object()->destroy();
+    } else if (!live) {
+        liveBridge() = this;
+        Morva::Platform::SceneManager::main().dontDestroyOnLoad(object());
+        m_bInitialized = true;
+    }
 }
 
 PFADNativeBridge& PFADSDK::bridge() {

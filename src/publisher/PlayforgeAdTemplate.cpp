@@ -21,22 +21,20 @@ void PendingAdOutcome::set(AdAction success, AdAction failure) {
 }
 
 bool PendingAdOutcome::succeed() {
+    return end(success_);
+}
+
+bool PendingAdOutcome::fail() {
+    return end(failure_);
+}
+
+bool PendingAdOutcome::end(AdAction& which) {
     if (!waiting_) return false;
-    AdAction run = std::move(success_);
+    AdAction run = std::move(which);
     success_ = nullptr;
     failure_ = nullptr;
     waiting_ = false;
     // Cleared before it runs: the action may show the next ad of this kind.
-    if (run) run();
-    return true;
-}
-
-bool PendingAdOutcome::fail() {
-    if (!waiting_) return false;
-    AdAction run = std::move(failure_);
-    success_ = nullptr;
-    failure_ = nullptr;
-    waiting_ = false;
     if (run) run();
     return true;
 }

@@ -35,6 +35,7 @@ public:
     bool fail();
 
 private:
+    bool end(AdAction& which);
     AdAction success_;
     AdAction failure_;
     bool waiting_ = false;

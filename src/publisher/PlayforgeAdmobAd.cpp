@@ -90,22 +90,30 @@ void FakeAdNetwork::createInterstitial(const std::string& unitId, Events events)
     interstitialLoaded_ = false;
 }
 
-void FakeAdNetwork::loadInterstitial() {
-    calls_.push_back("loadInterstitial");
-    interstitialLoaded_ = fillInterstitial;
-    if (fillInterstitial)
-        fire(interstitial_.loaded);
+void FakeAdNetwork::load(std::string call, bool fill, bool& loaded, const Events& events) {
+    calls_.push_back(std::move(call));
+    loaded = fill;
+    if (fill)
+        fire(events.loaded);
     else
-        fire(interstitial_.failed, "no fill");
+        fire(events.failed, "no fill");
+}
+
+void FakeAdNetwork::show(const char* call, bool& loaded, Shown shown, const Events& events) {
+    calls_.push_back(call);
+    if (!loaded) return;
+    loaded = false;
+    shown_ = shown;
+    fire(events.opening);
+    if (closeAds) closeShownAd(watchVideosToEnd);
+}
+
+void FakeAdNetwork::loadInterstitial() {
+    load("loadInterstitial", fillInterstitial, interstitialLoaded_, interstitial_);
 }
 
 void FakeAdNetwork::showInterstitial() {
-    calls_.push_back("showInterstitial");
-    if (!interstitialLoaded_) return;
-    interstitialLoaded_ = false;
-    shown_ = Shown::Interstitial;
-    fire(interstitial_.opening);
-    if (closeAds) closeShownAd(watchVideosToEnd);
+    show("showInterstitial", interstitialLoaded_, Shown::Interstitial, interstitial_);
 }
 
 void FakeAdNetwork::destroyInterstitial() {
@@ -120,21 +128,11 @@ void FakeAdNetwork::setRewardedEvents(Events events) {
 }
 
 void FakeAdNetwork::loadRewarded(const std::string& unitId) {
-    calls_.push_back("loadRewarded " + unitId);
-    videoLoaded_ = fillVideo;
-    if (fillVideo)
-        fire(video_.loaded);
-    else
-        fire(video_.failed, "no fill");
+    load("loadRewarded " + unitId, fillVideo, videoLoaded_, video_);
 }
 
 void FakeAdNetwork::showRewarded() {
-    calls_.push_back("showRewarded");
-    if (!videoLoaded_) return;
-    videoLoaded_ = false;
-    shown_ = Shown::Video;
-    fire(video_.opening);
-    if (closeAds) closeShownAd(watchVideosToEnd);
+    show("showRewarded", videoLoaded_, Shown::Video, video_);
 }
 
 void FakeAdNetwork::closeShownAd(bool watched) {

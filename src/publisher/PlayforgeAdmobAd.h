@@ -87,11 +87,17 @@ private:
     // Runs a copy: the handler may make a new ad object in place of the one reporting.
     static void fire(const std::function<void()>& f);
     static void fire(const std::function<void(const std::string&)>& f, const std::string& message);
+    enum class Shown { None, Interstitial, Video };
+    // Records the call; the object is loaded when its kind fills.
+    void load(std::string call, bool fill, bool& loaded, const Events& events);
+    // Records the call; a loaded ad opens (and closes, with closeAds).
+    void show(const char* call, bool& loaded, Shown shown, const Events& events);
+
     std::vector<std::string> calls_;
     Events banner_, interstitial_, video_;
     bool interstitialLoaded_ = false;
     bool videoLoaded_ = false;
-    enum class Shown { None, Interstitial, Video } shown_ = Shown::None;
+    Shown shown_ = Shown::None;
 };
 
 class PlayforgeAdmobAd : public PlayforgeAdTemplate {

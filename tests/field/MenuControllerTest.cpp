@@ -208,7 +208,10 @@ TEST(MenuControllerTest, TheInterstitialFollowsAWriteIntoAnEmptySlotAndAnOverwri
     // What the store holds when the advertisement is asked for: it must come after the write.
     std::vector<bool> writtenAtAd;
     Platform::Log::setSink([&](Platform::LogLevel, std::string_view message) {
-        if (message.find("nterstitial") != std::string_view::npos) writtenAtAd.push_back(w.slotWritten(1));
+        // Before the boot object initialised it, the policy only logs that it was asked.
+        if (message.find("nterstitial") != std::string_view::npos ||
+            message.find("GameAdManager is not init") != std::string_view::npos)
+            writtenAtAd.push_back(w.slotWritten(1));
     });
     w.openMenu();
     w.choose(MainMenu::SAVE);
