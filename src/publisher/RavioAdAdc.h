@@ -2,8 +2,8 @@
 // The portal client: HTTPS GET requests on libcurl, polled once per frame on the main thread by a
 // routine, each ending in exactly one of its success and failure actions. Only https addresses are
 // fetched, with the certificate and host name checked (against the settings' CA file when one is
-// set); bodies over 4 MiB and images over 4096x4096 pixels are refused before they are kept or
-// decoded. While the settings say the device is offline nothing is sent (the failure action runs).
+// set); bodies over 4 MiB, images over 4096 pixels on a side and damaged PNGs are refused before
+// they are kept or decoded. While the settings say the device is offline nothing is sent (the failure action runs).
 // Failure texts carry no stack trace; the details go to the log.
 #include "publisher/SimpleWebview.h"
 
@@ -63,8 +63,9 @@ public:
     static std::string escape(std::string_view text);
     // The body as success would get it, or nothing ("not a valid json").
     static std::optional<std::string> acceptJsonBody(std::string_view body);
-    // The decoded image of the bytes, or nothing (logged) when they are no PNG or JPEG or their
-    // size is over MAX_IMAGE_SIDE on a side; the size is read before anything is decoded.
+    // The decoded image of the bytes, or nothing (logged) when they are no PNG or JPEG, a PNG chunk
+    // claims more bytes than there are, or the size is over MAX_IMAGE_SIDE on a side; all of this is
+    // checked before anything is decoded.
     static std::shared_ptr<Morva::Platform::Image> decodeImage(std::string_view bytes);
 
     // Requests started and not yet ended.
