@@ -11,6 +11,7 @@
 #include "demo/DemoMenuContent.h"
 #include "demo/DemoPack.h"
 #include "demo/DemoTitleContent.h"
+#include "demo/DemoPortalContent.h"
 #include "demo/DemoPublisherFiles.h"
 #include "demo/DemoTextEntryContent.h"
 
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     if (!Demo::buildBattleScreenContent(pack, db)) return 1;
     if (!Demo::addPublisherFiles(pack)) return 1;
     if (!Demo::addTextEntryContent(pack, db)) return 1;
+    if (!Demo::addPortalContent(pack)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }

@@ -9,6 +9,7 @@
 #include "host/Entry.h"
 #include "host/HostResolution.h"
 #include "host/HostUtil.h"
+#include "host/Input.h"
 #include "host/adapter/Render.h"
 #include "host/adapter/SpriteBatch.h"
 #include "platform/Image.h"
@@ -17,6 +18,9 @@
 #include "platform/SceneManager.h"
 #include "platform/Texture.h"
 #include "publisher/PlayforgeHost.h"
+#include "publisher/PortalSettings.h"
+#include "publisher/RavioRec.h"
+#include "publisher/SimpleWebview.h"
 
 #include <cstdlib>
 #include <string_view>
@@ -106,6 +110,25 @@ void HostEntry::start() {
     sGame = std::make_unique<GameMain>();
     sGame->initialize();
     Log::info("entry: game main object ready");
+
+    // ---- the publisher layer's boot object ----
+    startPublisher(*boot.language);
+}
+
+void HostEntry::startPublisher(const std::string& language) {
+    com::varnok::playforge::PortalSettings settings = com::varnok::playforge::PortalSettings::fromEnvironment();
+    settings.language = language;
+    com::varnok::playforge::PortalSettings::set(std::move(settings));
+    Platform::SceneManager::main().createObject("RavioRec")->addComponent<com::varnok::playforge::RavioRec>();
+}
+
+void HostEntry::routePanelClick() {
+    // A tap on the screen (640x480 touch units) is a click on the canvas.
+    const TouchState touch = Touch::GetState();
+    if (touch.Gesture != GestureType::Tap) return;
+    com::varnok::playforge::SimpleWebview::click(
+        {touch.TouchBeginPosition.X * BrisalGfx::SpriteBatch::DEFAULT_SCREEN_X / 640.0f,
+         touch.TouchBeginPosition.Y * BrisalGfx::SpriteBatch::DEFAULT_SCREEN_Y / 480.0f});
 }
 
 void HostEntry::update(float elapsed) {
@@ -117,6 +140,8 @@ void HostEntry::update(float elapsed) {
     Brisal::Entry::setFrameTime(elapsed);
     HostResolution::Update(elapsed);
     sGame->update(elapsed);
+    // ---- the promotion panel takes the taps while it shows ----
+    if (com::varnok::playforge::SimpleWebview::isVisible()) routePanelClick();
     // A scene change inside the update ran a nested frame with elapsed time 0; what later code of
     // this frame reads is the frame's own clamped time.
     GameMain::setElapsedTime(elapsed);
@@ -126,6 +151,9 @@ void HostEntry::overlayPass(Platform::OverlayQueue& queue, int outputWidth, int 
     BrisalGfx::SpriteBatch::DrawAll(queue, outputWidth, outputHeight, [&](Platform::OverlayQueue& q) {
         drawCapturedFB(q, outputWidth, outputHeight);
     });
+    // The promotion panel goes over the whole game.
+    com::varnok::playforge::SimpleWebview::draw(
+        queue, com::varnok::playforge::CanvasView::letterboxed(outputWidth, outputHeight));
 }
 
 void HostEntry::quit() {

@@ -101,6 +101,9 @@ public:
 
 private:
     static Platform::Routine clearFB(bool immediate);
+    // ---- the publisher layer: its boot object and the promotion panel's taps ----
+    void startPublisher(const std::string& language);
+    static void routePanelClick();
 
     Host::BootOptions boot_;
     int mUpdateSkipCount = UPDATE_SKIP_FRAMES;

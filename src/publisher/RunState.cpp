@@ -2,6 +2,7 @@
 
 #include "publisher/AnalyticsSdk.h"
 #include "publisher/GameAdManager.h"
+#include "publisher/GameConsts.h"
 #include "publisher/GameEventMgr.h"
 #include "publisher/PFADSDK.h"
 #include "publisher/PFCoreUtils.h"
@@ -9,6 +10,9 @@
 #include "publisher/PlayforgeAdMgr.h"
 #include "publisher/PlayforgeHost.h"
 #include "publisher/PlayforgeSystem.h"
+#include "publisher/PortalSettings.h"
+#include "publisher/RavioRec.h"
+#include "publisher/SimpleWebview.h"
 #include "publisher/XSaveVault.h"
 
 namespace com::varnok::playforge {
@@ -43,6 +47,18 @@ namespace com::varnok::playforge {
 // constant: com::varnok::playforge::EqualityComparer<std::__cxx11::basic_string<char, std::char_traits<char>, std::allocator<char> > >::Default()::instance
 // kept: com::varnok::playforge::PlayforgeHost::keyValueStore()::fallback -- the store opened on first use when none is installed; never destroyed, since components torn down at exit may still save into it
 // kept: com::varnok::playforge::Singleton<com::varnok::playforge::GameEventMgr>::mLock -- the singleton's lock
+// The portal, the panel and the boot object:
+// static: com::varnok::playforge::(anonymous namespace)::settings()::s
+// static: com::varnok::playforge::(anonymous namespace)::panelFont()::font
+// static: com::varnok::playforge::(anonymous namespace)::linkOpener()::opener
+// static: com::varnok::playforge::GameConsts::BUNDLE_ID
+// static: com::varnok::playforge::RavioRec::app_start_times
+// static: com::varnok::playforge::RavioRec::sInstance
+// static: com::varnok::playforge::PlayforgeAppRate::isPCEditor
+// static: com::varnok::playforge::PlayforgeAppRate::shownTimes
+// constant: com::varnok::playforge::(anonymous namespace)::configure()::ready
+// kept: com::varnok::playforge::(anonymous namespace)::pending()::count -- the requests in flight; each one's routine ends with the scheduler's reset and counts itself out
+// kept: com::varnok::playforge::(anonymous namespace)::activePanel()::panel -- the open panel; it lives on a scene object and forgets itself when the scenes' reset destroys it
 // clang-format on
 void resetRunState() {
     XSaveVault::unload();
@@ -59,6 +75,13 @@ void resetRunState() {
     AnalyticsSdk::install(nullptr);
     PFCoreUtils::setUtilClass(nullptr);
     PFCoreUtils::setAssetTextReader(nullptr);
+    PortalSettings::reset();
+    SimpleWebview::setFont(nullptr);
+    SimpleWebview::setLinkOpener(nullptr);
+    GameConsts::BUNDLE_ID = GameConsts::DEFAULT_BUNDLE_ID;
+    RavioRec::resetStatics();
+    PlayforgeAppRate::isPCEditor = false;
+    PlayforgeAppRate::shownTimes = 0;
 }
 
 } // namespace com::varnok::playforge

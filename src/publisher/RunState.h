@@ -6,6 +6,8 @@
 //   - the key-value store and data folder handed in by the app               PlayforgeHost
 //   - the analytics SDK (back to the journal of the app's data folder)       AnalyticsSdk
 //   - the native library (a fresh stand-in) and the packaged-text reader     PFCoreUtils
+//   - the portal settings, the panel's font and link opener, the bundle id,
+//     the boot object and its launch count, the rate hook's flags             PortalSettings ...
 //   - the interstitial counter, the portal's ad query, the ad configuration  GameAdManager, PlayforgeAdMgr
 //   - the ad SDKs (fresh stand-ins)                                         PFADSDK, AdNetworkSdk
 // The scene singletons (PFAppState, the tracker, the share sheet, the preference store's app
