@@ -4,6 +4,7 @@
 #include "battle/BattleSequenceManager.h"
 
 #include "battle/HeadlessBattleViewer.h"
+#include "battle/ResultViewer.h"
 #include "data/Catalog.h"
 #include "data/DebugSettings.h"
 #include "data/GameSettings.h"
@@ -93,7 +94,12 @@ BattleSequenceManager::BattleSequenceManager(Common::Catalog* catalog, Common::G
     host = ownHost.get();
     ownViewer = std::make_unique<HeadlessBattleViewer>();
     viewer = ownViewer.get();
-    ownResultViewer = std::make_unique<BattleResultHooks>();
+    // The game's battles show the result screen; a battle without the game (the simulator, the
+    // rules' tests) keeps the plain one, which ends as soon as it starts.
+    if (owner)
+        ownResultViewer = std::make_unique<ResultViewer>(owner, this);
+    else
+        ownResultViewer = std::make_unique<BattleResultHooks>();
     resultViewer = ownResultViewer.get();
 }
 
