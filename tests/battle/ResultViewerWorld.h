@@ -105,7 +105,7 @@ struct ResultWorld {
         g.close = "Close";
         g.battle_levelup = "Level up!";
         g.battle_lv = "Lv";
-        g.battle_exp = "Exp";
+        g.battle_exp = "EXP"; // apart from the window's "Exp"
         party.inventoryMax = 20;
     }
     ~ResultWorld() { BrisalIO::Touch::reset(); }
