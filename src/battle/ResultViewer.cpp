@@ -100,10 +100,9 @@ float ResultViewer::CharacterLevelUpData::gaugeParcent() const {
 ResultViewer::ResultViewer(GameMain* owner, BattleSequenceManager* battle)
     : owner(owner), battle(battle), expTable(&Common::GameData::Party::expTable) {}
 
-ResultViewer::~ResultViewer() {
-    for (int image : skinImages)
-        if (image >= 0) Graphics::UnloadImage(image);
-}
+// The skins' images stay with the drawing service, as the battle screen's do: by the time the
+// manager goes, the service may have been started anew and the ids name other images.
+ResultViewer::~ResultViewer() = default;
 
 // ---- Per battle ----
 
@@ -126,7 +125,6 @@ void ResultViewer::LoadResourceData(Common::Catalog* catalogIn) {
         if (image >= 0) Graphics::UnloadImage(image);
     skinImages.clear();
     resultStatusWindowDrawer.reset();
-    std::vector<std::unique_ptr<Common::Resource::Window>> previousSkins = std::move(ownSkins);
     ownSkins.clear();
 
     resultWindowDrawer = skinNamed("battle_skilllist");

@@ -172,9 +172,7 @@ TEST(ResultViewerDraw, The3DLayoutShowsItsPictureAndTwelveItemsAPageInThreeColum
     ResultWorld w;
     w.host.twoD = false;
     w.member("Aldo", 1, 0);
-    std::vector<Common::Rom::Item*> drops;
-    for (int i = 0; i < 13; ++i)
-        drops.push_back(w.item("Gem " + std::to_string(i)));
+    std::vector<Common::Rom::Item*> drops = w.items("Gem", 13);
     w.start(7, 8, drops);
     EXPECT_EQ(w.viewer.ItemPageDisplayCount, 12);
     EXPECT_GE(w.viewer.result3dImageId, 0);

@@ -183,9 +183,7 @@ TEST(ResultViewerFlow, LearnedSkillsAreAnnouncedOnceAtTheLowerLevelAndRepeatsOfO
 TEST(ResultViewerFlow, SevenDropsShowSixRowsAndTheButtonThenTheSeventhOnPageTwoTenUpdatesAfterDecide) {
     ResultWorld w;
     w.member("Aldo", 1, 0);
-    std::vector<Common::Rom::Item*> drops;
-    for (int i = 0; i < 7; ++i)
-        drops.push_back(w.item("Gem " + std::to_string(i)));
+    std::vector<Common::Rom::Item*> drops = w.items("Gem", 7);
     drops.push_back(drops[0]); // a repeat counts, it is no new row
     w.start(0, 0, drops);
     w.updatesUntil(RState::Item);
@@ -269,9 +267,7 @@ TEST(ResultViewerFlow, NewItemsAreThoseThePartyNeverHadAndTheirMarkBlinksFromThi
 TEST(ResultViewerFlow, APressStrictlyInsideTheButtonClosesAtTheEndAndTurnsThePageBefore) {
     ResultWorld w;
     w.member("Aldo", 1, 0);
-    std::vector<Common::Rom::Item*> drops;
-    for (int i = 0; i < 7; ++i)
-        drops.push_back(w.item("Gem " + std::to_string(i)));
+    std::vector<Common::Rom::Item*> drops = w.items("Gem", 7);
     w.start(0, 0, drops);
     w.updatesUntil(RState::ItemNextPage);
     const BrisalMath::Rectangle button = w.viewer.buttonRectangle();
@@ -336,6 +332,38 @@ TEST(ResultViewerFlow, TheGaugeReadsTheTableWithinBoundsAndStaysBetweenEmptyAndF
         w.viewer.Update();
         EXPECT_FLOAT_EQ(w.viewer.characterLevelUpData[0].resultStatus.GaugeParcent, row.gauge);
     }
+}
+
+} // namespace
+} // namespace Morva::Test
+
+namespace Morva::Test {
+namespace {
+
+TEST(ResultViewerFlow, EachBattleReleasesItsIconSheetsAtItsEndAndItsSkinsAtTheNextStart) {
+    ResultWorld w;
+    w.member("Aldo", 1, 0);
+    Common::Rom::Item* gem = w.item("Gem");
+    w.start(0, 0, {gem, gem});
+    const int sheet = *w.viewer.itemIconTable.find(gem);
+    const int mark = w.viewer.systemIconImageId;
+    ASSERT_GE(sheet, 0);
+    ASSERT_GE(mark, 0);
+    EXPECT_EQ(Graphics::GetRefCount(sheet), 2) << "the item's sheet and the new-item mark's, one image";
+    const int skin = w.viewer.resultWindowDrawer.WindowImageID();
+    const int skinCount = Graphics::GetRefCount(skin);
+    w.viewer.ReleaseResourceData();
+    EXPECT_EQ(Graphics::GetRefCount(sheet), 0);
+    EXPECT_EQ(w.viewer.systemIconImageId, -1);
+    EXPECT_TRUE(w.viewer.itemIconTable.empty());
+    w.viewer.ReleaseResourceData();
+    EXPECT_EQ(Graphics::GetRefCount(skin), skinCount) << "the skins stay until the next battle";
+    for (int battle = 0; battle < 3; ++battle) {
+        w.start(0, 0, {gem});
+        w.viewer.ReleaseResourceData();
+    }
+    EXPECT_EQ(Graphics::GetRefCount(w.viewer.resultWindowDrawer.WindowImageID()), skinCount)
+        << "one battle's skins at a time";
 }
 
 } // namespace

@@ -141,6 +141,13 @@ struct ResultWorld {
         catalog.addItem(std::move(i), Common::Catalog::NEVER);
         return raw;
     }
+    // Items named prefix 0, prefix 1, ...
+    std::vector<Common::Rom::Item*> items(const std::string& prefix, int count) {
+        std::vector<Common::Rom::Item*> out;
+        for (int i = 0; i < count; ++i)
+            out.push_back(item(prefix + " " + std::to_string(i)));
+        return out;
+    }
     BattleViewerHooks::Players players() {
         BattleViewerHooks::Players out;
         for (auto& m : members)
