@@ -183,10 +183,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint8_t keys = in.remaining_bytes() > 0 ? in.ConsumeIntegral<std::uint8_t>() : 1;
         host.decide = keys & 1;
         if (keys & 2) field.trashShown = false;
-        pressing = keys & 4;
+        const bool press = keys & 4;
         pressX = static_cast<float>(200 + (keys >> 3) * 18);
         pressY = static_cast<float>(300 + (keys >> 3) * 6);
-        Input::Update();
+        // The input step only when the pointer goes down or up: it is the costly part.
+        if (press != pressing) {
+            pressing = press;
+            Input::Update();
+        }
         viewer.Update();
         if (viewer.resultState == Engine::ResultViewer::ResultState::InventoryMax && in.remaining_bytes() == 0)
             field.trashShown = false;
