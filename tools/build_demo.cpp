@@ -5,6 +5,7 @@
 // generated pictures and sounds those records name; the font file is copied in as "font.ttf".
 #include "data/CatalogDirs.h"
 #include "demo/DemoBattleContent.h"
+#include "demo/DemoBattleScreenContent.h"
 #include "demo/DemoContent.h"
 #include "demo/DemoEvents.h"
 #include "demo/DemoMenuContent.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
     if (!Demo::addMenuContent(pack, db)) return 1;
     Demo::buildMaps(db);
     if (!Demo::buildBattleContent(pack, db)) return 1;
+    if (!Demo::buildBattleScreenContent(pack, db)) return 1;
     if (!Demo::buildResultContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;

@@ -27,6 +27,8 @@ class Skill;
 
 namespace Morva::Engine {
 
+class EffectDrawer;
+
 using StatusAilments = Common::GameData::Hero::StatusAilments;
 
 // A float taken to an integer towards zero, held to the 32-bit range; NaN gives 0.
@@ -78,6 +80,9 @@ public:
     int PowerEnhancement = 0, VitalityEnhancement = 0, MagicEnhancement = 0, SpeedEnhancement = 0,
         DexterityEnhancement = 0, EvationEnhancement = 0;
     int positiveEffectIndex = 0, negativeEffectIndex = 0, statusEffectIndex = 0;
+    // The buff, debuff and ailment icon animations the battle screen plays in turn over the
+    // fighter, at the indices above; the screen fills them.
+    std::vector<std::shared_ptr<EffectDrawer>> positiveEffectDrawers, negativeEffectDrawers, statusEffectDrawers;
     AttackAttributeType AttackAttribute = AttackAttributeType::None;
     std::array<int, ATTRIBUTE_COUNT> ResistanceAttackAttributeEnhance{};
     std::array<int, ATTRIBUTE_COUNT> ResistanceAttackAttributeBase{}; // entry 0 is always 0

@@ -3,6 +3,7 @@
 // and the release of the battle's images.
 #include "battle/BattleSequenceManager.h"
 
+#include "battle/BattleViewer.h"
 #include "battle/HeadlessBattleViewer.h"
 #include "battle/ResultViewer.h"
 #include "data/Catalog.h"
@@ -94,6 +95,13 @@ BattleSequenceManager::BattleSequenceManager(Common::Catalog* catalog, Common::G
     host = ownHost.get();
     ownViewer = std::make_unique<HeadlessBattleViewer>();
     viewer = ownViewer.get();
+    // A game of the classic battle type shows its battles on the 2D screen, whose target cursor
+    // carries the chosen target.
+    if (owner && owner->IsBattle2D()) {
+        ownScreen = std::make_unique<BattleViewer>(owner);
+        viewer = ownScreen.get();
+        commandTargetSelector = &ownScreen->commandTargetSelector;
+    }
     // The game's battles show the result screen; a battle without the game (the simulator, the
     // rules' tests) keeps the plain one, which ends as soon as it starts.
     if (owner)

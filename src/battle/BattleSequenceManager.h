@@ -44,6 +44,7 @@ class Skill;
 
 namespace Morva::Engine {
 
+class BattleViewer;
 class GameMain;
 class HeadlessBattleViewer;
 
@@ -323,6 +324,8 @@ public:
     std::unique_ptr<BattleHost> ownHost;
     // The viewer of a battle without a screen, used until another is set.
     std::unique_ptr<HeadlessBattleViewer> ownViewer;
+    // The 2D battle screen, made in place of that viewer for a game of the classic battle type.
+    std::unique_ptr<BattleViewer> ownScreen;
     std::unique_ptr<BattleResultHooks> ownResultViewer;
     std::vector<std::unique_ptr<BattleCharacterBase>> combatants; // owns every fighter
     std::vector<BattlePlayerData*> playerData;

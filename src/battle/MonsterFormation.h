@@ -1,8 +1,7 @@
 #pragma once
 // Where the monsters of a battle stand on the battle screen: a fixed formation chosen by their
 // number, each spot's centre on the canvas, and the battle start that hands the spots out. The
-// plain screen and the 2D screen both place their monsters with it, and the target cursor reads
-// the spots it hands out.
+// 2D screen places its monsters with it, and the target cursor reads the spots it hands out.
 #include "battle/BattleEnemyData.h"
 #include "host/adapter/BrisalMath.h"
 

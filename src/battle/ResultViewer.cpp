@@ -3,6 +3,7 @@
 
 #include "battle/BattlePlayerData.h"
 #include "battle/BattleSequenceManager.h"
+#include "battle/BattleViewer.h"
 #include "data/Catalog.h"
 #include "data/GameSettings.h"
 #include "data/gamedata/Hero.h"
@@ -32,8 +33,6 @@ using Info = ResultViewer::ResultWindowInfo;
 using State = ResultViewer::ResultState;
 using Ailments = Common::GameData::Hero::StatusAilments;
 
-// The battle screen's status panel, which the result screen draws its panels over.
-constexpr BrisalMath::Vector2 StatusWindowSize{192, 72};
 // Frames between two reveals.
 constexpr float RevealFrames = 10;
 // Frames the level-up texts stay before they close by themselves.
@@ -204,7 +203,7 @@ void ResultViewer::SetResultData(const Players& partyPlayer, int expIn, int mone
         characterLevelUpData.push_back(std::move(data));
 
         resultStatusDrawPosition.push_back(player->statusWindowDrawPosition);
-        Vector2 size = StatusWindowSize;
+        Vector2 size = BattleViewer::StatusWindowSize;
         if (player->isCharacterImageReverse) size.x = -size.x;
         resultStatusWindowSize.push_back(size);
     }

@@ -1,5 +1,5 @@
 #pragma once
-// A battle with its plain viewer, for the command menu and the panels: the window world's skins
+// A battle on the 2D screen, for the command menu and the panels: the window world's skins
 // under the battle's skin names, glossary texts, three heroes (the first backed by a hero with
 // skills) and three monsters (the first already knocked out) or the monsters given, a party
 // inventory, and the manager's menu on the viewer's windows and target cursor.
@@ -9,7 +9,7 @@
 
 #include "battle/BattleEnemyData.h"
 #include "battle/BattlePlayerData.h"
-#include "battle/PlainBattleViewer.h"
+#include "battle/BattleViewer.h"
 #include "data/Catalog.h"
 #include "data/GameSettings.h"
 #include "data/gamedata/Hero.h"
@@ -41,7 +41,7 @@ struct BattleMenuWorld {
     Common::GameData::Hero heroState;
     std::vector<std::unique_ptr<BattleCommand>> commands;
     Battle battle;
-    PlainBattleViewer viewer{nullptr};
+    BattleViewer viewer{nullptr};
 
     BattleMenuWorld()
         : BattleMenuWorld({{.name = "Husk", .hp = 0}, {.name = "Mossback"}, {.name = "Needlewing"}}) {}

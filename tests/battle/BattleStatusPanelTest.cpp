@@ -1,5 +1,5 @@
 // The heroes' status panels as queued draw calls (the frame's colour, the bars' fill, the glow),
-// and one whole frame of the plain battle screen, the panels with a hero's command menu open,
+// and one whole frame of the 2D battle screen, the panels with a hero's command menu open,
 // compared with its committed image (MORVA_UPDATE_GOLDEN=1 writes it anew).
 #include "BattleMenuWorld.h"
 #include "ui/WindowFrame.h"
@@ -43,7 +43,7 @@ bool queuedText(const std::string& text) {
 class StatusPanel : public ::testing::Test {
 protected:
     void draw(const Panel::StatusData& data, bool light = false,
-              Vector2 size = PlainBattleViewer::StatusWindowSize) {
+              Vector2 size = BattleViewer::StatusWindowSize) {
         WindowWorld::clearQueue();
         panel().Draw(data, Vector2(100, 200), size, light);
     }
@@ -100,7 +100,7 @@ TEST_F(StatusPanel, TheGlowPulsesOneStepPerLitPanelAndCoversAMirroredPanel) {
     EXPECT_FLOAT_EQ(panel().blinker.now, 2) << "two lit panels in a frame, two steps";
     draw(data, false);
     WindowWorld::clearQueue();
-    panel().Draw(data, Vector2(100, 200), PlainBattleViewer::StatusWindowSize,
+    panel().Draw(data, Vector2(100, 200), BattleViewer::StatusWindowSize,
                  BrisalGfx::ColorValue{255, 0, 0, 255});
     EXPECT_FLOAT_EQ(panel().blinker.now, 2) << "unlit and tinted panels leave it";
 
@@ -167,6 +167,9 @@ TEST_F(BattleScreenFrame, ThePanelsAndAHerosCommandMenuMatchTheirCommittedImage)
                    world.command("Guard", Kind::GUARD), world.command("Run", Kind::ESCAPE)});
     world.commandWindow().SelectItem(1);
     world.viewer.SetCommandWindowBasePosition(Vector2(210, 10));
+    // The menu opens over seven frames.
+    for (int f = 0; f < 7; ++f)
+        world.viewer.Update(heroes, {});
 
     Engine::Graphics::DrawFillRect(0, 0, 960, 540, 40, 50, 70, 255, 0);
     world.viewer.Draw(heroes, {});

@@ -1,4 +1,4 @@
-// The hero command menu on the plain viewer: each kind of command to its end, the target steps
+// The hero command menu on the 2D screen: each kind of command to its end, the target steps
 // with their cursor, the skill and item lists with what makes an entry usable, and the ways back.
 #include "BattleMenuWorld.h"
 
@@ -239,7 +239,7 @@ TEST_F(CommandMenu, TheMenuWaitsWithoutAHeroOrOutsideItsStates) {
     EXPECT_EQ(m.battleCommandState, S::CommandSelect);
 }
 
-// The plain screen hands the monsters their formation spots as the battle starts, so each has
+// The 2D screen hands the monsters their formation spots as the battle starts, so each has
 // its own cell under the target cursor and the keys reach every one of them.
 TEST(CommandMenuTargets, TheCursorReachesEveryMonsterOfTheFormationByKeys) {
     using Arrangement = BattleEnemyData::MonsterArrangementType;
