@@ -14,6 +14,7 @@
 #include "demo/DemoPortalContent.h"
 #include "demo/DemoPublisherFiles.h"
 #include "demo/DemoTextEntryContent.h"
+#include "demo/DemoResultContent.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     if (!Demo::addPublisherFiles(pack)) return 1;
     if (!Demo::addTextEntryContent(pack, db)) return 1;
     if (!Demo::addPortalContent(pack)) return 1;
+    if (!Demo::buildResultContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }

@@ -5,6 +5,7 @@
 
 #include "battle/BattleViewer.h"
 #include "battle/HeadlessBattleViewer.h"
+#include "battle/ResultViewer.h"
 #include "data/Catalog.h"
 #include "data/DebugSettings.h"
 #include "data/GameSettings.h"
@@ -101,7 +102,12 @@ BattleSequenceManager::BattleSequenceManager(Common::Catalog* catalog, Common::G
         viewer = ownScreen.get();
         commandTargetSelector = &ownScreen->commandTargetSelector;
     }
-    ownResultViewer = std::make_unique<BattleResultHooks>();
+    // The game's battles show the result screen; a battle without the game (the simulator, the
+    // rules' tests) keeps the plain one, which ends as soon as it starts.
+    if (owner)
+        ownResultViewer = std::make_unique<ResultViewer>(owner, this);
+    else
+        ownResultViewer = std::make_unique<BattleResultHooks>();
     resultViewer = ownResultViewer.get();
 }
 

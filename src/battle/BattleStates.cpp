@@ -331,7 +331,10 @@ void BattleSequenceManager::stateBattleFinishCheck2() {
 
 void BattleSequenceManager::stateResult() {
     resultViewer->Update();
-    if (!resultViewer->IsEnd() || !decide()) return;
+    if (!resultViewer->IsEnd()) return;
+    // A press on the screen's close button stands for the decide key; it is taken either way.
+    const bool closePressed = resultViewer->takeCloseRequest();
+    if (!decide() && !closePressed) return;
     host->playSystemSound(BattleHost::SystemSound::decide);
     BattleResult = BattleResultState::Win;
     ChangeBattleState(State::SetFinishEffect);

@@ -122,6 +122,9 @@ public:
     virtual void Update() {}
     virtual void Draw() {}
     virtual bool IsEnd() const { return true; }
+    // A close request by pointer since the last call, which it clears; the plain screen has
+    // none.
+    virtual bool takeCloseRequest() { return false; }
 };
 
 } // namespace Morva::Engine
