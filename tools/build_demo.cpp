@@ -6,6 +6,7 @@
 #include "data/CatalogDirs.h"
 #include "demo/DemoBattleContent.h"
 #include "demo/DemoContent.h"
+#include "demo/DemoEncounterContent.h"
 #include "demo/DemoEvents.h"
 #include "demo/DemoMenuContent.h"
 #include "demo/DemoPack.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     if (!Demo::addMenuContent(pack, db)) return 1;
     Demo::buildMaps(db);
     if (!Demo::buildBattleContent(pack, db)) return 1;
+    if (!Demo::addEncounterContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }

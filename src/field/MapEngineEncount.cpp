@@ -18,10 +18,12 @@
 #include "host/Audio.h"
 #include "host/HostUtil.h"
 #include "host/adapter/Render.h"
+#include "platform/Log.h"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 
 namespace Morva::Engine {
 
@@ -97,6 +99,7 @@ bool MapEngine::procEncount() {
             chr->draw(*render);
     HostEntry::capture();
 
+    Platform::Log::info("field: an encounter with " + std::to_string(nowEnemies.size()) + " monster(s)");
     scene.isBattleLoading = true;
     HostEntry::startCoroutine(battleStartImpl(nowEnemies));
     return true;
