@@ -8,7 +8,11 @@
 #include "data/gamedata/Hero.h"
 #include "data/gamedata/StartSettings.h"
 #include "data/gamedata/SystemData.h"
+#include "data/rom/Event.h"
 #include "data/rom/Monster.h"
+#include "data/rom/Script.h"
+#include "platform/Routine.h"
+#include "script/ScriptRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -346,6 +350,49 @@ TEST(Revival, AdvancedRevivalOnTheCurrentMapPlacesTheHeroInTheDarkAndUnlocksAfte
     w.frames(60);
     EXPECT_EQ(w.field().playerLocked.value(), 0) << "no revival event: control comes back at once";
     EXPECT_EQ(w.field().EndExecEvent, nullptr);
+}
+
+
+TEST(Revival, TheRevivalEventRunsAfterTheFadeAndControlComesBackWhenItEnds) {
+    Outcome w;
+    // A talk event on (1, 1) whose script waits 30 frames.
+    auto script = std::make_unique<Common::Rom::Script>();
+    script->trigger = Common::Rom::Script::Trigger::TALK;
+    auto wait = script->commands.add(Common::Rom::Script::CommandList::FuncType::WAIT, 0);
+    wait.pushAttr(30);
+    wait.pushAttr(0);
+    auto event = std::make_unique<Common::Rom::Event>();
+    Common::Rom::Event::Sheet sheet;
+    sheet.script = script->guId;
+    event->sheetList.push_back(std::move(sheet));
+    const Guid eventGuid = event->guId;
+    w.catalog.addItem(std::move(script), Common::Catalog::ALWAYS);
+    w.catalog.addItem(std::move(event), Common::Catalog::ALWAYS);
+    w.map->addEvent({{1, 1}, eventGuid});
+    Engine::MapScene::ChangeMapParams p = Engine::MapScene::ChangeMapParams::defaultParams;
+    p.guid = w.map->guId;
+    p.x = 6;
+    p.y = 6;
+    w.field().ChangeMap(p);
+    for (int i = 0; i < 10 && w.field().isLoading; ++i)
+        Platform::Scheduler::main().tickFrame(1.0f / 60);
+    ASSERT_FALSE(w.field().isLoading);
+
+    GameOverSettings& s = w.game.data->start->gameOverSettings;
+    s.gameOverType = GameOverSettings::GameOverType::ADVANCED_RIVIVAL;
+    s.eventGuid = eventGuid;
+    s.x = 2;
+    s.y = 3;
+    w.end(Result::Lose_Advanced_GameOver);
+    w.frames(125); // out and in again: the revival event has started
+    ASSERT_NE(w.field().currentScriptRunner, nullptr);
+    EXPECT_EQ(w.field().currentScriptRunner->script->name, "ExecEvent");
+    EXPECT_TRUE(w.field().playerLocked.isLocked());
+    w.frames(20);
+    EXPECT_TRUE(w.field().playerLocked.isLocked()) << "the event still waits";
+    w.frames(30);
+    EXPECT_EQ(w.field().currentScriptRunner, nullptr) << "retired";
+    EXPECT_EQ(w.field().playerLocked.value(), 0);
 }
 
 } // namespace

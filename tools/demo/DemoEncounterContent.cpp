@@ -127,8 +127,10 @@ void addEncounters(DemoDatabase& db) {
     if (auto* tusk = findRecord<Rom::Monster>(db.monsters, BattleIds::MONSTER_OLD_TUSK)) {
         // The boss fights alone, and it is meant to win against a party fresh from the start.
         tusk->encountType = 0;
+        // Quick and heavy-handed, so that the battle is short.
         tusk->hitpoint = 400;
-        tusk->attack = 34;
+        tusk->attack = 90;
+        tusk->speed = 60;
     }
     Rom::Map* lakeside = findMap(db, Ids::MAP_START);
     if (!lakeside) return;
