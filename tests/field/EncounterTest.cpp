@@ -4,6 +4,7 @@
 #include "field/WalkWorld.h"
 
 #include "battle/BattleSequenceManager.h"
+#include "data/GameSettings.h"
 #include "data/gamedata/GameDataManager.h"
 #include "data/gamedata/Hero.h"
 #include "data/gamedata/StartSettings.h"
@@ -193,18 +194,23 @@ TEST(Encounter, TheGroupFollowsTheLeadersEncounterType) {
 // ---- The battle start and its outcome ----
 
 TEST(Encounter, ADueRollStartsTheBattleWithTheTintAndLocksTheField) {
-    EncounterWorld w;
-    w.setting().encounts = {{10, w.monster(0, "lone")}};
-    w.setting().encountPercent = 100;
-    w.engine().restStep = 1;
-    EXPECT_TRUE(w.engine().procEncount());
-    EXPECT_TRUE(w.field().isBattle);
-    EXPECT_FALSE(w.field().isBattleLoading);
-    EXPECT_EQ(w.field().screenColor.a, 64) << "the 2D screen tints the map";
-    EXPECT_TRUE(w.field().playerLocked.isLocked());
-    EXPECT_EQ(w.field().battleSequenceManager->BattleResult, Result::NonFinish);
-    EXPECT_EQ(w.field().battleSequenceManager->enemyMonsterData.size(), 1u);
-    EXPECT_NE(w.field().battleSequenceManager->owner, nullptr) << "the battle plays the system sounds";
+    using BattleType = Common::Rom::GameSettings::BattleType;
+    // The 2D screen tints the map black at alpha 64; behind the 3D stage the tint is clear.
+    for (const auto& [type, alpha] : {std::pair{BattleType::CLASSIC, 64}, std::pair{BattleType::MODERN, 0}}) {
+        EncounterWorld w;
+        w.settings->battleType = type;
+        w.setting().encounts = {{10, w.monster(0, "lone")}};
+        w.setting().encountPercent = 100;
+        w.engine().restStep = 1;
+        EXPECT_TRUE(w.engine().procEncount());
+        EXPECT_TRUE(w.field().isBattle);
+        EXPECT_FALSE(w.field().isBattleLoading);
+        EXPECT_EQ(w.field().screenColor.a, alpha);
+        EXPECT_EQ(w.field().playerLocked.value(), 1);
+        EXPECT_EQ(w.field().battleSequenceManager->BattleResult, Result::NonFinish);
+        EXPECT_EQ(w.field().battleSequenceManager->enemyMonsterData.size(), 1u);
+        EXPECT_NE(w.field().battleSequenceManager->owner, nullptr) << "the battle plays the system sounds";
+    }
 }
 
 TEST(Encounter, APercentOfZeroNeverFights) {
