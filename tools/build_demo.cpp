@@ -7,6 +7,7 @@
 #include "demo/DemoBattleContent.h"
 #include "demo/DemoBattleScreenContent.h"
 #include "demo/DemoContent.h"
+#include "demo/DemoEncounterContent.h"
 #include "demo/DemoEvents.h"
 #include "demo/DemoMenuContent.h"
 #include "demo/DemoPack.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     if (!Demo::addTextEntryContent(pack, db)) return 1;
     if (!Demo::addPortalContent(pack)) return 1;
     if (!Demo::buildResultContent(pack, db)) return 1;
+    if (!Demo::addEncounterContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }

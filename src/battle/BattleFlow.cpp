@@ -485,3 +485,14 @@ void BattleSequenceManager::SetBackGroundModel(const std::string&) {
 }
 
 } // namespace Morva::Engine
+
+namespace Morva::Engine {
+
+// ---- What the field's hand-off asks ----
+
+Platform::Routine BattleSequenceManager::prepare(Common::Guid /*battleBg*/) {
+    // There is no 3D stage to load yet.
+    co_return;
+}
+
+} // namespace Morva::Engine

@@ -5,7 +5,8 @@
 // and escape, how monsters choose their actions, and the targets of commands chosen without a
 // target step. The screens that show it are reached through seams.
 //
-// Sections: seams; the flow (outcome, handler lists, start, frame, end); the states; the turn;
+// Sections: seams; the flow (outcome, handler lists, start, frame, end, what the field's hand-off
+// asks); the states; the turn;
 // the battle; turn order and ailments; weapons, charge and guard; skills and items; poison and
 // escape; command execution; monster actions and automatic targets; hero command menu.
 //
@@ -26,6 +27,8 @@
 #include "battle/TweenListManager.h"
 #include "data/gamedata/StartSettings.h"
 #include "data/rom/Map.h"
+#include "host/adapter/BrisalVr.h"
+#include "platform/Routine.h"
 
 #include <array>
 #include <functional>
@@ -37,6 +40,7 @@ namespace Morva::Common {
 class Catalog;
 }
 namespace Morva::Common::Rom {
+class Effect;
 class GameSettings;
 class Item;
 class Skill;
@@ -220,6 +224,25 @@ public:
     void SetBackGroundModel(const std::string& path);
     // Heroes at exactly DOWN stand again, and every hero's values are read again from the party.
     void ApplyDebugSetting();
+
+    // ---- What the field's hand-off asks ----
+
+    // Releases the 3D battle stage; nothing for the 2D screen.
+    void finalize() {}
+    // Whether the loaded 3D stage differs from battleBg; never on the 2D screen (there is no 3D
+    // stage yet, so always false).
+    bool isWrongFromCurrentBg(const Common::Guid& /*battleBg*/) const { return false; }
+    // The preparation of the 3D stage for battleBg, one step per frame; a routine that ends at
+    // once while there is no 3D stage.
+    Platform::Routine prepare(Common::Guid battleBg);
+    // The test play's effect registration: nothing.
+    void RegisterTestEffect(const std::string& /*name*/, const Common::Rom::Effect* /*effect*/,
+                            const Common::Catalog* /*catalog*/) {}
+    // The head-mounted-display camera record of the battle (copied in; never drawn, as no headset
+    // is ever ready).
+    void SetupVrCameraData(const BrisalVr::VrCameraData& data) { vrCameraData = data; }
+    BrisalVr::VrCameraData& GetVrCameraData() { return vrCameraData; }
+    BrisalVr::VrCameraData vrCameraData;
 
     // Heroes then monsters.
     Fighters createBattleCharacterList() const;

@@ -7,18 +7,22 @@
 // with the start of its runners, the talk and touch triggers, the collision queries and the
 // scripted step.
 //
-// Sections: life; player; loading events; pages; occupancy and collisions; triggers; encounters;
-// scripted moves; followers and the path log; fields.
+// Sections: life; player; loading events; pages; occupancy and collisions; triggers; encounters
+// and the battle start (MapEngineEncount.cpp); scripted moves; followers and the path log; fields.
 //
 // Main thread only. Nothing here reports an error: without a scene, a game state or a map, a step
 // does nothing; a missing "Poison" effect shows nothing while the poison rules still apply.
 #include "data/Guid.h"
 #include "data/gamedata/StartSettings.h"
 #include "data/rom/Script.h"
+#include "data/rom/Map.h"
 #include "field/EventHeightMap.h"
+#include "field/FieldSeam.h"
 #include "field/MapData.h"
+#include "host/Audio.h"
 #include "host/Input.h"
 #include "host/adapter/BrisalMath.h"
+#include "platform/Routine.h"
 
 #include <cstdint>
 #include <deque>
@@ -131,10 +135,55 @@ public:
     void checkEncountAndRunNotCollidableEvent(bool& isEncount, bool& hitcollisionEvent);
     bool checkAndRunCollisionScriptFromEvent(MapCharacter* self, int selfDir);
 
-    // ---- Encounters (a later capability: no encounters yet) ----
+    // ---- Encounters and the battle start (MapEngineEncount.cpp) ----
 
-    void genEncountStep() {}
-    bool procEncount() { return false; }
+    // restStep = a draw from [encountMinSteps, encountMaxSteps) of the scene's current setting
+    // (the minimum when the maximum is not above it); nothing without a setting.
+    void genEncountStep();
+    // One completed hero step's encounter decision; true when a battle is starting (the battle
+    // start routine then runs over the next frames). False, with restStep kept, when the current
+    // setting has no available monster or its weights sum to 0 or less.
+    bool procEncount();
+    // Makes the setting of the hero's area current (the first enabled area holding its cell,
+    // else the map's own); true when that changed the scene's setting.
+    bool updateBattleSetting();
+    // An enemy group drawn from the setting: its size, the leader by weight, and the companions
+    // its encounter type asks for. Empty when no leader can be drawn (no available entry, or
+    // weights summing to 0 or less) or for an unknown encounter type.
+    std::vector<Common::Guid> GetEncountMonsters(const Common::Rom::Map::BattleSetting& inBattleSetting);
+    // One enemy by weight (a negative weight counts as 0); the empty GUID when the weights sum
+    // to 0 or less.
+    Common::Guid ChoiceMonsterFromWeight(const std::vector<Common::Rom::Map::Encount>& inEncounts);
+    // The entry whose running sum of weights first exceeds r; the empty GUID when none does.
+    static Common::Guid pickByWeight(const std::vector<Common::Rom::Map::Encount>& inEncounts, std::int64_t r);
+    // The sum of the weights, a negative weight counting as 0.
+    static std::int64_t totalWeight(const std::vector<Common::Rom::Map::Encount>& inEncounts);
+    // Takes the map music off its slot (kept for later) and plays the battle music; null
+    // stops that slot.
+    void PlayBattleBGM(Common::Resource::Bgm* bgm, Common::Resource::Bgs* bgs);
+    // Hooks the scene and the engine into the battle's start, win and escape handler lists.
+    void RegisterBattleEvents();
+    // The battle start: the stage prepared one step per frame, the battle started and the field
+    // handed over to it. The first step runs inside the call that starts it.
+    Platform::Routine battleStartImpl(std::vector<Common::Guid> nowEnemies);
+    // The game's victory music; without one the map music comes back.
+    void PlayBattleWinBGM();
+    // After a battle: the map music back, unless the game is over (then only the background
+    // sound stops).
+    void ResumeMapBGM();
+
+    // The most monsters one encounter brings; a larger group size is cut to it.
+    static constexpr int MAX_ENCOUNT_MONSTERS = 99;
+    // Steps left before the next encounter roll.
+    std::int32_t restStep = 0;
+    // The monsters of the current enemy group.
+    std::vector<Common::Guid> nowEnemies;
+    // The scene's screen colour at battle start, given back when the battle ends.
+    FieldSeam::Color nowScreenColor;
+    // The map music taken off its slot at battle start; null when none.
+    std::shared_ptr<AudioCore::SoundDef> nowBgmSound;
+    // The map's background sound playing at battle start; null when none.
+    Common::Resource::Bgs* nowBgsSound = nullptr;
 
     // ---- Scripted moves ----
 
@@ -244,9 +293,11 @@ private:
     Common::Followers* savedFollowers() const;
     // Followers whose character the scene has dropped (a map change empties its list) forget it.
     void forgetDroppedFollowerCharacters();
-    // The end of a finished battle (the map music back, the screen colour, the field out of
-    // battle mode) belongs to the battle hand-off; until it exists a battle ends elsewhere.
-    void endFinishedBattle() {}
+    // The end of a finished battle, once its closing effects are over: the map music back, the
+    // screen colour given back and the field out of battle mode (MapEngineEncount.cpp).
+    void endFinishedBattle();
+    // A draw from [a, b) of the scene's generator; a when b <= a (or without a scene).
+    std::int64_t drawRange(std::int64_t a, std::int64_t b);
     // The grid scheme's walk and the talk key, from its speed step on.
     void legacyWalk(MapData* map, bool goOn, bool hitEvent, bool changeDir, bool isPoison);
     // The free and first-person schemes' walk of a move, and their blocked axes.

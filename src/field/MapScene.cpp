@@ -1,6 +1,7 @@
 #include "field/MapScene.h"
 
 #include "battle/BattleSequenceManager.h"
+#include "battle/PlainBattleViewer.h"
 #include "data/Catalog.h"
 #include "data/GameSettings.h"
 #include "data/gamedata/GameDataManager.h"
@@ -9,6 +10,7 @@
 #include "data/resource/Bgs.h"
 #include "data/resource/Character.h"
 #include "data/resource/Window.h"
+#include "data/rom/Script.h"
 #include "field/MapBillboard.h"
 #include "field/MapCharacter.h"
 #include "field/MapData.h"
@@ -75,7 +77,8 @@ MapScene::MapScene(GameMain* owner)
     }
     initInputStringWindow();
     Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
-    battleSequenceManager = std::make_unique<BattleSequenceManager>(owner->catalog, party);
+    battleSequenceManager = std::make_unique<BattleSequenceManager>(owner->catalog, party, owner);
+    prepareBattleScreen();
     mapDrawer = std::make_unique<MapData>();
     mapDrawer->subscribeDrawCallBack(
         [this](BrisalGfx::Render& scn, bool isShadowScene) { drawCharacters(scn, isShadowScene); });

@@ -10,10 +10,12 @@
 // Its body is split by concern: life and saved camera (MapScene.cpp), the camera
 // (MapSceneCamera.cpp), the frame loop,
 // scheduling, locks and window operations (MapSceneLoop.cpp), the map change and the saved
-// event states (MapSceneMapChange.cpp), drawing (MapSceneDraw.cpp).
+// event states (MapSceneMapChange.cpp), drawing (MapSceneDraw.cpp), the battle hand-off, game
+// over and revival (MapSceneBattle.cpp).
 //
 // Sections: map change parameters; runner registry; life and frame; scheduling and fades; map
-// change; camera; saved field state; control locks; the seam; fields.
+// change; camera; saved field state; control locks; the seam; fields; the battle hand-off, game
+// over and revival.
 #include "data/Guid.h"
 #include "data/gamedata/StartSettings.h"
 #include "data/rom/Map.h"
@@ -36,6 +38,13 @@
 namespace BrisalGfx {
 class Render;
 }
+namespace Morva::Common::Resource {
+class Bgm;
+class Bgs;
+} // namespace Morva::Common::Resource
+namespace Morva::Common::Rom {
+class Script;
+}
 
 namespace Morva::Engine {
 
@@ -49,6 +58,7 @@ class MapEngine;
 class MenuController;
 class MessageWindow;
 class MoneyWindow;
+class PlainBattleViewer;
 class ScriptRunner;
 class ToastWindow;
 
@@ -508,6 +518,64 @@ public:
     // The matrices of the last drawn frame.
     BrisalMath::Matrix4 pp;
     BrisalMath::Matrix4 vv;
+
+    // ---- The battle hand-off, game over and revival (MapSceneBattle.cpp) ----
+
+    using GameOverSettings = Common::GameData::GameOverSettings;
+
+    // The field hands over to a battle already started in the battle manager: control locked,
+    // only sender (a battle command's runner) runs, or no runner at all for an encounter.
+    void StartBattleMode(ScriptRunner* sender);
+    // Applies the finished battle's outcome: rewards and unlocking after a win or an escape, 1
+    // hit point for everyone after a loss that continues, the game over, or the revival the
+    // game-over settings describe; then the battle's images are released. loseSwitch has no
+    // effect.
+    void EndBattleMode(int loseSwitch);
+    // The money and experience of the won battle (the result screen hands out the items).
+    void BattleWin();
+    // The glossary's battle-start text as a toast.
+    void ShowBattleStartMessage();
+    void ShowBattleEscapeMessage() {}
+    // The battle music of the current setting (the game's when the setting says so); null when
+    // its GUID names no music.
+    Common::Resource::Bgm* getMapBattleBgm();
+    Common::Resource::Bgs* getMapBattleBgs();
+    // The game-over screen; nothing while a battle runs.
+    void DoGameOver() override;
+    // The game-over picture fades in by 2 a frame (whole after 128 frames); then decide returns
+    // to the title.
+    void ProcGameOver() override;
+    // The game-over picture centred on the screen in its fading colour.
+    void DrawGameOver();
+    // The revived heroes (the leader, or everyone with ALL) stand again with the settings' share
+    // of their hit and magic points, at least 1 hit point; an empty party revives nobody.
+    void changePartyHpAndMp(const GameOverSettings& s);
+    void procGameOverRivival(const GameOverSettings& s);
+    // Revival with a fade: out to black, the party moved (MoveMap), in again, the revival event
+    // (ExecEvent), and control given back when it has ended.
+    void procGameOverAdvancedRivival(const GameOverSettings& s);
+    // The party to the game-over settings' map and cell (the current map when that map is gone).
+    void MoveMap();
+    // Runs the game-over settings' revival event through a one-command script; without one the
+    // end callback runs at once.
+    void ExecEvent();
+    // A 3D battle stage is shown in place of the map (never on the 2D screen).
+    bool IsDrawingBattleScene() override;
+    void updateBattle() override;
+    // The running battle's drawing, over the map and under the windows.
+    void drawBattle();
+    // Gives the battle manager the plain screen when it brings none of its own (only its
+    // screenless viewer), so that commands can be chosen in the field.
+    void prepareBattleScreen();
+
+    // The game-over picture's image id; -1 when none.
+    int gameOverImgId = -1;
+    // The game-over picture's tint; starts transparent.
+    Color gameoverColor;
+    // The battle's plain screen, while the battle manager brings no screen of its own.
+    std::unique_ptr<PlainBattleViewer> plainBattleViewer;
+    // The one-command script of the running revival event; its runner points at it.
+    std::unique_ptr<Common::Rom::Script> execEventScript;
 
 private:
     // The characters drawn after the map, from its draw callback.

@@ -1,6 +1,6 @@
 // The field scene's drawing: the 3D map with its characters through the camera's matrices
 // (MapSceneCamera.cpp), the poison effect over the hero, the pictures, the scripts' effects, the
-// screen colour and the windows.
+// screen colour, the battle, the game-over picture and the windows.
 #include "data/Catalog.h"
 #include "data/rom/Event.h"
 #include "field/MapBillboard.h"
@@ -32,7 +32,7 @@ void MapScene::Draw() {
         owner->DrawLoadingText();
         return;
     }
-    if (mapDrawer && map) {
+    if (mapDrawer && map && !IsDrawingBattleScene()) {
         createCameraMatrix(pp, vv);
         if (BrisalGfx::Render* render = BrisalGfx::Render::getDefaultRender()) {
             render->setViewMatrix(pp, vv);
@@ -47,8 +47,10 @@ void MapScene::Draw() {
     }
     // An effect queued in a frame that does not show the map is not drawn later.
     effectDrawEntries.clear();
+    drawBattle();
     // Captions, dialogue speakers and the windows stay clear of the screen colour.
     spManager->Draw(SpriteManager::SYSTEM_SPRITE_INDEX, SpriteManager::MAX_SPRITE);
+    if (isGameOver) DrawGameOver();
     messageWindow->Draw();
     choicesWindow->Draw();
     moneyWindow->Draw();

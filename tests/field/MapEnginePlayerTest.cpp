@@ -1,5 +1,6 @@
 #include "field/WalkWorld.h"
 
+#include "battle/BattleSequenceManager.h"
 #include "data/GameSettings.h"
 #include "data/gamedata/Hero.h"
 #include "data/gamedata/SystemData.h"
@@ -209,7 +210,9 @@ TEST(PlayerControl, ThePoisonEffectLoopsWhileThePartyIsPoisoned) {
     EXPECT_LT(highest, 8) << "it started over";
     EXPECT_EQ(w.engine().poisonEffect.get(), drawer);
 
+    // A running battle: no outcome yet.
     w.scene->isBattle = true;
+    w.scene->battleSequenceManager->BattleResult = Engine::BattleSequenceManager::BattleResultState::NonFinish;
     const float frozen = drawer->nowFrame;
     w.frames(3);
     EXPECT_EQ(drawer->nowFrame, frozen);

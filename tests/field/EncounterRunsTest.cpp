@@ -1,0 +1,178 @@
+// The demo's recorded encounter runs, replayed as `morva --input` plays them: a random battle on
+// the start map won by keys (tools/demo/encounter_win.txt) and the boss on the terrace lost, the
+// game-over picture and the return to the title (tools/demo/boss_lose.txt). Each replay is checked
+// where it ends, against a second replay, and on golden frames (MORVA_UPDATE_GOLDEN=1 writes
+// them anew).
+#include "host/GameHarness.h"
+#include "support/GoldenFrame.h"
+
+#include "battle/BattleSequenceManager.h"
+#include "data/Catalog.h"
+#include "data/gamedata/GameDataManager.h"
+#include "data/gamedata/Hero.h"
+#include "data/gamedata/Party.h"
+#include "data/resource/Bgm.h"
+#include "data/rom/Map.h"
+#include "field/MapCharacter.h"
+#include "field/MapEngine.h"
+#include "field/MapScene.h"
+#include "host/Audio.h"
+#include "platform/InputDevices.h"
+#include "platform/InputRecording.h"
+#include "platform/OverlayRenderer.h"
+#include "platform/Random.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace Morva::Host::Testing {
+namespace {
+
+using Scenes = Engine::GameMain::Scenes;
+using Result = Engine::BattleSequenceManager::BattleResultState;
+
+const std::string kGoldenDir = std::string(MORVA_SOURCE_DIR) + "/tests/field/golden/";
+const std::string kDemoDir = std::string(MORVA_SOURCE_DIR) + "/tools/demo/";
+
+// What a run went through, frame by frame, and where it ended.
+struct RunLog {
+    bool played = false;
+    int battleFrame = -1;    // the first frame in battle mode
+    int battleEndFrame = -1; // the first frame after it
+    Result result = Result::Standby;
+    int gameOverFrame = -1;
+    int fullPictureFrame = -1; // the game-over picture whole
+    int titleFrame = -1;
+    int monsters = 0;
+    std::string firstMonster;
+    int x = -1, z = -1;
+    int battleX = -1; // the hero's cell when the battle ended
+    int money = 0;
+    std::string bgm;           // the music playing at the end
+    std::string bgmAtGameOver; // the music once the game-over picture is whole
+    std::map<int, Platform::Image> shots;
+};
+
+// The field's last frame as the player sees it: the 3D pass with the overlay painted over it.
+Platform::Image paintedFrame(GameHarness& game) {
+    Platform::OverlayRenderer().draw(game.lastOverlay, game.device()->frame());
+    return game.device()->readFrame();
+}
+
+std::string nowBgm() {
+    auto now = Engine::Audio::GetNowBgm(false);
+    return now && now->rom ? now->rom->name : std::string();
+}
+
+RunLog replay(const std::string& file, int frames, const std::vector<int>& shotFrames) {
+    Platform::Random::setDefaultSeed(29);
+    GameHarness game;
+    RunLog log;
+    if (!game.hasDevice()) return log;
+    std::string error;
+    auto events = Platform::InputRecording::load(kDemoDir + file, error);
+    EXPECT_TRUE(events) << error;
+    if (!events) return log;
+    log.played = true;
+    Platform::InputReplay replay(std::move(*events));
+    bool wasBattle = false;
+    for (int frame = 0; frame < frames; ++frame) {
+        for (const Platform::InputEvent& e : replay.take(static_cast<std::uint64_t>(frame)))
+            Platform::InputDevices::apply(e);
+        game.frame();
+        Engine::GameMain* main = game.game();
+        Engine::MapScene* field = main->mapScene.get();
+        if (main->getScenes() == Scenes::TITLE && log.gameOverFrame >= 0 && log.titleFrame < 0)
+            log.titleFrame = frame;
+        if (field && main->getScenes() == Scenes::MAP) {
+            if (field->isBattle && !wasBattle && log.battleFrame < 0) {
+                log.battleFrame = frame;
+                log.monsters = static_cast<int>(field->battleSequenceManager->enemyMonsterData.size());
+                if (log.monsters > 0) log.firstMonster = field->battleSequenceManager->enemyMonsterData[0]->Name;
+            }
+            if (!field->isBattle && wasBattle && log.battleEndFrame < 0) {
+                log.battleEndFrame = frame;
+                log.result = field->battleSequenceManager->BattleResult;
+                if (field->GetHero()) log.battleX = static_cast<int>(field->GetHero()->x);
+            }
+            wasBattle = field->isBattle;
+            if (field->isGameOver && log.gameOverFrame < 0) log.gameOverFrame = frame;
+            if (field->isGameOver && field->gameoverColor.a == 255 && log.fullPictureFrame < 0) {
+                log.fullPictureFrame = frame;
+                log.bgmAtGameOver = nowBgm();
+            }
+            if (Engine::MapCharacter* hero = field->GetHero()) {
+                log.x = static_cast<int>(hero->x);
+                log.z = static_cast<int>(hero->z);
+            }
+        }
+        for (int shot : shotFrames)
+            if (shot == frame) log.shots[frame] = paintedFrame(game);
+    }
+    if (game.game()->data && game.game()->data->party)
+        log.money = static_cast<int>(game.game()->data->party->GetMoney());
+    log.bgm = nowBgm();
+    Platform::InputDevices::reset();
+    return log;
+}
+
+// The money the party starts with in the demo.
+constexpr int kStartMoney = 100;
+
+TEST(EncounterRuns, ARandomBattleIsWonByKeysAndTheWalkGoesOnWithTheMapMusic) {
+    // The hero's command menu in the battle, and the field again after it.
+    const int kMenu = 2100, kAfter = 3150;
+    const RunLog run = replay("encounter_win.txt", 3200, {kMenu, kAfter});
+    if (!run.played) GTEST_SKIP() << "no graphics device";
+    // With seed 29 a hornet comes on the 93rd step (frame 1978).
+    EXPECT_GT(run.battleFrame, 0);
+    EXPECT_EQ(run.firstMonster, "Hornet");
+    EXPECT_GT(run.battleEndFrame, run.battleFrame);
+    EXPECT_LT(run.battleEndFrame, 3000) << "the decide presses end before the walk goes on";
+    EXPECT_EQ(run.result, Result::Win);
+    EXPECT_GT(run.money, kStartMoney) << "the hornet's money";
+    EXPECT_EQ(run.bgm, "field");
+    EXPECT_EQ(run.x, run.battleX + 3) << "walked on east";
+    EXPECT_EQ(run.z, 14);
+    bool wroteMenu = false, wroteAfter = false;
+    EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kMenu), kGoldenDir + "encounter_battle.png",
+                                             "encounter_battle", wroteMenu));
+    EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kAfter), kGoldenDir + "encounter_after.png",
+                                             "encounter_after", wroteAfter));
+    if (wroteMenu || wroteAfter) GTEST_SKIP() << "wrote the encounter's golden images";
+}
+
+TEST(EncounterRuns, TheBossWinsTheGameOverPictureFadesInAndDecideReturnsToTheTitle) {
+    // The picture fading in, and whole.
+    const int kFading = 1880, kWhole = 2000;
+    const RunLog run = replay("boss_lose.txt", 2120, {kFading, kWhole});
+    if (!run.played) GTEST_SKIP() << "no graphics device";
+    EXPECT_GT(run.battleFrame, 0) << "on the second step on the ledge";
+    // With seed 29 the battle runs from frame 784 to 1814; the decide presses go on to 1929, and
+    // the last one, at 2060, comes once the picture is whole.
+    EXPECT_LT(run.fullPictureFrame, 2060);
+    EXPECT_EQ(run.firstMonster, "Old Tusk");
+    EXPECT_EQ(run.monsters, 1) << "the boss fights alone";
+    EXPECT_EQ(run.result, Result::Lose_GameOver);
+    EXPECT_EQ(run.gameOverFrame, run.battleEndFrame);
+    EXPECT_EQ(run.fullPictureFrame - run.gameOverFrame, 127) << "whole on the 128th update";
+    EXPECT_GT(run.titleFrame, run.fullPictureFrame);
+    EXPECT_EQ(run.bgmAtGameOver, "game over") << "and the map music stays off";
+    EXPECT_EQ(run.bgm, "title");
+    const RunLog again = replay("boss_lose.txt", 2120, {});
+    EXPECT_EQ(again.battleEndFrame, run.battleEndFrame);
+    EXPECT_EQ(again.titleFrame, run.titleFrame);
+    EXPECT_EQ(again.x, run.x);
+
+    bool wrote = false, wroteFading = false;
+    EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kFading), kGoldenDir + "gameover_fading.png",
+                                             "gameover_fading", wroteFading));
+    EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kWhole), kGoldenDir + "gameover.png", "gameover", wrote));
+    if (wrote || wroteFading) GTEST_SKIP() << "wrote the game-over golden images";
+}
+
+} // namespace
+} // namespace Morva::Host::Testing
