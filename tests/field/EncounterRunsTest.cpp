@@ -123,9 +123,9 @@ RunLog replay(const std::string& file, int frames, const std::vector<int>& shotF
 constexpr int kStartMoney = 100;
 
 TEST(EncounterRuns, ARandomBattleIsWonByKeysAndTheWalkGoesOnWithTheMapMusic) {
-    // The hero's command menu in the battle, and the field again after it.
-    const int kMenu = 2100, kAfter = 3150;
-    const RunLog run = replay("encounter_win.txt", 3200, {kMenu, kAfter});
+    // The hero's command menu in the battle, the result window, and the field again after it.
+    const int kMenu = 2110, kResult = 2772, kAfter = 3150;
+    const RunLog run = replay("encounter_win.txt", 3200, {kMenu, kResult, kAfter});
     if (!run.played) GTEST_SKIP() << "no graphics device";
     // With seed 29 a hornet comes on the 93rd step (frame 1978).
     EXPECT_GT(run.battleFrame, 0);
@@ -137,23 +137,26 @@ TEST(EncounterRuns, ARandomBattleIsWonByKeysAndTheWalkGoesOnWithTheMapMusic) {
     EXPECT_EQ(run.bgm, "field");
     EXPECT_EQ(run.x, run.battleX + 3) << "walked on east";
     EXPECT_EQ(run.z, 14);
-    bool wroteMenu = false, wroteAfter = false;
+    bool wroteMenu = false, wroteResult = false, wroteAfter = false;
     EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kMenu), kGoldenDir + "encounter_battle.png",
                                              "encounter_battle", wroteMenu));
+    EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kResult), kGoldenDir + "encounter_result.png",
+                                             "encounter_result", wroteResult));
     EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kAfter), kGoldenDir + "encounter_after.png",
                                              "encounter_after", wroteAfter));
-    if (wroteMenu || wroteAfter) GTEST_SKIP() << "wrote the encounter's golden images";
+    if (wroteMenu || wroteResult || wroteAfter) GTEST_SKIP() << "wrote the encounter's golden images";
 }
 
 TEST(EncounterRuns, TheBossWinsTheGameOverPictureFadesInAndDecideReturnsToTheTitle) {
     // The picture fading in, and whole.
-    const int kFading = 1880, kWhole = 2000;
-    const RunLog run = replay("boss_lose.txt", 2120, {kFading, kWhole});
+    const int kFading = 2470, kWhole = 2600;
+    const RunLog run = replay("boss_lose.txt", 2720, {kFading, kWhole});
     if (!run.played) GTEST_SKIP() << "no graphics device";
     EXPECT_GT(run.battleFrame, 0) << "on the second step on the ledge";
-    // With seed 29 the battle runs from frame 784 to 1814; the decide presses go on to 1929, and
-    // the last one, at 2060, comes once the picture is whole.
-    EXPECT_LT(run.fullPictureFrame, 2060);
+    // With seed 29 the battle runs from frame 784 to about 2400; the decide presses go on to 2514,
+    // and the last one, at 2650, comes once the picture is whole.
+    EXPECT_GT(run.fullPictureFrame, 2514);
+    EXPECT_LT(run.fullPictureFrame, 2650);
     EXPECT_EQ(run.firstMonster, "Old Tusk");
     EXPECT_EQ(run.monsters, 1) << "the boss fights alone";
     EXPECT_EQ(run.result, Result::Lose_GameOver);
@@ -162,7 +165,7 @@ TEST(EncounterRuns, TheBossWinsTheGameOverPictureFadesInAndDecideReturnsToTheTit
     EXPECT_GT(run.titleFrame, run.fullPictureFrame);
     EXPECT_EQ(run.bgmAtGameOver, "game over") << "and the map music stays off";
     EXPECT_EQ(run.bgm, "title");
-    const RunLog again = replay("boss_lose.txt", 2120, {});
+    const RunLog again = replay("boss_lose.txt", 2720, {});
     EXPECT_EQ(again.battleEndFrame, run.battleEndFrame);
     EXPECT_EQ(again.titleFrame, run.titleFrame);
     EXPECT_EQ(again.x, run.x);
