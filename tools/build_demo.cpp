@@ -9,6 +9,7 @@
 #include "demo/DemoEvents.h"
 #include "demo/DemoMenuContent.h"
 #include "demo/DemoPack.h"
+#include "demo/DemoShopContent.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
     if (!Demo::addMenuContent(pack, db)) return 1;
     Demo::buildMaps(db);
     if (!Demo::buildBattleContent(pack, db)) return 1;
+    if (!Demo::addShopContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }
