@@ -105,9 +105,13 @@ bool addShopContent(DemoPack& pack, DemoDatabase& db) {
     if (png.empty() || !pack.addFile("updown.png", png)) return false;
 
     for (auto& record : db.settings.records)
-        if (auto* settings = dynamic_cast<Rom::GameSettings*>(record.get()))
+        if (auto* settings = dynamic_cast<Rom::GameSettings*>(record.get())) {
             for (const auto& [field, text] : kShopTexts)
                 if ((settings->glossary.*field).empty()) settings->glossary.*field = text;
+            // The discard flow asks its question and labels its button with these two.
+            settings->glossary.inventoryAllOfStackThrowAway = "Throw away all of the {0}?";
+            settings->glossary.inventoryAbandonItem = "Leave the {0} behind";
+        }
 
     if (db.maps.empty() || db.maps[0].records.empty()) return false;
     auto* start = dynamic_cast<Rom::Map*>(db.maps[0].records[0].get());
