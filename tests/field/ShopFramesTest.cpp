@@ -10,6 +10,8 @@
 #include "data/gamedata/Party.h"
 #include "data/rom/Item.h"
 #include "field/MapScene.h"
+#include "host/Graphics.h"
+#include "host/adapter/Texture.h"
 #include "platform/InputDevices.h"
 #include "platform/OverlayRenderer.h"
 #include "platform/Random.h"
@@ -20,6 +22,8 @@
 
 #include <cstdio>
 #include <map>
+#include <utility>
+#include <variant>
 #include <string>
 
 namespace Morva::Host::Testing {
@@ -56,6 +60,15 @@ struct ShopFrames {
             key(name, false);
             game.frame();
         }
+    }
+    // The quads of "updown.png" in the last frame's overlay.
+    std::size_t arrowQuads() {
+        const auto* def = Engine::Graphics::instance()->find(field().shopWindow->cursorImgId);
+        std::size_t n = 0;
+        for (const auto& call : game.lastOverlay.calls())
+            if (auto* q = std::get_if<Platform::QuadCall>(&call); q && def && def->tex && q->texture == def->tex->obj())
+                ++n;
+        return n;
     }
     Platform::Image shot() {
         Platform::OverlayRenderer().draw(game.lastOverlay, game.device()->frame());
@@ -94,6 +107,14 @@ TEST(ShopFrames, TheDetailAndCountPanesAndTheDiscardList) {
     ASSERT_EQ(w.field().shopWindow->windowState, Engine::ShopWindow::WindowState::SHOW_CONFIRM_WINDOW);
     EXPECT_EQ(w.field().shopWindow->confirmNum, 2);
     frames["shop_count"] = w.shot();
+    // The arrows are left out only at a bound of exactly 0; a negative one (a stack held past its
+    // limit) still shows them.
+    for (const auto& [bound, arrows] : {std::pair{0, 0u}, std::pair{-2, 2u}, std::pair{5, 2u}}) {
+        w.field().shopWindow->maxConfirmNum = bound;
+        w.game.frame();
+        EXPECT_EQ(w.arrowQuads(), arrows) << bound;
+    }
+    w.field().shopWindow->maxConfirmNum = 2;
     w.press("X");
     w.game.frames(20);
     w.press("X");

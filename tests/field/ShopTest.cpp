@@ -485,6 +485,36 @@ TEST(ShopTest, ASecondOpeningLocksOnceAndAnUnknownItemOpensToThrowAwayOnly) {
     EXPECT_EQ(w.locks(), 0);
 }
 
+// The throw-out command opens the flow to throw away only, and only while something is held.
+TEST(ShopTest, TheThrowOutCommandOpensTheFlowWhileTheBagHoldsAnything) {
+    for (const bool holds : {true, false}) {
+        SCOPED_TRACE(holds);
+        TrashWorld w;
+        if (!holds) w.party().items.clear();
+        auto script = std::make_unique<Common::Rom::Script>();
+        script->guId = Common::Guid::NewGuid();
+        script->trigger = Common::Rom::Script::Trigger::TALK;
+        script->commands.add(Common::Rom::Script::Command::FuncType::ITEM_THROW_OUT, 0);
+        auto runner = std::make_unique<Engine::ScriptRunner>(w.scene.get(), nullptr, script.get());
+        Engine::ScriptRunner* r = runner.get();
+        w.scene->registerScriptRunner(script->guId, std::move(runner));
+        r->Run();
+        w.settle(14);
+        EXPECT_EQ(w.scene->IsTrashVisible(), holds);
+        if (holds) {
+            EXPECT_EQ(w.trash().mode, ItemTrashController::TrashMode::JUST_THROW_AWAY);
+            EXPECT_EQ(r->state, Engine::ScriptRunner::ScriptState::Running) << "it waits while the flow is up";
+            w.press("Up"); // into the bottom box
+            w.press("Z");
+            w.settle(14);
+            EXPECT_FALSE(w.scene->IsTrashVisible());
+        }
+        EXPECT_EQ(r->state, Engine::ScriptRunner::ScriptState::Stopped);
+        EXPECT_EQ(w.locks(), 0);
+        w.scene->unregisterScriptRunner(script->guId);
+    }
+}
+
 TEST(ShopTest, TheNoItemRowOfAnEmptyInventoryIsDisabled) {
     TrashWorld w;
     w.party().items.clear();
