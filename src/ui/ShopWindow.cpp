@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <utility>
 
 namespace Morva::Engine {
 
@@ -63,6 +65,17 @@ std::vector<int> comparedValues(const Common::GameData::Hero& h, ItemType type) 
     if (type == ItemType::WEAPON) return {e.attack + h.power, e.elementAttack};
     if (type == ItemType::SHIELD) return {e.defense + h.vitality, std::min(100, e.evation)};
     return {e.defense + h.vitality};
+}
+
+// The panes' sizes `frame` frames into their opening (towards full) or closing (towards none);
+// true once the animation has ended, the sizes then full or none.
+bool animate(float frame, bool opening, std::initializer_list<std::pair<Vector2*, Vector2>> panes) {
+    const bool done = frame >= EventWindowFrame::ANIM_FRAME;
+    for (const auto& [size, max] : panes)
+        *size = done      ? (opening ? max : Vector2())
+                : opening ? EventWindowFrame::opening(max, frame)
+                          : EventWindowFrame::closing(max, frame);
+    return done;
 }
 
 void fill(Vector2 pos, Vector2 size, BrisalGfx::ColorValue c) {
@@ -207,41 +220,21 @@ void ShopWindow::Update() {
         updateShopMenu();
         break;
     case WindowState::OPENING_WINDOW:
-        windowSize = EventWindowFrame::opening(maxWindowSize, frame);
-        detailSize = EventWindowFrame::opening(maxDetailSize, frame);
-        descSize = EventWindowFrame::opening(maxDescSize, frame);
-        if (frame >= EventWindowFrame::ANIM_FRAME) {
-            windowSize = maxWindowSize;
-            detailSize = maxDetailSize;
-            descSize = maxDescSize;
+        if (animate(frame, true, {{&windowSize, maxWindowSize}, {&detailSize, maxDetailSize}, {&descSize, maxDescSize}}))
             setState(WindowState::SHOW_WINDOW);
-        }
         break;
     case WindowState::CLOSING_WINDOW:
-        windowSize = EventWindowFrame::closing(maxWindowSize, frame);
-        detailSize = EventWindowFrame::closing(maxDetailSize, frame);
-        descSize = EventWindowFrame::closing(maxDescSize, frame);
-        if (frame >= EventWindowFrame::ANIM_FRAME) {
-            windowSize = detailSize = descSize = Vector2();
+        if (animate(frame, false, {{&windowSize, maxWindowSize}, {&detailSize, maxDetailSize}, {&descSize, maxDescSize}}))
             setState(WindowState::OPEN_SHOPMENU);
-        }
         break;
     case WindowState::SHOW_WINDOW:
         updateList();
         break;
     case WindowState::OPENING_CONFIRM_WINDOW:
-        confirmSize = EventWindowFrame::opening(maxConfirmSize, frame);
-        if (frame >= EventWindowFrame::ANIM_FRAME) {
-            confirmSize = maxConfirmSize;
-            setState(WindowState::SHOW_CONFIRM_WINDOW);
-        }
+        if (animate(frame, true, {{&confirmSize, maxConfirmSize}})) setState(WindowState::SHOW_CONFIRM_WINDOW);
         break;
     case WindowState::CLOSING_CONFIRM_WINDOW:
-        confirmSize = EventWindowFrame::closing(maxConfirmSize, frame);
-        if (frame >= EventWindowFrame::ANIM_FRAME) {
-            confirmSize = Vector2();
-            backToList();
-        }
+        if (animate(frame, false, {{&confirmSize, maxConfirmSize}})) backToList();
         break;
     case WindowState::SHOW_CONFIRM_WINDOW:
         updateConfirm();
