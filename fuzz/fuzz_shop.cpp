@@ -28,26 +28,29 @@ using Common::Rom::ItemType;
 constexpr int POOL = 8;
 constexpr int FRAMES = 160;
 
+// The input read from both ends: the keys from the front, the shop's set-up from the back, so
+// that short inputs already press keys in a shop with goods (zero bytes read as ordinary values).
 class Bytes {
 public:
-    Bytes(const std::uint8_t* data, std::size_t size) : p_(data), end_(data + size) {}
-    bool empty() const { return p_ == end_; }
-    std::uint8_t byte() { return p_ < end_ ? *p_++ : 0; }
+    Bytes(const std::uint8_t* data, std::size_t size) : front_(data), back_(data + size) {}
+    bool empty() const { return front_ == back_; }
+    std::uint8_t key() { return front_ < back_ ? *front_++ : 0; }
+    std::uint8_t byte() { return front_ < back_ ? *--back_ : 0; }
     std::int32_t int32() {
         std::uint32_t v = 0;
         for (int i = 0; i < 4; ++i)
             v |= static_cast<std::uint32_t>(byte()) << (8 * i);
         return static_cast<std::int32_t>(v);
     }
-    // Mostly small numbers; any 32-bit value now and then.
+    // Mostly small numbers around the prices of a shop; any 32-bit value now and then.
     std::int32_t number() {
         const std::uint8_t b = byte();
-        return b < 224 ? b % 120 - 10 : int32();
+        return b < 224 ? ((b + 4) % 112) * 3 - 6 : int32();
     }
 
 private:
-    const std::uint8_t* p_;
-    const std::uint8_t* end_;
+    const std::uint8_t* front_;
+    const std::uint8_t* back_;
 };
 
 struct World : Test::WalkWorld {
@@ -93,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& party = w.party();
     for (Item* item : w.pool) {
         item->price = in.number();
-        item->maxNum = 1 + (in.byte() % 99);
+        item->maxNum = (in.byte() + 98) % 99 + 1;
         item->type = static_cast<ItemType>(in.byte() % 8);
         item->weapon->attribute = in.number();
         item->weapon->attrAttack = in.number();
@@ -105,18 +108,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int stacks = in.byte() % 10;
     for (int i = 0; i < stacks; ++i)
         party.items.push_back({w.pool[in.byte() % POOL], in.number()});
-    party.SetMoney(in.int32() % (Common::GameData::Party::MAX_MONEY + 1));
+    const std::uint8_t purse = in.byte();
+    party.SetMoney(purse < 200 ? purse * 10 + 100 : in.int32() % (Common::GameData::Party::MAX_MONEY + 1));
     party.inventoryMax = in.byte() % 12 - 1;
 
     std::vector<Item*> goods;
     std::vector<int> prices;
-    const int n = in.byte() % 7;
+    const int n = (in.byte() + 3) % 7;
     for (int i = 0; i < n; ++i)
         goods.push_back(w.pool[in.byte() % POOL]);
     const int priced = in.byte() % 8;
     for (int i = 0; i < priced; ++i)
         prices.push_back(in.number());
-    if (in.byte() % 4 == 0) {
+    if (in.byte() % 4 == 3) {
         const std::uint8_t pick = in.byte();
         w.scene->ShowTrashWindow(pick % 3 == 0   ? Common::Guid{}
                                  : pick % 3 == 1 ? Common::Guid::NewGuid()
@@ -127,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     for (int frame = 0; frame < FRAMES && !in.empty(); ++frame) {
-        const std::uint8_t b = in.byte();
+        const std::uint8_t b = in.key();
         if (b < 6 * 20) {
             w.frames(1, {kKeys[b % 6]});
         } else if (b < 200) {
@@ -137,8 +141,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             e.device = Platform::InputEvent::Device::Mouse;
             e.name = "left";
             e.state = b % 3 == 0 ? Platform::InputEvent::State::Up : Platform::InputEvent::State::Down;
-            e.x = float(in.byte()) / 255.0f;
-            e.y = float(in.byte()) / 255.0f;
+            e.x = float(in.key()) / 255.0f;
+            e.y = float(in.key()) / 255.0f;
             Platform::InputDevices::apply(e);
             w.frames(1);
         }
