@@ -96,7 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto& party = w.party();
     for (Item* item : w.pool) {
         item->price = in.number();
-        item->maxNum = (in.byte() + 98) % 99 + 1;
+        const std::uint8_t limit = in.byte();
+        item->maxNum = limit < 250 ? (limit + 98) % 99 + 1 : in.int32();
         item->type = static_cast<ItemType>(in.byte() % 8);
         item->weapon->attribute = in.number();
         item->weapon->attrAttack = in.number();

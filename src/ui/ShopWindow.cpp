@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <utility>
 
@@ -352,8 +354,10 @@ void ShopWindow::updateList() {
     if (item && pty && type == ShopType::BUY) {
         const int p = priceAt(nowSelected);
         if (pty->GetMoney() >= p) {
-            maxConfirmNum = p != 0 ? pty->GetMoney() / p : item->maxNum;
-            maxConfirmNum = std::min(item->maxNum - pty->GetItemNum(item->guId, false), maxConfirmNum);
+            // In 64 bits: a stack limit from the data may be anything.
+            const std::int64_t affordable = p != 0 ? pty->GetMoney() / p : item->maxNum;
+            const std::int64_t room = std::int64_t{item->maxNum} - pty->GetItemNum(item->guId, false);
+            maxConfirmNum = int(std::clamp<std::int64_t>(std::min(room, affordable), INT32_MIN, INT32_MAX));
             confirmNum = 1;
             accepted = true;
         }
@@ -377,16 +381,18 @@ void ShopWindow::updateList() {
 
 void ShopWindow::updateConfirm() {
     const bool up = repeat(K::UP), down = !up && repeat(K::DOWN);
+    std::int64_t count = confirmNum;
     if (up || down) {
-        confirmNum += up ? 1 : -1;
+        count += up ? 1 : -1;
         playSe(&LoadedSe::select);
         frame = 0;
         confilmTouchState = ConfilmTouchState::NONE;
     }
-    if (confirmNum > maxConfirmNum)
-        confirmNum = 0;
-    else if (confirmNum < 0)
-        confirmNum = maxConfirmNum;
+    if (count > maxConfirmNum)
+        count = 0;
+    else if (count < 0)
+        count = maxConfirmNum;
+    confirmNum = int(count);
 
     if (trigger(K::DECIDE) || confilmTouchState == ConfilmTouchState::CANCEL) {
         if (confilmTouchState == ConfilmTouchState::CANCEL) {
