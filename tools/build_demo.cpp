@@ -10,6 +10,7 @@
 #include "demo/DemoMenuContent.h"
 #include "demo/DemoPack.h"
 #include "demo/DemoShopContent.h"
+#include "demo/DemoTextEntryContent.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
     Demo::buildMaps(db);
     if (!Demo::buildBattleContent(pack, db)) return 1;
     if (!Demo::addShopContent(pack, db)) return 1;
+    if (!Demo::addTextEntryContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }

@@ -77,6 +77,7 @@ MapScene::MapScene(GameMain* owner)
         menuWindow->Initialize(nullptr, -1, nullptr, -1, nullptr, -1, nullptr);
         initializeShopAndTrash(nullptr, -1, nullptr, -1, nullptr, -1, nullptr);
     }
+    initInputStringWindow();
     Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
     battleSequenceManager = std::make_unique<BattleSequenceManager>(owner->catalog, party);
     mapDrawer = std::make_unique<MapData>();

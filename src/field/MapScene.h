@@ -48,6 +48,7 @@ namespace Morva::Engine {
 class BattleSequenceManager;
 class ChoicesWindow;
 class EffectDrawer;
+class InputStringWindow;
 class MapCharacter;
 class MapData;
 class MapEngine;
@@ -400,6 +401,20 @@ public:
     int mapWeather() override;
     int keyInputState(int key) override;
     float characterHeight(const MapCharacter* chr) override;
+
+    // ---- the text entry screen (MapSceneTextEntry.cpp) ----
+
+    // Makes the text-entry screen with the menu, selected-box and unselected-box skins of the
+    // game settings; inputStringWindow holds it for the frame loop.
+    void initInputStringWindow();
+    void SetInputData(const std::vector<std::string>& loadStrings, int stringLength,
+                      const std::string& defaultInputs) override;
+    // Shown: centred at x 480, its typed-string window at y = 100 * height + 70.
+    void ShowInputWindow(bool show, int height) override;
+    bool haveFinshedInputing() override;
+    std::string GetInputString() override;
+    // The screen inputStringWindow holds; null before initInputStringWindow.
+    InputStringWindow* textEntry = nullptr;
 
     // ---- Graphics, transfers and effects (MapSceneCharacters.cpp) ----
 

@@ -8,9 +8,7 @@
 
 namespace Morva::Engine {
 
-namespace {
-// One UTF-16 unit as UTF-8; half of a surrogate pair is no character and shows as U+FFFD.
-std::string toUtf8(char16_t unit) {
+std::string InputObject::textOf(char16_t unit) {
     const unsigned c = (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFD : unit;
     std::string s;
     if (c < 0x80) {
@@ -25,13 +23,12 @@ std::string toUtf8(char16_t unit) {
     }
     return s;
 }
-} // namespace
 
 void InputObject::Draw(const CommonWindow::ParamSet& paramSet, BrisalMath::Vector2 position) const {
     if (inputState == InputType::NONE) return;
     if (inputState == InputType::CHARACTER && character != u' ') {
         if (paramSet.textDrawer)
-            paramSet.textDrawer->DrawString(toUtf8(character), position,
+            paramSet.textDrawer->DrawString(textOf(character), position,
                                             BrisalGfx::ColorValue(255, 255, 255, 255), 0);
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace Morva::Engine {
 
@@ -30,6 +31,8 @@ public:
     InputType GetInputState() const { return inputState; }
     int GetImageId() const { return imageId; }
     std::unique_ptr<InputObject> Clone() const { return std::make_unique<InputObject>(*this); }
+    // One text unit as UTF-8; half of a surrogate pair is no character and gives U+FFFD.
+    static std::string textOf(char16_t unit);
 
     // NONE draws nothing. A character key (not a space) draws its character outlined in white
     // with the window's text drawer (nothing when the set has none), z-order 0; every other key
