@@ -14,6 +14,7 @@
 #include "demo/DemoTitleContent.h"
 #include "demo/DemoPortalContent.h"
 #include "demo/DemoPublisherFiles.h"
+#include "demo/DemoShopContent.h"
 #include "demo/DemoTextEntryContent.h"
 #include "demo/DemoResultContent.h"
 
@@ -81,6 +82,7 @@ int main(int argc, char** argv) {
     if (!Demo::addTitleContent(pack, db)) return 1;
     if (!Demo::buildBattleScreenContent(pack, db)) return 1;
     if (!Demo::addPublisherFiles(pack)) return 1;
+    if (!Demo::addShopContent(pack, db)) return 1;
     if (!Demo::addTextEntryContent(pack, db)) return 1;
     if (!Demo::addPortalContent(pack)) return 1;
     if (!Demo::buildResultContent(pack, db)) return 1;

@@ -24,9 +24,11 @@
 #include "platform/Log.h"
 #include "script/ScriptRunner.h"
 #include "ui/ChoicesWindow.h"
+#include "ui/ItemTrashController.h"
 #include "ui/MenuController.h"
 #include "ui/MessageWindow.h"
 #include "ui/MoneyWindow.h"
+#include "ui/ShopWindow.h"
 #include "ui/ToastWindow.h"
 
 #include <algorithm>
@@ -51,8 +53,7 @@ MapScene::MapScene(GameMain* owner)
     : menuWindow(std::make_unique<MenuController>(this)),
       messageWindow(std::make_unique<MessageWindow>(this)),
       choicesWindow(std::make_unique<ChoicesWindow>(this)), moneyWindow(std::make_unique<MoneyWindow>(this)),
-      shopWindow(std::make_unique<FieldPanel>()), inputStringWindow(std::make_unique<FieldPanel>()),
-      trashWindow(std::make_unique<FieldPanel>()), toastWindow(std::make_unique<ToastWindow>(this)),
+      inputStringWindow(std::make_unique<FieldPanel>()), toastWindow(std::make_unique<ToastWindow>(this)),
       spManager(std::make_unique<SpriteManager>()),
       dummyRunner(std::make_unique<ScriptRunner>(this, nullptr, nullptr)), owner(owner),
       mapEngine(std::make_unique<MapEngine>(this)) {
@@ -72,8 +73,11 @@ MapScene::MapScene(GameMain* owner)
         const int unselectedImg = unselected ? Graphics::LoadImage(unselected->path, 0, 0) : -1;
         menuWindow->Initialize(menu, menuImg, selected, selectedImg, unselected, unselectedImg,
                                catalog->getItemFromGuid<Common::Resource::Character>(gs->scrollIcon));
+        initializeShopAndTrash(menu, menuImg, selected, selectedImg, unselected, unselectedImg,
+                               catalog->getItemFromGuid<Common::Resource::Character>(gs->scrollIcon));
     } else {
         menuWindow->Initialize(nullptr, -1, nullptr, -1, nullptr, -1, nullptr);
+        initializeShopAndTrash(nullptr, -1, nullptr, -1, nullptr, -1, nullptr);
     }
     initInputStringWindow();
     Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
@@ -100,6 +104,7 @@ void MapScene::Reset() {
     if (mapDrawer) mapDrawer->Reset();
     menuWindow->goToClose();
     menuWindow->Reset();
+    shopWindow->Reset();
     exclusiveRunner = nullptr;
     currentScriptRunner = nullptr;
     runnerDic.Clear();

@@ -46,6 +46,12 @@ namespace Morva::Common::Rom {
 class Script;
 }
 
+// The skins the shop and the discard flow are laid out with.
+namespace Morva::Common::Resource {
+class Character;
+class Window;
+} // namespace Morva::Common::Resource
+
 namespace Morva::Engine {
 
 class BattleSequenceManager;
@@ -61,6 +67,9 @@ class MoneyWindow;
 class PlainBattleViewer;
 class ScriptRunner;
 class ToastWindow;
+// The shop and the discard flow.
+class ItemTrashController;
+class ShopWindow;
 
 class MapScene final : public std::enable_shared_from_this<MapScene>, public PictureOwner, public FieldSeam {
 public:
@@ -366,8 +375,6 @@ public:
     void ShowMoneyWindow(bool flag) override;
     void ShowToast(const std::string& p) override;
     bool isToastVisible() override;
-    bool IsShopVisible() override { return shopWindow->isVisible() || choicesActive(); }
-    bool IsTrashVisible() override { return trashWindow->isVisible(); }
     void ExclusionAllEvents(ScriptRunner* scriptRunner, bool inverse) override;
     void ExclusionAllEvents() override;
     void setEncountFlag(bool flag) override;
@@ -379,6 +386,22 @@ public:
     }
     MapCharacter* GetMapChr(const Common::Guid& guid) override;
     bool MoveCharacter(MapCharacter* chr, int dir, bool runHit2Script, bool ignoreHeight) override;
+
+    // ---- the shop and the discard flow (MapSceneShop.cpp) ----
+
+    // Opens the shop's top menu with the goods (catalog records) and their prices.
+    void ShowShop(const std::vector<Common::Rom::Item*>& items, const std::vector<int>& prices) override;
+    // The shop or its top menu of choices is showing.
+    bool IsShopVisible() override;
+    // Something was bought or sold since the shop opened.
+    bool GetShopResult() override;
+    // The discard flow for the item that did not fit (num of it), or only to throw away when the
+    // GUID is empty.
+    void ShowTrashWindow(const Common::Guid& guid, int num) override;
+    bool IsTrashVisible() override;
+
+    std::unique_ptr<ShopWindow> shopWindow;
+    std::unique_ptr<ItemTrashController> trashWindow;
 
     // ---- What the data commands read (MapSceneDataValues.cpp) ----
 
@@ -432,10 +455,8 @@ public:
     std::unique_ptr<MessageWindow> messageWindow;
     std::unique_ptr<ChoicesWindow> choicesWindow;
     std::unique_ptr<MoneyWindow> moneyWindow;
-    // The shop, text entry and discard windows come later; until then they do nothing.
-    std::unique_ptr<FieldPanel> shopWindow;
+    // The text entry window comes later; until then it does nothing.
     std::unique_ptr<FieldPanel> inputStringWindow;
-    std::unique_ptr<FieldPanel> trashWindow;
     std::unique_ptr<ToastWindow> toastWindow;
     // The pictures of events; a map change empties it.
     std::unique_ptr<SpriteManager> spManager;
@@ -585,6 +606,11 @@ private:
     void updateWindows();
     void updateMenuKey();
     bool choicesActive() const;
+    // Creates the shop and the discard flow and lays them out on the field's skins and the pause
+    // menu's parameter set (MapSceneShop.cpp).
+    void initializeShopAndTrash(Common::Resource::Window* menu, int menuImg, Common::Resource::Window* selected,
+                                int selectedImg, Common::Resource::Window* unselected, int unselectedImg,
+                                Common::Resource::Character* scrollIcon);
     // Steps the inner loading routine until it ends, yielding to the next frame whenever more
     // than ONE_FRAME has passed since the slice began.
     template <class Steps> Platform::Routine runSliced(Steps steps);

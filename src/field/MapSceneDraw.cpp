@@ -14,7 +14,9 @@
 #include "ui/ChoicesWindow.h"
 #include "ui/MenuController.h"
 #include "ui/MessageWindow.h"
+#include "ui/ItemTrashController.h"
 #include "ui/MoneyWindow.h"
+#include "ui/ShopWindow.h"
 #include "ui/ToastWindow.h"
 
 #include <algorithm>
@@ -58,7 +60,7 @@ void MapScene::Draw() {
     menuWindow->Draw();
     toastWindow->Draw();
     inputStringWindow->Draw();
-    trashWindow->Draw();
+    trashWindow->draw();
     if (!reservedMap.isEmpty()) HostEntry::capture();
 }
 

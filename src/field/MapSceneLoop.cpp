@@ -18,7 +18,9 @@
 #include "ui/ChoicesWindow.h"
 #include "ui/MenuController.h"
 #include "ui/MessageWindow.h"
+#include "ui/ItemTrashController.h"
 #include "ui/MoneyWindow.h"
+#include "ui/ShopWindow.h"
 #include "ui/ToastWindow.h"
 
 #include <algorithm>
@@ -155,7 +157,7 @@ void MapScene::updateWindows() {
     messageWindow->Update();
     moneyWindow->Update();
     inputStringWindow->Update();
-    trashWindow->Update();
+    trashWindow->update();
 }
 
 void MapScene::updateMenuKey() {

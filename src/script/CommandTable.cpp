@@ -60,6 +60,7 @@ const CommandTable& commandTable() {
         registerPresentationCommands(t);
         registerDataCommands(t);
         registerMoveCommands(t);
+        registerShopCommands(t);
         return t;
     }();
     return table;

@@ -55,6 +55,7 @@ void registerFlowCommands(CommandTable& table);
 void registerPresentationCommands(CommandTable& table);
 void registerDataCommands(CommandTable& table);
 void registerMoveCommands(CommandTable& table);
+void registerShopCommands(CommandTable& table);
 
 // Forgets which kinds the "not yet" handler has logged (the run-state reset).
 void resetNotYetLogged();

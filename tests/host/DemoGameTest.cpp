@@ -217,8 +217,8 @@ TEST_F(DemoGameTest, TheStartMapHoldsItsGroundStairsEventsAndEncounters) {
         EXPECT_EQ(record->type, Res::MapChip::ChipType::STAIR_OR_SLOPE);
     }
 
-    // Six events (four to meet, an AUTO and a PARALLEL one), each an event record of the
-    // database, and encounters with both monsters.
+    // At least six events (four to meet, an AUTO and a PARALLEL one; the shopkeeper and the scribe
+    // join them), each an event record of the database, and encounters with both monsters.
     ASSERT_GE(start->events.size(), 6u);
     for (const auto& placed : start->events)
         EXPECT_NE(catalog->getItemFromGuid<Rom::Event>(placed.guId), nullptr);
