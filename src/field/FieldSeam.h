@@ -3,8 +3,8 @@
 // logic engine, beyond what every runner needs (ScriptContext): the event windows, map and scene
 // changes, exclusivity, availability flags, the random generator, the screen colour and fades,
 // and the scripted moves of event characters. MapScene implements it; tests use a fake. The
-// operations of later capabilities (the shop, text entry, item discard) are declared here
-// already; until those windows land the field answers them with the blank result.
+// bodies of the shop, text entry and item discard operations answer blank (no shop, nothing
+// traded, input finished and empty, no discard), so a fake overrides only what it watches.
 //
 // Also here: FieldPanel, the face of a field window that the frame loop updates and draws; the
 // windows that are not built yet are panels that do nothing.
@@ -73,9 +73,8 @@ public:
     virtual void ShowMoneyWindow(bool flag) = 0;
     virtual void ShowToast(const std::string& p) = 0;
     virtual bool isToastVisible() = 0;
-    // The shop: items (the catalog's, not owned) with their prices. The shop, text entry and
-    // item discard are later windows: until they land these do nothing and answer blank (no
-    // shop, nothing traded, input finished and empty, no discard).
+    // The shop: items (the catalog's, not owned) with their prices; then the text entry screen
+    // and the item discard flow.
     virtual void ShowShop(const std::vector<Common::Rom::Item*>& /*items*/,
                           const std::vector<int>& /*prices*/) {}
     virtual bool IsShopVisible() { return false; }

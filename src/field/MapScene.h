@@ -11,7 +11,8 @@
 // (MapSceneCamera.cpp), the frame loop,
 // scheduling, locks and window operations (MapSceneLoop.cpp), the map change and the saved
 // event states (MapSceneMapChange.cpp), drawing (MapSceneDraw.cpp), the battle hand-off, game
-// over and revival (MapSceneBattle.cpp).
+// over and revival (MapSceneBattle.cpp), the shop and the discard flow (MapSceneShop.cpp), the
+// text entry screen (MapSceneTextEntry.cpp).
 //
 // Sections: map change parameters; runner registry; life and frame; scheduling and fades; map
 // change; camera; saved field state; control locks; the seam; fields; the battle hand-off, game

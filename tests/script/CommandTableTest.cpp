@@ -43,10 +43,10 @@ TEST(CommandTable, EveryFlowKindHasItsRowAndASecondRegistrationIsAnError) {
 
 // Only the game-flow commands (battles, shops, inns, saves and the rest) are still to come.
 TEST(CommandTable, EveryKindButTheGameFlowOnesHasItsRow) {
-    const std::vector<FuncType> later{FuncType::BATTLE,        FuncType::SHOP,      FuncType::INN,
-                                      FuncType::SAVE,          FuncType::EXIT,      FuncType::BOSSBATTLE,
-                                      FuncType::SW_ENCOUNTING, FuncType::SW_SAVE,   FuncType::SW_MENU,
-                                      FuncType::SCRIPT_CS,     FuncType::DEBUGFUNC, FuncType::ITEM_THROW_OUT};
+    const std::vector<FuncType> later{FuncType::BATTLE,     FuncType::INN,           FuncType::SAVE,
+                                      FuncType::EXIT,       FuncType::BOSSBATTLE,    FuncType::SW_ENCOUNTING,
+                                      FuncType::SW_SAVE,    FuncType::SW_MENU,       FuncType::SCRIPT_CS,
+                                      FuncType::DEBUGFUNC};
     for (int i = 0; i < CommandTable::KIND_COUNT; ++i) {
         const auto kind = static_cast<FuncType>(i);
         if (std::find(later.begin(), later.end(), kind) != later.end()) continue;
