@@ -2,6 +2,7 @@
 // it, with the player's keys pressed through the input devices: the chest and its second page,
 // the door's transfer to the cellar, the guide's tale and the story it starts, the credits, the
 // traveller's trick, and the ripples' loop counting while the hero walks.
+#include "support/KeyEvents.h"
 #include "field/StartMap.h"
 
 #include "data/Guid.h"
@@ -70,13 +71,7 @@ protected:
         hero().setDirection(dir, true, true);
         game.frame();
     }
-    static void key(const char* name, bool down) {
-        Platform::InputEvent e;
-        e.device = Platform::InputEvent::Device::Key;
-        e.state = down ? Platform::InputEvent::State::Down : Platform::InputEvent::State::Up;
-        e.name = name;
-        Platform::InputDevices::apply(e);
-    }
+    static void key(const char* name, bool down) { ::Morva::Test::applyKey(name, down); }
     // The key held for `frames` frames, then let go.
     void hold(const char* name, int frames) {
         key(name, true);

@@ -2,6 +2,7 @@
 // the detail pane comparing the party with the flame blade, the count pane buying two of them,
 // and the discard list with its abandon button for a herb that does not fit. Compared with their
 // committed images (MORVA_UPDATE_GOLDEN=1 writes them anew).
+#include "support/KeyEvents.h"
 #include "host/GameHarness.h"
 #include "support/GoldenFrame.h"
 
@@ -46,13 +47,7 @@ struct ShopFrames {
     Common::Rom::Item* item(int n) {
         return game.game()->catalog->getItemFromGuid<Common::Rom::Item>(demoGuid(n));
     }
-    void key(const std::string& name, bool down) {
-        Platform::InputEvent e;
-        e.device = Platform::InputEvent::Device::Key;
-        e.state = down ? Platform::InputEvent::State::Down : Platform::InputEvent::State::Up;
-        e.name = name;
-        Platform::InputDevices::apply(e);
-    }
+    void key(const std::string& name, bool down) { ::Morva::Test::applyKey(name, down); }
     void press(const std::string& name, int times = 1) {
         for (int i = 0; i < times; ++i) {
             key(name, true);

@@ -2,6 +2,7 @@
 // A field for the walking tests: a flat 12 x 12 map (height 1) whose cell (9, 6) is poisonous
 // ground, a party of three heroes (each shown by a sheet of its own), and a field scene that has
 // entered the map with the hero on (6, 6). Frames are 1/60 s; keys are held by hold().
+#include "support/KeyEvents.h"
 #include "support/SceneWorld.h"
 
 #include "data/gamedata/Party.h"
@@ -93,13 +94,7 @@ struct WalkWorld : SceneWorld {
             scene->Update();
         }
     }
-    static void key(const std::string& name, bool down) {
-        Platform::InputEvent e;
-        e.device = Platform::InputEvent::Device::Key;
-        e.state = down ? Platform::InputEvent::State::Down : Platform::InputEvent::State::Up;
-        e.name = name;
-        Platform::InputDevices::apply(e);
-    }
+    static void key(const std::string& name, bool down) { ::Morva::Test::applyKey(name, down); }
     static void padAxis(const std::string& name, float value) {
         Platform::InputEvent e;
         e.device = Platform::InputEvent::Device::Pad;

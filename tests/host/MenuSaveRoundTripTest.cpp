@@ -1,6 +1,7 @@
 // The demo game saved through its pause menu and loaded again: the menu's save screen writes
 // slot 3, its exit entry returns to the title, and the game main object's load of slot 3 brings
 // back the same party, switches and place.
+#include "support/KeyEvents.h"
 #include "GameHarness.h"
 
 #include "data/gamedata/GameDataManager.h"
@@ -25,13 +26,7 @@ using Engine::GameMain;
 using Engine::MenuController;
 using State = MenuController::State;
 
-void key(const std::string& name, bool down) {
-    Platform::InputEvent e;
-    e.device = Platform::InputEvent::Device::Key;
-    e.state = down ? Platform::InputEvent::State::Down : Platform::InputEvent::State::Up;
-    e.name = name;
-    Platform::InputDevices::apply(e);
-}
+void key(const std::string& name, bool down) { ::Morva::Test::applyKey(name, down); }
 
 // Presses and releases the key `times` times, then lets the windows' animations end.
 void press(GameHarness& run, const std::string& name, int times = 1) {
