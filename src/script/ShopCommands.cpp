@@ -55,7 +55,13 @@ CommandResult shop(ScriptRunner& r, Script::ConstCommand c) {
     ChoicesWindow::nextPosition = position;
     ChoicesWindow::topMarginForMoneyWindow = true;
     field->ShowShop(goods, prices);
-    r.waiter = [&r, field] {
+    // A runner stopped or restored while the shop is up still gives back the lock and the
+    // exclusivity it took.
+    const int release = r.addFinalizer([&r] {
+        r.owner->UnlockControl();
+        r.ScriptMutexUnlock(ScriptRunner::excludedScript);
+    });
+    r.waiter = [&r, field, release] {
         if (field->IsShopVisible()) return true;
         if (!field->GetShopResult()) {
             // From the shop's own line to its ELSE or ENDIF, and on past it.
@@ -63,8 +69,7 @@ CommandResult shop(ScriptRunner& r, Script::ConstCommand c) {
             r.SearchElseOrEndIf();
             if (r.cur < r.commandCount()) ++r.cur;
         }
-        r.owner->UnlockControl();
-        r.ScriptMutexUnlock(ScriptRunner::excludedScript);
+        r.executeFinalizer(release);
         return false;
     };
     return CommandResult::GoOn;

@@ -372,6 +372,31 @@ TEST(ShopTest, TheShopCommandGoesToItsElseBranchWhenNothingWasTraded) {
     }
 }
 
+TEST(ShopTest, AShopCommandStoppedWhileTheShopIsUpGivesTheLockBack) {
+    using FuncType = Common::Rom::Script::Command::FuncType;
+    ShopWorld w;
+    Item* herb = w.addItem("Herb", 10);
+    auto script = std::make_unique<Common::Rom::Script>();
+    script->guId = Common::Guid::NewGuid();
+    script->trigger = Common::Rom::Script::Trigger::TALK;
+    auto shop = script->commands.add(FuncType::SHOP, 0);
+    shop.pushAttr(1);
+    shop.pushAttr(herb->guId);
+    auto runner = std::make_unique<Engine::ScriptRunner>(w.scene.get(), nullptr, script.get());
+    Engine::ScriptRunner* r = runner.get();
+    w.scene->registerScriptRunner(script->guId, std::move(runner));
+    r->Run();
+    w.settle();
+    ASSERT_TRUE(w.scene->IsShopVisible());
+    r->finalize();
+    // The shop's own lock goes when the player leaves it.
+    w.press("X");
+    w.settle(40);
+    EXPECT_FALSE(w.scene->IsShopVisible());
+    EXPECT_EQ(w.locks(), 0);
+    w.scene->unregisterScriptRunner(script->guId);
+}
+
 // ---- The discard flow ----
 
 struct TrashWorld : ShopWorld {
