@@ -19,6 +19,7 @@
 #include "data/rom/Map.h"
 #include "platform/Log.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -102,10 +103,14 @@ void addAttrs(Test::Script::Command c, Input& in, const std::array<Common::Guid,
 
 bool checkPass(FakeScriptContext& field, Engine::ScriptRunner& r) {
     const std::int64_t before = field.ticks;
+    // The pass may end with the runner removed; then its budget is not read.
+    const auto alive = r.watch();
     const bool ended = r.Update();
+    if (!*alive) return ended;
     // One read starts the pass and one precedes each command; the one that finds the budget
-    // spent is the last.
-    if (field.ticks - before > Engine::ScriptRunner::sTimeoutTick + 2) __builtin_trap();
+    // spent is the last. A sound effect restarts the budget (its loading is not counted), so
+    // the reads are counted from the last restart.
+    if (field.ticks - std::max(before, r.budgetStart()) > Engine::ScriptRunner::sTimeoutTick + 2) __builtin_trap();
     return ended;
 }
 

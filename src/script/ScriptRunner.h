@@ -157,6 +157,8 @@ public:
     // The pass's time budget counts from now on (after work that should not count, as loading a
     // sound).
     void restartBudget() { passStart_ = now(); }
+    // The clock reading the pass's budget counts from (its start, or the last restart).
+    std::int64_t budgetStart() const { return passStart_; }
 
     // ---- Fields ----
 
