@@ -15,6 +15,8 @@
 #include "data/rom/Skill.h"
 #include "platform/Log.h"
 
+#include "FuzzRecords.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -24,22 +26,14 @@
 namespace {
 
 using namespace Morva;
+using Fuzz::small;
+using Fuzz::add;
 using Common::Guid;
 namespace Rom = Common::Rom;
 using Engine::BattleSimulator;
 using Engine::Input;
 
 constexpr int kMaxFrames = 2500;
-
-template <class T> T* add(Common::Catalog& catalog, std::unique_ptr<T> record) {
-    T* raw = record.get();
-    catalog.addItem(std::move(record), Common::Catalog::ALWAYS);
-    return raw;
-}
-
-int small(FuzzedDataProvider& in, int lo, int hi) {
-    return in.ConsumeIntegralInRange<int>(lo, hi);
-}
 
 // A GUID among the given records, or one that names nothing.
 Guid pick(FuzzedDataProvider& in, const std::vector<Guid>& among) {

@@ -15,6 +15,8 @@
 #include "platform/Log.h"
 #include "platform/Routine.h"
 
+#include "FuzzRecords.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -24,16 +26,13 @@
 namespace {
 
 using namespace Morva;
+using Fuzz::small;
 using Common::Guid;
 using Map = Common::Rom::Map;
 using Result = Engine::BattleSequenceManager::BattleResultState;
 using GameOverSettings = Common::GameData::GameOverSettings;
 
 constexpr int kMaxOps = 64;
-
-int small(FuzzedDataProvider& in, int lo, int hi) {
-    return in.ConsumeIntegralInRange<int>(lo, hi);
-}
 
 void fillSetting(FuzzedDataProvider& in, Map::BattleSetting& s, const std::vector<Guid>& monsters) {
     s.encountMinSteps = in.ConsumeIntegral<std::int32_t>();

@@ -24,6 +24,8 @@
 #include "platform/Overlay.h"
 #include "script/FakeScriptContext.h"
 
+#include "FuzzRecords.h"
+
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -34,6 +36,8 @@
 namespace {
 
 using namespace Morva;
+using Fuzz::small;
+using Fuzz::add;
 using Common::Guid;
 namespace Rom = Common::Rom;
 using Engine::Input;
@@ -46,16 +50,6 @@ struct FuzzHost : Engine::BattleHost {
     bool decide = false;
     bool twoD = true;
 };
-
-template <class T> T* add(Common::Catalog& catalog, std::unique_ptr<T> record) {
-    T* raw = record.get();
-    catalog.addItem(std::move(record), Common::Catalog::ALWAYS);
-    return raw;
-}
-
-int small(FuzzedDataProvider& in, int lo, int hi) {
-    return in.ConsumeIntegralInRange<int>(lo, hi);
-}
 
 std::int32_t anyInt(FuzzedDataProvider& in) {
     switch (small(in, 0, 3)) {

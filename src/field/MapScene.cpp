@@ -75,11 +75,12 @@ MapScene::MapScene(GameMain* owner)
                                catalog->getItemFromGuid<Common::Resource::Character>(gs->scrollIcon));
         initializeShopAndTrash(menu, menuImg, selected, selectedImg, unselected, unselectedImg,
                                catalog->getItemFromGuid<Common::Resource::Character>(gs->scrollIcon));
+        initInputStringWindow(menu, menuImg, selected, selectedImg, unselected, unselectedImg);
     } else {
         menuWindow->Initialize(nullptr, -1, nullptr, -1, nullptr, -1, nullptr);
         initializeShopAndTrash(nullptr, -1, nullptr, -1, nullptr, -1, nullptr);
+        initInputStringWindow(nullptr, -1, nullptr, -1, nullptr, -1);
     }
-    initInputStringWindow();
     Common::GameData::Party* party = owner->data ? owner->data->party.get() : nullptr;
     battleSequenceManager = std::make_unique<BattleSequenceManager>(owner->catalog, party, owner);
     prepareBattleScreen();

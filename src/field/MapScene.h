@@ -415,9 +415,10 @@ public:
 
     // ---- the text entry screen (MapSceneTextEntry.cpp) ----
 
-    // Makes the text-entry screen with the menu, selected-box and unselected-box skins of the
-    // game settings; inputStringWindow holds it for the frame loop.
-    void initInputStringWindow();
+    // Makes the text-entry screen on the field's menu, selected-box and unselected-box skins (none
+    // without game settings); inputStringWindow holds it for the frame loop.
+    void initInputStringWindow(Common::Resource::Window* menu, int menuImg, Common::Resource::Window* selected,
+                               int selectedImg, Common::Resource::Window* unselected, int unselectedImg);
     void SetInputData(const std::vector<std::string>& loadStrings, int stringLength,
                       const std::string& defaultInputs) override;
     // Shown: centred at x 480, its typed-string window at y = 100 * height + 70.

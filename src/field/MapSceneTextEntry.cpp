@@ -1,10 +1,6 @@
 // The field scene's text-entry screen: made with the scene, shown and read by the name-input
 // script commands through the field seam, updated and drawn by the frame loop.
-#include "data/Catalog.h"
-#include "data/GameSettings.h"
-#include "data/resource/Window.h"
 #include "field/MapScene.h"
-#include "host/Graphics.h"
 #include "ui/InputStringWindow.h"
 
 #include <algorithm>
@@ -12,30 +8,10 @@
 
 namespace Morva::Engine {
 
-namespace {
-
-// The skin a GUID names with its image loaded; none and -1 when it names no skin.
-std::pair<Common::Resource::Window*, int> skinOf(Common::Catalog* catalog, const Common::Guid& guid) {
-    auto* skin = catalog ? catalog->getItemFromGuid<Common::Resource::Window>(guid) : nullptr;
-    return {skin, skin ? Graphics::LoadImage(skin->path, 0, 0) : -1};
-}
-
-} // namespace
-
-void MapScene::initInputStringWindow() {
+void MapScene::initInputStringWindow(Common::Resource::Window* menu, int menuImg, Common::Resource::Window* selected,
+                                     int selectedImg, Common::Resource::Window* unselected, int unselectedImg) {
     auto screen = std::make_unique<InputStringWindow>();
-    Common::Catalog* catalog = owner ? owner->catalog : nullptr;
-    const Common::Rom::GameSettings* gs = catalog ? catalog->getGameSettings() : nullptr;
-    if (gs) {
-        const auto [menu, menuImg] = skinOf(catalog, gs->menuWindow);
-        const auto [selected, selectedImg] = skinOf(catalog, gs->selectedBox);
-        auto* unselected = catalog->getItemFromName<Common::Resource::Window>("default_selectable");
-        const int unselectedImg = unselected ? Graphics::LoadImage(unselected->path, 0, 0) : -1;
-        screen->Initialize(menu, menuImg, selected, selectedImg, unselected, unselectedImg, nullptr, -1,
-                           menuWindow.get());
-    } else {
-        screen->Initialize(nullptr, -1, nullptr, -1, nullptr, -1, nullptr, -1, menuWindow.get());
-    }
+    screen->Initialize(menu, menuImg, selected, selectedImg, unselected, unselectedImg, nullptr, -1, menuWindow.get());
     textEntry = screen.get();
     inputStringWindow = std::move(screen);
 }
