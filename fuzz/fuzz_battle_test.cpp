@@ -9,6 +9,7 @@
 
 #include "battle/BattleTestScene.h"
 #include "data/gamedata/GameDataManager.h"
+#include "game/RunState.h"
 #include "data/resource/BattleBackground.h"
 #include "data/rom/BattleCommand.h"
 #include "data/rom/Hero.h"
@@ -116,15 +117,7 @@ struct BattleTestWorld : Test::SceneWorld {
     std::array<Guid, 10> names;
 };
 
-} // namespace
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    Platform::Log::setEnabled(false);
-    return 0;
-}
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    FuzzedDataProvider in(data, size);
+void runOne(FuzzedDataProvider& in) {
     const auto type = in.ConsumeBool() ? Rom::GameSettings::BattleType::MODERN : Rom::GameSettings::BattleType::CLASSIC;
     BattleTestWorld w(type, in);
     const std::string argument = "/BattleTest " + w.expand(in.ConsumeRandomLengthString(kMaxArgument));
@@ -158,8 +151,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Platform::Scheduler::main().tickEndOfFrame();
     }
     if (!held.empty()) Test::applyKey(held, false);
-    Engine::Input::reset();
-    Platform::InputDevices::reset();
-    Engine::GameMain::setProcessArguments({});
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Platform::Log::setEnabled(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider in(data, size);
+    runOne(in);
+    // What the run left in the process (images, routines, the test-play arguments) goes with it.
+    Game::resetRunState();
+    Platform::Log::setEnabled(false);
     return 0;
 }
