@@ -17,6 +17,7 @@
 #include "demo/DemoShopContent.h"
 #include "demo/DemoTextEntryContent.h"
 #include "demo/DemoResultContent.h"
+#include "demo/DemoBattleTestContent.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -87,6 +88,7 @@ int main(int argc, char** argv) {
     if (!Demo::addPortalContent(pack)) return 1;
     if (!Demo::buildResultContent(pack, db)) return 1;
     if (!Demo::addEncounterContent(pack, db)) return 1;
+    if (!Demo::addBattleTestContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }

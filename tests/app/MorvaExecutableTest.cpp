@@ -1,5 +1,6 @@
 // Runs the morva executable headless, as a person checking what it shows would.
 #include "platform/Image.h"
+#include "support/GoldenFrame.h"
 
 #include <chrono>
 #include <csignal>
@@ -399,6 +400,25 @@ TEST_F(MorvaExecutableTest, AHeadlessRunEndsWithinASecondOfSigterm) {
     std::printf("exit %.3f s after SIGTERM\n", seconds);
     EXPECT_LT(seconds, 1.0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the normal shutdown, status " << status;
+}
+
+// The building tool's battle test as a person replays it: the recorded keys win the first battle,
+// let the second start by itself and lose it; at frame 1150 the game-over picture stands over the
+// lost battle's last frame (the frame tests/battle/BattleTestRunsTest.cpp checks step by step).
+TEST_F(MorvaExecutableTest, TheRecordedBattleTestEndsOnTheGameOverPictureTheSameEachRun) {
+    const std::string demo = "de3a0000-0000-4000-8000-";
+    const std::string ogre = "GUID:" + demo + "000000003700";
+    const std::string args = "--headless --seed 29 --frames 1150 --input \"" + std::string(MORVA_SOURCE_DIR) +
+                             "/tools/demo/battle_test.txt\" \"/BattleTest " + demo + "000000000200,GUID:" + demo +
+                             "000000000010," + ogre + " " + ogre + "\"";
+    const std::optional<Image> first = screenshot(args);
+    const std::optional<Image> second = screenshot(args);
+    ASSERT_TRUE(first && second);
+    ASSERT_EQ(first->width(), second->width());
+    ASSERT_EQ(first->height(), second->height());
+    EXPECT_TRUE(first->pixels() == second->pixels()) << "a replay paints the same frame";
+    MORVA_EXPECT_GOLDEN_FRAME(*first, std::string(MORVA_SOURCE_DIR) + "/tests/battle/golden/battle_test_gameover.png",
+                              "battle_test_gameover_run");
 }
 
 } // namespace

@@ -127,7 +127,7 @@ TEST_F(DemoGameTest, TheSettingsNameAPartyAndTheSystemResources) {
 TEST_F(DemoGameTest, ItemsMonstersAndEffectsNameWhatIsPackaged) {
     EXPECT_GE(catalog->getFilteredItemList<Rom::Item>().size(), 3u);
     const auto monsters = catalog->getFilteredItemList<Rom::Monster>();
-    ASSERT_EQ(monsters.size(), 8u); // the field's two and the battle's six
+    ASSERT_EQ(monsters.size(), 9u); // the field's two, the battle's six and the battle test's ogre
     for (const Rom::Monster* monster : monsters)
         resource<Res::ResourceItem>(monster->graphic, monster->name);
     for (const Rom::Effect* effect : catalog->getFilteredItemList<Rom::Effect>()) {
