@@ -593,6 +593,10 @@ public:
         ++saveScreens;
     }
     bool isSaveScreenUp() override { return saveScreenUp; }
+    void ShowShop(const std::vector<Common::Rom::Item*>& items, const std::vector<int>& prices) override {
+        shopItems = items;
+        shopPrices = prices;
+    }
 
     Common::Rom::Map::BattleSetting mapBattleSetting;
     bool inBattleMode = false;
@@ -612,6 +616,8 @@ public:
     std::vector<Common::Guid> preparedStages;
     bool saveScreenUp = false;
     int saveScreens = 0;
+    std::vector<Common::Rom::Item*> shopItems;
+    std::vector<int> shopPrices;
 };
 
 } // namespace Morva::Test

@@ -9,6 +9,7 @@
 #include "data/gamedata/Hero.h"
 #include "data/resource/Bgm.h"
 #include "data/rom/Hero.h"
+#include "data/rom/Item.h"
 #include "data/rom/Monster.h"
 #include "publisher/GameAdManager.h"
 #include "publisher/PFADSDK.h"
@@ -159,6 +160,36 @@ TEST_F(GameFlow, BattleCommandsAreSkippedInABattleInTheGameOverAndBossesWithAMap
             EXPECT_TRUE(f.systemData().GetSwitch(1));
             EXPECT_EQ(ScriptRunner::excludedScript, nullptr);
         }
+}
+
+TEST_F(GameFlow, AShopReadsNoMoreGoodsPricesOrPositionThanItsCommandHolds) {
+    auto& a = field.addRecord<Common::Rom::Item>();
+    auto& b = field.addRecord<Common::Rom::Item>();
+    a.price = 11;
+    b.price = 22;
+    using Items = std::vector<Common::Rom::Item*>;
+    struct Case {
+        const char* name;
+        V attrs;
+        Items goods;
+        std::vector<int> prices;
+        int position;
+    };
+    const Case cases[] = {
+        {"two goods, one price", {2, a.guId, b.guId, 7}, {&a, &b}, {7, 22}, 4},
+        {"the count beyond the list", {9, a.guId, b.guId}, {&a, &b}, {11, 22}, 4},
+        {"a position marker", {1, a.guId, 5, 0x7F000001}, {&a}, {5}, 1},
+        {"a price where the marker would be", {1, a.guId, 0x7F000001}, {&a}, {0x7F000001}, 4},
+        {"a GUID naming no item", {2, Guid::NewGuid(), b.guId}, {&b}, {22}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptRunner::resetStatics();
+        start({{F::SHOP, 0, c.attrs}}, Trigger::NONE).Update();
+        EXPECT_EQ(field.shopItems, c.goods);
+        EXPECT_EQ(field.shopPrices, c.prices);
+        EXPECT_EQ(Engine::ChoicesWindow::nextPosition, c.position);
+    }
 }
 
 // ---- Boss battle ----
