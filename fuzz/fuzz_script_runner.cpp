@@ -8,7 +8,10 @@
 // do: pausing and resuming a character's runners, exclusivity, a message that holds the player,
 // a map change that drops the runners it does not keep. Every pass must keep within its time
 // budget, measured on the fake clock; the control lock must never go below zero, and once every
-// runner is finalized and every message closed nothing may hold it.
+// runner is finalized and every message closed nothing may hold it. The game-flow commands get a
+// field whose battles end with any outcome (or run on, their closing effect playing), whose
+// stages take steps to prepare, whose save screen closes, and two compiled-in routines; the field
+// ends a finished battle itself, as its player step does, beside the commands' own ending.
 #include "script/FakeScriptContext.h"
 
 #include "data/gamedata/Party.h"
@@ -17,7 +20,9 @@
 #include "data/rom/Effect.h"
 #include "data/rom/Hero.h"
 #include "data/rom/Map.h"
+#include "data/rom/Monster.h"
 #include "platform/Log.h"
+#include "script/ScriptHooks.h"
 
 #include <algorithm>
 #include <array>
@@ -38,7 +43,7 @@ constexpr int MAX_COMMANDS = 64;
 // Small, so that a looping script spends its budget quickly; ticks are clock reads.
 constexpr int BUDGET = 400;
 // The records the commands look up, after the scripts' and events' GUIDs in the pool.
-constexpr int RECORDS = 5;
+constexpr int RECORDS = 6;
 constexpr std::size_t POOL = 2 * SCRIPTS + RECORDS + 1;
 
 class Input {
@@ -196,6 +201,30 @@ void addRecords(FakeScriptContext& field, std::array<Common::Guid, POOL>& pool) 
     effect.getFrameByTiming(3, true);
     field.party().AddMember(&field.addRecord<Common::Rom::Hero>(at(3)));
     field.addRecord<Common::Resource::Sprite>(at(4)).path = "res/image/none.png";
+    field.addRecord<Common::Rom::Monster>(at(5));
+}
+
+// The routines a script hook can name ("a", "aa" and "aaa" are what the input's texts spell): one
+// that waits for a few polls, one without an update.
+void addHooks() {
+    auto polls = std::make_shared<int>(0);
+    Engine::ScriptHooks::add("LUMO.a", {[polls](Engine::FieldSeam&) { *polls = 0; },
+                                        [polls](Engine::FieldSeam&) { return ++*polls < 4; }});
+    Engine::ScriptHooks::add("LUMO.aa", {[](Engine::FieldSeam&) {}, {}});
+}
+
+// What the battle and the save screen do between frames, from one input byte; then the field
+// ends a finished battle whose effect has played, as its player step does.
+void battleFrame(FakeScriptContext& field, std::uint8_t b) {
+    // Running, won, lost and continued, escaped, revived; never the game over, which keeps the
+    // control locked for good.
+    static constexpr int outcomes[] = {1, 1, 2, 4, 5, 6};
+    if (field.battleOutcome != 0) field.battleOutcome = outcomes[b % 6];
+    field.battleEffectPolls = b / 6 % 3;
+    field.stageDiffers = (b & 0x40) != 0;
+    field.prepareSteps = b / 18 % 4;
+    if (b & 0x80) field.saveScreenUp = false;
+    if (field.inBattleMode && field.battleOutcome != 1 && field.battleEffectPolls == 0) field.leaveBattleMode();
 }
 
 } // namespace
@@ -204,6 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Platform::Log::setSink([](Platform::LogLevel, std::string_view) {});
     Engine::ScriptRunner::resetStatics();
     Engine::ScriptRunner::sTimeoutTick = BUDGET;
+    addHooks();
     Input in(data, size);
     {
         FakeScriptContext field;
@@ -313,15 +343,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
             }
             fieldFrame(field);
+            battleFrame(field, in.byte());
             if (field.playerLocked.count() < 0) __builtin_trap();
         }
         for (const auto& r : field.runners)
             r->finalize();
+        // A battle whose runner was stopped still ends, and gives the control back.
+        field.battleOutcome = 2;
+        field.leaveBattleMode();
         for (; openMessages > 0; --openMessages)
             seam.UnlockControl();
         if (field.playerLocked.count() != 0) __builtin_trap();
     }
     Engine::ScriptRunner::resetStatics();
+    Engine::ScriptHooks::clear();
     Platform::Log::setSink({});
     return 0;
 }

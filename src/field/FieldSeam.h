@@ -264,6 +264,55 @@ public:
     // hero symbol; nothing for null.
     virtual void setOverrideColor(MapCharacter* /*chr*/, bool /*use*/, Color /*color*/) {}
     virtual void setMapHeroSymbol(MapCharacter* /*chr*/, bool /*on*/) {}
+
+    // ---- Game flow (flow: the battle, inn and save commands' side of the field) ----
+
+    // A monster's place on the battle screen, in the screen's own units.
+    struct BattlePlace {
+        int x = 0, y = 0;
+        friend bool operator==(const BattlePlace&, const BattlePlace&) = default;
+    };
+    // A battle runs, or the game over is up: battle commands are then skipped.
+    virtual bool inBattle() { return false; }
+    virtual bool inGameOver() { return false; }
+    // The battle setting of the hero's area on the current map; null before a map is entered.
+    virtual const Common::Rom::Map::BattleSetting* currentBattleSetting() { return nullptr; }
+    // The battle's start message, victory music and escape message, on the battle's notices.
+    virtual void RegisterBattleEvents() {}
+    // The music record bgm (else the current setting's battle music) and the setting's battle
+    // ambient sound start; the map's are kept aside for ResumeMapBGM.
+    virtual void PlayBattleBGM(const Common::Guid& /*bgm*/) {}
+    // The map's music and ambient sound come back as the battle's outcome asks.
+    virtual void ResumeMapBGM() {}
+    // Starts a battle in the battle manager with the party: the monsters (GUIDs naming no monster
+    // are left out), the setting (null: the current one; copied), whether the party may escape,
+    // whether a defeat ends the game, and the monsters' places (null: the screen's own layout).
+    virtual void startBattle(const std::vector<Common::Guid>& /*monsters*/,
+                             const Common::Rom::Map::BattleSetting* /*setting*/, bool /*escapeAvailable*/,
+                             bool /*gameoverOnLose*/, const std::vector<BattlePlace>* /*places*/) {}
+    // Battle mode for the runner that started the battle: the control is locked and only that
+    // runner runs. Leaving it applies the battle's outcome; nothing when not in battle mode, so
+    // a battle that the field has ended already is not ended (and rewarded) twice.
+    virtual void enterBattleMode(ScriptRunner* /*sender*/) {}
+    virtual void leaveBattleMode() {}
+    // The battle's outcome as BattleSequenceManager::BattleResultState numbers (0, Standby,
+    // without a battle); whether its closing effect still plays; whether it was a defeat that
+    // does not end the game.
+    virtual int battleResult() { return 0; }
+    virtual bool isPlayingBattleEffect() { return false; }
+    virtual bool isBattleContinuable() { return false; }
+    // The host's battle or map half of the scene is shown.
+    virtual void selectBattleScene() {}
+    virtual void selectMapScene() {}
+    // True when maps come from pre-built scenes and the battle stage now prepared has another
+    // background than battleBg: a boss battle then prepares it before it starts.
+    virtual bool battleStageDiffers(const Common::Guid& /*battleBg*/) { return false; }
+    // The preparation of the battle stage for battleBg, as steps (each call runs one and returns
+    // false once it has ended); empty: nothing to prepare.
+    virtual std::function<bool()> prepareBattleStageFor(const Common::Guid& /*battleBg*/) { return {}; }
+    // The pause menu opened at its save-slot list; true while it is up or closing.
+    virtual void ShowSaveScreen() {}
+    virtual bool isSaveScreenUp() { return false; }
 };
 
 } // namespace Morva::Engine

@@ -600,6 +600,30 @@ public:
     // The one-command script of the running revival event; its runner points at it.
     std::unique_ptr<Common::Rom::Script> execEventScript;
 
+    // ---- Game flow (flow: the battle, inn and save commands' side, MapSceneGameFlow.cpp) ----
+
+    bool inBattle() override { return isBattle; }
+    bool inGameOver() override { return isGameOver; }
+    const Common::Rom::Map::BattleSetting* currentBattleSetting() override { return battleSetting; }
+    void RegisterBattleEvents() override;
+    void PlayBattleBGM(const Common::Guid& bgm) override;
+    void ResumeMapBGM() override;
+    void startBattle(const std::vector<Common::Guid>& monsters, const Common::Rom::Map::BattleSetting* setting,
+                     bool escapeAvailable, bool gameoverOnLose, const std::vector<BattlePlace>* places) override;
+    void enterBattleMode(ScriptRunner* sender) override;
+    void leaveBattleMode() override;
+    int battleResult() override;
+    bool isPlayingBattleEffect() override;
+    bool isBattleContinuable() override;
+    void selectBattleScene() override;
+    void selectMapScene() override;
+    bool battleStageDiffers(const Common::Guid& battleBg) override;
+    std::function<bool()> prepareBattleStageFor(const Common::Guid& battleBg) override;
+    void ShowSaveScreen() override;
+    bool isSaveScreenUp() override;
+    // The setting a script battle started with, kept while the battle may read it.
+    std::unique_ptr<Common::Rom::Map::BattleSetting> scriptBattleSetting;
+
 private:
     // The characters drawn after the map, from its draw callback.
     void drawCharacters(BrisalGfx::Render& scn, bool isShadowScene);

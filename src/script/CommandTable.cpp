@@ -61,6 +61,7 @@ const CommandTable& commandTable() {
         registerDataCommands(t);
         registerMoveCommands(t);
         registerShopCommands(t);
+        registerGameFlowCommands(t);
         return t;
     }();
     return table;

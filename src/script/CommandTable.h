@@ -56,6 +56,7 @@ void registerPresentationCommands(CommandTable& table);
 void registerDataCommands(CommandTable& table);
 void registerMoveCommands(CommandTable& table);
 void registerShopCommands(CommandTable& table);
+void registerGameFlowCommands(CommandTable& table);
 
 // Forgets which kinds the "not yet" handler has logged (the run-state reset).
 void resetNotYetLogged();

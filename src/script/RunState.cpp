@@ -1,6 +1,7 @@
 #include "script/RunState.h"
 
 #include "script/CommandTable.h"
+#include "script/ScriptHooks.h"
 #include "script/ScriptRunner.h"
 
 namespace Morva::Engine {
@@ -18,10 +19,12 @@ namespace Morva::Engine {
 // static: Morva::Engine::ScriptRunner::sTrace
 // static: Morva::Engine::(anonymous namespace)::sNotYetLogged
 // constant: Morva::Engine::commandTable()::table
+// static: Morva::Engine::(anonymous namespace)::sHooks
 // clang-format on
 void resetScriptRunState() {
     ScriptRunner::resetStatics();
     resetNotYetLogged();
+    ScriptHooks::clear();
 }
 
 } // namespace Morva::Engine

@@ -1,5 +1,5 @@
-// The command table: one row per kind, the rows the program has today, and the "not yet"
-// handler for the kinds still to be built; and the player's control lock that runners take.
+// The command table: one row per kind, every kind with its row, and the "not yet" handler for
+// kinds a table has no row for; and the player's control lock that runners take.
 #include "script/FakeScriptContext.h"
 
 #include "platform/Log.h"
@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,21 +40,7 @@ TEST(CommandTable, EveryFlowKindHasItsRowAndASecondRegistrationIsAnError) {
     EXPECT_THROW(Engine::registerFlowCommands(flow), std::logic_error);
 }
 
-// Only the game-flow commands (battles, shops, inns, saves and the rest) are still to come.
-TEST(CommandTable, EveryKindButTheGameFlowOnesHasItsRow) {
-    const std::vector<FuncType> later{FuncType::BATTLE,     FuncType::INN,           FuncType::SAVE,
-                                      FuncType::EXIT,       FuncType::BOSSBATTLE,    FuncType::SW_ENCOUNTING,
-                                      FuncType::SW_SAVE,    FuncType::SW_MENU,       FuncType::SCRIPT_CS,
-                                      FuncType::DEBUGFUNC};
-    for (int i = 0; i < CommandTable::KIND_COUNT; ++i) {
-        const auto kind = static_cast<FuncType>(i);
-        if (std::find(later.begin(), later.end(), kind) != later.end()) continue;
-        EXPECT_TRUE(Engine::commandTable().has(kind)) << Script::Command::funcTypeName(kind);
-    }
-}
-
-// Switched on once every group of commands has landed.
-TEST(CommandTable, DISABLED_EveryKindHasItsRow) {
+TEST(CommandTable, EveryKindHasItsRow) {
     for (int kind = 0; kind < CommandTable::KIND_COUNT; ++kind)
         EXPECT_TRUE(Engine::commandTable().has(static_cast<FuncType>(kind)))
             << Script::Command::funcTypeName(static_cast<FuncType>(kind));
@@ -66,6 +51,10 @@ TEST(CommandTable, AKindNotBuiltYetIsLoggedOnceAndSkippedAndAnUnknownKindIsSkipp
     Platform::Log::setSink([&](Platform::LogLevel level, std::string_view m) {
         if (level == Platform::LogLevel::Warning) warnings.emplace_back(m);
     });
+    Engine::resetNotYetLogged();
+    // A table with the flow rows only: every other kind is "not yet" there.
+    CommandTable flowOnly;
+    Engine::registerFlowCommands(flowOnly);
     FakeScriptContext field;
     ScriptRunner& r = field.add(Script::Trigger::NONE, {{FuncType::SAVE, 0, {}},
                                                         {FuncType::SAVE, 0, {}},
@@ -73,10 +62,10 @@ TEST(CommandTable, AKindNotBuiltYetIsLoggedOnceAndSkippedAndAnUnknownKindIsSkipp
                                                         {static_cast<FuncType>(-3), 0, {}},
                                                         {FuncType::SW_MENU, 0, {}}});
     r.Run();
-    EXPECT_TRUE(r.Update());
+    EXPECT_TRUE(r.Update(flowOnly));
     EXPECT_EQ(r.state, State::Stopped);
     r.Run();
-    r.Update();
+    r.Update(flowOnly);
     Platform::Log::setSink({});
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_NE(warnings[0].find("SAVE"), std::string::npos);

@@ -530,6 +530,94 @@ public:
     std::vector<EffectDraw> effectDraws;
     int graphicChanges = 0;
     int partyFaceRefreshes = 0;
+
+    // ---- Game flow: battles, the save screen ----
+
+    // A battle the field was asked to start.
+    struct StartedBattle {
+        std::vector<Common::Guid> monsters;
+        Common::Rom::Map::BattleSetting setting;
+        bool escapeAvailable = false;
+        bool gameoverOnLose = false;
+        bool hasPlaces = false;
+        std::vector<BattlePlace> places;
+    };
+    bool inBattle() override { return inBattleMode; }
+    bool inGameOver() override { return gameOverUp; }
+    const Common::Rom::Map::BattleSetting* currentBattleSetting() override { return &mapBattleSetting; }
+    void RegisterBattleEvents() override { ++battleNotices; }
+    void PlayBattleBGM(const Common::Guid& bgm) override { battleBgms.push_back(bgm); }
+    void ResumeMapBGM() override { ++mapBgmResumes; }
+    void startBattle(const std::vector<Common::Guid>& monsters, const Common::Rom::Map::BattleSetting* setting,
+                     bool escapeAvailable, bool gameoverOnLose, const std::vector<BattlePlace>* places) override {
+        StartedBattle b{monsters, setting ? *setting : mapBattleSetting, escapeAvailable, gameoverOnLose,
+                        places != nullptr, places ? *places : std::vector<BattlePlace>{}};
+        startedBattles.push_back(std::move(b));
+        battleOutcome = 1; // running
+    }
+    // As the field's: control locked and only the sender runs; leaving gives both back unless the
+    // game is over.
+    void enterBattleMode(ScriptRunner* sender) override {
+        LockControl();
+        ExclusionAllEvents(sender, false);
+        inBattleMode = true;
+    }
+    void leaveBattleMode() override {
+        if (!inBattleMode) return;
+        inBattleMode = false;
+        ++battleModeLeaves;
+        if (battleOutcome == 3) {
+            gameOverUp = true;
+            return;
+        }
+        UnlockControl();
+        ExclusionAllEvents(nullptr, false);
+    }
+    int battleResult() override { return battleOutcome; }
+    bool isPlayingBattleEffect() override { return battleEffectPolls > 0 && battleEffectPolls--; }
+    bool isBattleContinuable() override { return battleOutcome == 4; }
+    void selectBattleScene() override { sceneHalves.push_back("battle"); }
+    void selectMapScene() override { sceneHalves.push_back("map"); }
+    bool battleStageDiffers(const Common::Guid&) override { return stageDiffers; }
+    // Each preparation takes prepareSteps calls of its step.
+    std::function<bool()> prepareBattleStageFor(const Common::Guid& bg) override {
+        preparedStages.push_back(bg);
+        return [left = prepareSteps]() mutable { return --left > 0; };
+    }
+    std::function<bool()> prepareBattleStage() override {
+        preparedStages.push_back(Common::Guid{});
+        return [left = prepareSteps]() mutable { return --left > 0; };
+    }
+    void ShowSaveScreen() override {
+        saveScreenUp = true;
+        ++saveScreens;
+    }
+    bool isSaveScreenUp() override { return saveScreenUp; }
+    void ShowShop(const std::vector<Common::Rom::Item*>& items, const std::vector<int>& prices) override {
+        shopItems = items;
+        shopPrices = prices;
+    }
+
+    Common::Rom::Map::BattleSetting mapBattleSetting;
+    bool inBattleMode = false;
+    bool gameOverUp = false;
+    int battleNotices = 0;
+    std::vector<Common::Guid> battleBgms;
+    int mapBgmResumes = 0;
+    std::vector<StartedBattle> startedBattles;
+    int battleModeLeaves = 0;
+    // BattleSequenceManager::BattleResultState numbers: 0 none, 1 running, 2 won, 3 lost (game
+    // over), 4 lost (continue), 5 escaped.
+    int battleOutcome = 0;
+    int battleEffectPolls = 0;
+    std::vector<std::string> sceneHalves;
+    bool stageDiffers = false;
+    int prepareSteps = 1;
+    std::vector<Common::Guid> preparedStages;
+    bool saveScreenUp = false;
+    int saveScreens = 0;
+    std::vector<Common::Rom::Item*> shopItems;
+    std::vector<int> shopPrices;
 };
 
 } // namespace Morva::Test
