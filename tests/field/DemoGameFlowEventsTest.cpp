@@ -1,7 +1,7 @@
 // The demo's game-flow events played on its field, booted with "/SkipTitle", with the player's
 // keys pressed through the input devices: the innkeeper's rest and its refusal, the save crystal,
 // Old Tusk's battle that a defeat survives, the signpost back to the title, the sponsor's
-// rewarded video when none is available, the rubbish pit, and the shopkeeper's one given price.
+// rewarded video and the page of each of its outcomes, the rubbish pit, and the shopkeeper's one given price.
 #include "support/KeyEvents.h"
 #include "field/StartMap.h"
 
@@ -32,6 +32,7 @@
 namespace Morva::Host::Testing {
 namespace {
 
+using Engine::ChoicesWindow;
 using Engine::MapScene;
 using Scenes = Engine::GameMain::Scenes;
 using Result = Engine::BattleSequenceManager::BattleResultState;
@@ -44,6 +45,7 @@ Common::Guid demoId(int n) {
 // The demo's ids and cells (tools/demo/DemoGameFlowContent.h).
 constexpr int ITEM_HERB = 30, BGM_FIELD = 71, BGM_INN_JINGLE = 3600, EVENT_SPONSOR = 3650;
 constexpr int kInnPrice = 20, kStartMoney = 100;
+constexpr int kSwitchVideoWatched = 900, kSwitchVideoFailed = 901, kSwitchVideoNone = 902;
 struct Spot {
     int x, z;
     const char* key; // the key that turns the hero from (x, z) to the event
@@ -90,8 +92,18 @@ protected:
         }
         return done();
     }
+    // Decide pressed every 20 frames until the choices take keys.
+    bool choicesShown() {
+        return until([&] { return field->choicesWindow->windowState == ChoicesWindow::WindowState::SHOW_CHOICES; },
+                     300, 20);
+    }
+    // The page shown, without the line breaks that pad it to three lines.
     std::string shownText() const {
-        return field->messageWindow->isVisible() ? field->messageWindow->curMessage.text : std::string();
+        if (!field->messageWindow->isVisible()) return {};
+        std::string text = field->messageWindow->curMessage.text;
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
     }
     bool idle() const { return !field->playerLocked.isLocked() && !field->messageWindow->isVisible(); }
     std::string nowBgm() const {
@@ -107,8 +119,7 @@ TEST_F(DemoGameFlowEventsTest, TheInnTakesItsPriceRestsThePartyToItsJingleAndGiv
     for (auto& member : party().members)
         member->hitpoint = 1;
     talkTo(kInnkeeper);
-    ASSERT_TRUE(until([&] { return field->choicesWindow->IsActive(); }, 200, 20)) << "stay or leave";
-    game.frames(10);
+    ASSERT_TRUE(choicesShown()) << "stay or leave";
     press("Return");
     int darkest = 0;
     bool jingle = false;
@@ -132,8 +143,7 @@ TEST_F(DemoGameFlowEventsTest, RefusingTheInnOrLackingItsPriceEndsAtItsElse) {
         if (poor) party().AddMoney(-party().GetMoney() + kInnPrice - 1);
         const int money = party().GetMoney();
         talkTo(kInnkeeper);
-        ASSERT_TRUE(until([&] { return field->choicesWindow->IsActive(); }, 200, 20));
-        game.frames(10);
+        ASSERT_TRUE(choicesShown());
         if (!poor) press("Down", 6);
         press("Return");
         std::set<std::string> texts;
@@ -144,16 +154,19 @@ TEST_F(DemoGameFlowEventsTest, RefusingTheInnOrLackingItsPriceEndsAtItsElse) {
     }
 }
 
-TEST_F(DemoGameFlowEventsTest, TheCrystalOpensTheSaveListAndDecideWritesTheFirstSlot) {
+TEST_F(DemoGameFlowEventsTest, TheCrystalOpensTheSaveListWhereDecideWritesTheFirstSlot) {
     ASSERT_TRUE(Common::GameData::GameDataManager::LoadDate(0).empty());
     talkTo(kCrystal);
-    ASSERT_TRUE(until([&] { return Engine::MenuController::state == Engine::MenuController::State::SAVE; }, 300, 20));
+    ASSERT_TRUE(until([&] { return Engine::MenuController::state == Engine::MenuController::State::SAVE_DIRECT; }, 300, 20));
     game.frames(20);
     ASSERT_TRUE(until([&] { return !Common::GameData::GameDataManager::LoadDate(0).empty(); }, 300, 20))
         << "the first slot is written";
-    ASSERT_TRUE(until([&] { return Engine::MenuController::state == Engine::MenuController::State::SAVE; }, 300));
+    // The list stays for another slot; once its toast has gone, cancel closes it and the player
+    // walks on.
+    game.frames(120);
+    EXPECT_EQ(int(Engine::MenuController::state), int(Engine::MenuController::State::SAVE_DIRECT));
     press("X", 20);
-    EXPECT_TRUE(until([&] { return idle(); }, 300)) << "cancel leaves the list and the player walks on";
+    EXPECT_TRUE(until([&] { return idle() && Engine::MenuController::state == Engine::MenuController::State::HIDE; }, 300));
 }
 
 TEST_F(DemoGameFlowEventsTest, OldTuskWinsButTheDefeatEndsAtTheElseAndTheGameGoesOn) {
@@ -174,8 +187,7 @@ TEST_F(DemoGameFlowEventsTest, OldTuskWinsButTheDefeatEndsAtTheElseAndTheGameGoe
 
 TEST_F(DemoGameFlowEventsTest, TheSignpostReturnsToTheTitleOnlyWhenAsked) {
     talkTo(kSignpost);
-    ASSERT_TRUE(until([&] { return field->choicesWindow->IsActive(); }, 200, 20));
-    game.frames(10);
+    ASSERT_TRUE(choicesShown());
     press("Down", 6);
     press("Return");
     std::set<std::string> texts;
@@ -183,27 +195,48 @@ TEST_F(DemoGameFlowEventsTest, TheSignpostReturnsToTheTitleOnlyWhenAsked) {
     EXPECT_TRUE(texts.count("You stay by the lake."));
 
     talkTo(kSignpost);
-    ASSERT_TRUE(until([&] { return field->choicesWindow->IsActive(); }, 200, 20));
-    game.frames(10);
+    ASSERT_TRUE(choicesShown());
     press("Return");
     EXPECT_TRUE(until([&] { return game.game()->getScenes() == Scenes::TITLE; }, 300));
 }
 
-TEST_F(DemoGameFlowEventsTest, TheSponsorWithoutAVideoSaysSoOnceAndCanBeAskedAgain) {
+TEST_F(DemoGameFlowEventsTest, TheSponsorsVideoIsWatchedAndItsRewardPageThanksOnceThenTheOfferStandsAgain) {
     Engine::MapCharacter* sponsor = field->GetMapChr(demoId(EVENT_SPONSOR));
     ASSERT_NE(sponsor, nullptr);
+    // The stand-in advertisement provider always has a video, and it is always watched.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         talkTo(kSponsor);
         std::set<std::string> texts;
-        bool noVideo = false;
-        ASSERT_TRUE(until([&] { return noVideo && idle() && sponsor->currentPage == 0; }, 600, 20, [&] {
+        bool watched = false;
+        ASSERT_TRUE(until([&] { return watched && idle() && sponsor->currentPage == 0; }, 600, 20, [&] {
             texts.insert(shownText());
-            noVideo = noVideo || system().GetSwitch(902);
+            watched = watched || system().GetSwitch(kSwitchVideoWatched);
         }));
-        EXPECT_TRUE(texts.count("Sponsor: Sorry, I have no video for you right now."));
-        EXPECT_FALSE(texts.count("Sponsor: Thank you for watching!\nHere is your reward."));
-        EXPECT_FALSE(system().GetSwitch(900) || system().GetSwitch(901) || system().GetSwitch(902));
+        EXPECT_TRUE(texts.count("Sponsor: Thank you for watching!\nHere is your reward."));
+        EXPECT_FALSE(system().GetSwitch(kSwitchVideoWatched)) << "its page turns it off again";
+    }
+}
+
+TEST_F(DemoGameFlowEventsTest, EachOutcomeOfTheVideoHasTheSponsorsPageThatTellsIt) {
+    Engine::MapCharacter* sponsor = field->GetMapChr(demoId(EVENT_SPONSOR));
+    ASSERT_NE(sponsor, nullptr);
+    const struct {
+        int sw, page;
+        const char* text;
+    } outcomes[] = {
+        {kSwitchVideoWatched, 1, "Sponsor: Thank you for watching!\nHere is your reward."},
+        {kSwitchVideoFailed, 2, "Sponsor: Oh dear, the video failed to play."},
+        {kSwitchVideoNone, 3, "Sponsor: Sorry, I have no video for you right now."},
+    };
+    for (const auto& outcome : outcomes) {
+        SCOPED_TRACE(outcome.sw);
+        // As the advertisement policy's answer would turn it on.
+        system().SetSwitch(outcome.sw, true);
+        ASSERT_TRUE(until([&] { return sponsor->currentPage == outcome.page; }, 30));
+        ASSERT_TRUE(until([&] { return shownText() == outcome.text; }, 120));
+        EXPECT_TRUE(until([&] { return idle() && sponsor->currentPage == 0; }, 200, 20));
+        EXPECT_FALSE(system().GetSwitch(outcome.sw));
     }
 }
 
