@@ -1,9 +1,10 @@
 // The demo's game-flow events played on its field, booted with "/SkipTitle", with the player's
 // keys pressed through the input devices: the innkeeper's rest and its refusal, the save crystal,
 // Old Tusk's battle that a defeat survives, the signpost back to the title, the sponsor's
-// rewarded video and the page of each of its outcomes, the rubbish pit, and the shopkeeper's one given price.
-#include "support/KeyEvents.h"
+// rewarded video and the page of each of its outcomes, the rubbish pit, and the shopkeeper's one
+// given price.
 #include "field/StartMap.h"
+#include "support/KeyEvents.h"
 
 #include "battle/BattleSequenceManager.h"
 #include "data/Guid.h"
@@ -86,16 +87,19 @@ protected:
     bool until(const std::function<bool()>& done, int limit, int every = 0,
                const std::function<void()>& watch = {}) {
         for (int i = 1; i <= limit && !done(); ++i) {
-            if (every > 0 && i % every == 0) press("Return", 0);
-            else game.frame();
+            if (every > 0 && i % every == 0)
+                press("Return", 0);
+            else
+                game.frame();
             if (watch) watch();
         }
         return done();
     }
     // Decide pressed every 20 frames until the choices take keys.
     bool choicesShown() {
-        return until([&] { return field->choicesWindow->windowState == ChoicesWindow::WindowState::SHOW_CHOICES; },
-                     300, 20);
+        return until(
+            [&] { return field->choicesWindow->windowState == ChoicesWindow::WindowState::SHOW_CHOICES; },
+            300, 20);
     }
     // The page shown, without the line breaks that pad it to three lines.
     std::string shownText() const {
@@ -123,10 +127,11 @@ TEST_F(DemoGameFlowEventsTest, TheInnTakesItsPriceRestsThePartyToItsJingleAndGiv
     press("Return");
     int darkest = 0;
     bool jingle = false;
-    const bool rested = until([&] { return idle(); }, 900, 20, [&] {
-        darkest = std::max<int>(darkest, field->GetNowScreenColor().a);
-        jingle = jingle || nowBgm() == demoId(BGM_INN_JINGLE).ToString();
-    });
+    const bool rested = until([&] { return idle(); }, 900, 20,
+                              [&] {
+                                  darkest = std::max<int>(darkest, field->GetNowScreenColor().a);
+                                  jingle = jingle || nowBgm() == demoId(BGM_INN_JINGLE).ToString();
+                              });
     ASSERT_TRUE(rested);
     EXPECT_EQ(darkest, 255) << "the screen faded to black";
     EXPECT_TRUE(jingle);
@@ -157,7 +162,9 @@ TEST_F(DemoGameFlowEventsTest, RefusingTheInnOrLackingItsPriceEndsAtItsElse) {
 TEST_F(DemoGameFlowEventsTest, TheCrystalOpensTheSaveListWhereDecideWritesTheFirstSlot) {
     ASSERT_TRUE(Common::GameData::GameDataManager::LoadDate(0).empty());
     talkTo(kCrystal);
-    ASSERT_TRUE(until([&] { return Engine::MenuController::state == Engine::MenuController::State::SAVE_DIRECT; }, 300, 20));
+    ASSERT_TRUE(
+        until([&] { return Engine::MenuController::state == Engine::MenuController::State::SAVE_DIRECT; },
+              300, 20));
     game.frames(20);
     ASSERT_TRUE(until([&] { return !Common::GameData::GameDataManager::LoadDate(0).empty(); }, 300, 20))
         << "the first slot is written";
@@ -166,7 +173,8 @@ TEST_F(DemoGameFlowEventsTest, TheCrystalOpensTheSaveListWhereDecideWritesTheFir
     game.frames(120);
     EXPECT_EQ(int(Engine::MenuController::state), int(Engine::MenuController::State::SAVE_DIRECT));
     press("X", 20);
-    EXPECT_TRUE(until([&] { return idle() && Engine::MenuController::state == Engine::MenuController::State::HIDE; }, 300));
+    EXPECT_TRUE(until(
+        [&] { return idle() && Engine::MenuController::state == Engine::MenuController::State::HIDE; }, 300));
 }
 
 TEST_F(DemoGameFlowEventsTest, OldTuskWinsButTheDefeatEndsAtTheElseAndTheGameGoesOn) {
@@ -209,10 +217,11 @@ TEST_F(DemoGameFlowEventsTest, TheSponsorsVideoIsWatchedAndItsRewardPageThanksOn
         talkTo(kSponsor);
         std::set<std::string> texts;
         bool watched = false;
-        ASSERT_TRUE(until([&] { return watched && idle() && sponsor->currentPage == 0; }, 600, 20, [&] {
-            texts.insert(shownText());
-            watched = watched || system().GetSwitch(kSwitchVideoWatched);
-        }));
+        ASSERT_TRUE(until([&] { return watched && idle() && sponsor->currentPage == 0; }, 600, 20,
+                          [&] {
+                              texts.insert(shownText());
+                              watched = watched || system().GetSwitch(kSwitchVideoWatched);
+                          }));
         EXPECT_TRUE(texts.count("Sponsor: Thank you for watching!\nHere is your reward."));
         EXPECT_FALSE(system().GetSwitch(kSwitchVideoWatched)) << "its page turns it off again";
     }

@@ -82,6 +82,8 @@ RunLog replay(int frames, const std::vector<int>& shotFrames) {
     if (!events) return log;
     log.played = true;
     Platform::InputReplay input(std::move(*events));
+    // MORVA_TRACE_RUN=1 prints the hero's cells, the messages and the state every 100 frames, for
+    // timing a new recording.
     const bool trace = std::getenv("MORVA_TRACE_RUN") != nullptr;
     bool wasBattle = false;
     std::string lastText;
@@ -103,7 +105,8 @@ RunLog replay(int frames, const std::vector<int>& shotFrames) {
         if (text == kElseText && log.elseFrame < 0) log.elseFrame = frame;
         const std::string bgm = nowBgm();
         if (bgm == "inn jingle" && log.jingleFrame < 0) log.jingleFrame = frame;
-        if (log.jingleFrame >= 0 && field->GetNowScreenColor().a == 255 && log.darkFrame < 0) log.darkFrame = frame;
+        if (log.jingleFrame >= 0 && field->GetNowScreenColor().a == 255 && log.darkFrame < 0)
+            log.darkFrame = frame;
         if (log.jingleFrame >= 0 && bgm == "field" && log.afterJingleFrame < 0) log.afterJingleFrame = frame;
         if (log.darkFrame >= 0 && field->GetNowScreenColor().a == 0 && log.restedFrame < 0) {
             log.restedFrame = frame;
@@ -113,8 +116,10 @@ RunLog replay(int frames, const std::vector<int>& shotFrames) {
             for (const auto& member : party.members)
                 log.restoredAfterInn = log.restoredAfterInn && member->hitpoint == member->maxHitpoint;
         }
-        if (Engine::MenuController::state == MenuState::SAVE_DIRECT && log.saveListFrame < 0) log.saveListFrame = frame;
-        if (log.savedFrame < 0 && !Common::GameData::GameDataManager::LoadDate(0).empty()) log.savedFrame = frame;
+        if (Engine::MenuController::state == MenuState::SAVE_DIRECT && log.saveListFrame < 0)
+            log.saveListFrame = frame;
+        if (log.savedFrame < 0 && !Common::GameData::GameDataManager::LoadDate(0).empty())
+            log.savedFrame = frame;
         if (Engine::MapCharacter* hero = field->GetHero()) {
             if (trace && (int(hero->x) != log.x || int(hero->z) != log.z))
                 std::fprintf(stderr, "run %d: hero on (%d, %d)\n", frame, int(hero->x), int(hero->z));
@@ -122,8 +127,9 @@ RunLog replay(int frames, const std::vector<int>& shotFrames) {
             log.z = static_cast<int>(hero->z);
         }
         if (trace && frame % 100 == 0)
-            std::fprintf(stderr, "run %d: menu %d battle %d bgm %s alpha %d\n", frame, int(Engine::MenuController::state),
-                         int(field->isBattle), bgm.c_str(), int(field->GetNowScreenColor().a));
+            std::fprintf(stderr, "run %d: menu %d battle %d bgm %s alpha %d\n", frame,
+                         int(Engine::MenuController::state), int(field->isBattle), bgm.c_str(),
+                         int(field->GetNowScreenColor().a));
         if (trace && text != lastText) std::fprintf(stderr, "run %d: message [%s]\n", frame, text.c_str());
         lastText = text;
         for (int shot : shotFrames)
@@ -176,9 +182,10 @@ TEST(RecordedInnBossSave, TheBossIsLostAndSurvivedTheInnRestsToItsJingleAndTheCr
     EXPECT_EQ(std::make_pair(again.x, again.z), std::make_pair(run.x, run.z));
 
     bool wrote[3] = {};
-    EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kElse), kGoldenDir + "boss_else.png", "boss_else", wrote[0]));
-    EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kFading), kGoldenDir + "inn_fading.png", "inn_fading",
-                                             wrote[1]));
+    EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kElse), kGoldenDir + "boss_else.png", "boss_else",
+                                             wrote[0]));
+    EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kFading), kGoldenDir + "inn_fading.png",
+                                             "inn_fading", wrote[1]));
     EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kList), kGoldenDir + "crystal_save_list.png",
                                              "crystal_save_list", wrote[2]));
     if (wrote[0] || wrote[1] || wrote[2]) GTEST_SKIP() << "wrote the run's golden images";

@@ -10,6 +10,7 @@
 #include "demo/DemoBattleContent.h"
 #include "demo/DemoMedia.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -59,8 +60,10 @@ std::unique_ptr<Rom::Script> makeScript(int id, const std::string& name, Trigger
         if (up && depth > 0) --depth;
         auto command = script->commands.add(line.type, depth);
         for (const Arg& arg : line.args) {
-            if (const auto* n = std::get_if<std::int32_t>(&arg)) command.pushAttr(*n);
-            else if (const auto* s = std::get_if<std::string>(&arg)) command.pushAttr(std::string_view(*s));
+            if (const auto* n = std::get_if<std::int32_t>(&arg))
+                command.pushAttr(*n);
+            else if (const auto* s = std::get_if<std::string>(&arg))
+                command.pushAttr(std::string_view(*s));
             else {
                 const int record = std::get<RecordId>(arg).id;
                 command.pushAttr(record == 0 ? Common::Guid{} : demoId(record));
@@ -92,7 +95,8 @@ const std::vector<Line> kSaveCrystalTalk = {
 const std::vector<Line> kTuskTalk = {
     message("Old Tusk: You dare wake me? Then fight!"),
     {FuncType::BOSSBATTLE,
-     {1, RecordId{BattleIds::MONSTER_OLD_TUSK}, /*continue*/ 1, /*no escape*/ 1, 0, RecordId{0}, RecordId{0}}},
+     {1, RecordId{BattleIds::MONSTER_OLD_TUSK}, /*continue*/ 1, /*no escape*/ 1, 0, RecordId{0},
+      RecordId{0}}},
     message("Old Tusk: Hrmph. You are stronger than you look."),
     {FuncType::ELSE, {}},
     message("You wake on the grass, bruised but alive.\nOld Tusk has lost interest in you."),
@@ -153,14 +157,30 @@ struct EventRow {
 
 std::vector<EventRow> eventRows() {
     return {
-        {EVENT_INNKEEPER, "Innkeeper", INNKEEPER_SHEET, true, kInnkeeperCell,
+        {EVENT_INNKEEPER,
+         "Innkeeper",
+         INNKEEPER_SHEET,
+         true,
+         kInnkeeperCell,
          {{"talk", Trigger::TALK, &kInnkeeperTalk}}},
-        {EVENT_SAVE_CRYSTAL, "Save crystal", CRYSTAL_SHEET, false, kSaveCrystalCell,
+        {EVENT_SAVE_CRYSTAL,
+         "Save crystal",
+         CRYSTAL_SHEET,
+         false,
+         kSaveCrystalCell,
          {{"save", Trigger::TALK, &kSaveCrystalTalk}}},
         {EVENT_TUSK, "Old Tusk", TUSK_SHEET, true, kTuskCell, {{"challenge", Trigger::TALK, &kTuskTalk}}},
-        {EVENT_SIGNPOST, "Signpost", SIGNPOST_SHEET, false, kSignpostCell,
+        {EVENT_SIGNPOST,
+         "Signpost",
+         SIGNPOST_SHEET,
+         false,
+         kSignpostCell,
          {{"exit", Trigger::TALK, &kSignpostTalk}}},
-        {EVENT_SPONSOR, "Sponsor", SPONSOR_SHEET, true, kSponsorCell,
+        {EVENT_SPONSOR,
+         "Sponsor",
+         SPONSOR_SHEET,
+         true,
+         kSponsorCell,
          {{"offer", Trigger::TALK, &kSponsorTalk},
           {"reward", Trigger::AUTO, &kSponsorWatched, kSwitchVideoWatched},
           {"failed", Trigger::AUTO, &kSponsorFailed, kSwitchVideoFailed},
@@ -190,7 +210,8 @@ void addEvent(DatabaseFile& file, Rom::Map& map, const EventRow& row) {
             condition.option = 0;
             sheet.condList.push_back(condition);
         }
-        auto script = makeScript(scriptId++, std::string(row.name) + " " + page.name, page.trigger, *page.lines);
+        auto script =
+            makeScript(scriptId++, std::string(row.name) + " " + page.name, page.trigger, *page.lines);
         sheet.script = script->guId;
         event->sheetList.push_back(std::move(sheet));
         scripts.push_back(std::move(script));
@@ -260,7 +281,8 @@ bool addPictures(DemoPack& pack, DemoDatabase& db) {
          characterSheet(3, 32, 48, {120, 70, 50, 255}, {230, 220, 200, 255}), true},
         {SPONSOR_SHEET, "sponsor", "res/character/2d/sponsor.png",
          characterSheet(3, 32, 48, {140, 80, 180, 255}, {240, 200, 60, 255}), true},
-        {CRYSTAL_SHEET, "save crystal", "res/character/2d/save_crystal.png", thingPicture(Thing::CRYSTAL), false},
+        {CRYSTAL_SHEET, "save crystal", "res/character/2d/save_crystal.png", thingPicture(Thing::CRYSTAL),
+         false},
         {SIGNPOST_SHEET, "signpost", "res/character/2d/signpost.png", thingPicture(Thing::SIGNPOST), false},
         {PIT_SHEET, "rubbish pit", "res/character/2d/rubbish_pit.png", thingPicture(Thing::PIT), false},
     };
@@ -272,7 +294,8 @@ bool addPictures(DemoPack& pack, DemoDatabase& db) {
         sheet.path = Common::CatalogDirs::sResourceDir + row.file;
         sheet.source = Res::ResourceSource::RES_USER;
         sheet.animationFrame = row.person ? 3 : 1;
-        sheet.directionType = row.person ? Anim::DirectionType::DIRTYPE_4 : Anim::DirectionType::DIRTYPE_SINGLE;
+        sheet.directionType =
+            row.person ? Anim::DirectionType::DIRTYPE_4 : Anim::DirectionType::DIRTYPE_SINGLE;
         if (!row.person) sheet.animationType = Anim::AnimationType::ANIMTYPE_SINGLE;
     }
     return true;
@@ -280,8 +303,7 @@ bool addPictures(DemoPack& pack, DemoDatabase& db) {
 
 // A lullaby of about two seconds, played once.
 bool addJingle(DemoPack& pack, DemoDatabase& db) {
-    const Sound sound =
-        tune({{523, 0.3}, {659, 0.3}, {784, 0.3}, {659, 0.3}, {587, 0.4}, {523, 0.6}}, 0.3);
+    const Sound sound = tune({{523, 0.3}, {659, 0.3}, {784, 0.3}, {659, 0.3}, {587, 0.4}, {523, 0.6}}, 0.3);
     std::string file = "res/bgm/inn.ogg";
     std::vector<std::uint8_t> bytes = encodeSound(sound, file);
     if (bytes.empty()) { // a libsndfile without Vorbis
