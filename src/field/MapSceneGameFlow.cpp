@@ -32,11 +32,11 @@ void MapScene::ResumeMapBGM() {
     mapEngine->ResumeMapBGM();
 }
 
-void MapScene::startBattle(const std::vector<Common::Guid>& monsters, const Common::Rom::Map::BattleSetting* setting,
-                           bool escapeAvailable, bool gameoverOnLose, const std::vector<BattlePlace>* places) {
+void MapScene::startBattle(const std::vector<Common::Guid>& monsters,
+                           const Common::Rom::Map::BattleSetting* setting, bool escapeAvailable,
+                           bool gameoverOnLose, const std::vector<BattlePlace>* places) {
     if (!battleSequenceManager) return;
-    if (setting)
-        scriptBattleSetting = std::make_unique<Common::Rom::Map::BattleSetting>(*setting);
+    if (setting) scriptBattleSetting = std::make_unique<Common::Rom::Map::BattleSetting>(*setting);
     const Common::Rom::Map::BattleSetting* used = setting ? scriptBattleSetting.get() : battleSetting;
     std::vector<BattleEnemyData::Point> layout;
     if (places)
@@ -83,7 +83,8 @@ bool MapScene::battleStageDiffers(const Common::Guid& battleBg) {
 std::function<bool()> MapScene::prepareBattleStageFor(const Common::Guid& battleBg) {
     if (!battleSequenceManager) return {};
     // The preparation runs on the frame's scheduler; each step only asks whether it still runs.
-    const Platform::RoutineHandle running = HostEntry::startCoroutine(battleSequenceManager->prepare(battleBg));
+    const Platform::RoutineHandle running =
+        HostEntry::startCoroutine(battleSequenceManager->prepare(battleBg));
     return [running] { return running.isRunning(); };
 }
 

@@ -203,7 +203,8 @@ CommandResult bossBattle(ScriptRunner& r, Script::ConstCommand c) {
     const int n = monsterCount(c);
     auto b = std::make_shared<BossBattle>();
     for (int i = 1; i <= n; ++i)
-        if (catalog && catalog->getItemFromGuid<Common::Rom::Monster>(guidAt(c, i))) b->monsters.push_back(guidAt(c, i));
+        if (catalog && catalog->getItemFromGuid<Common::Rom::Monster>(guidAt(c, i)))
+            b->monsters.push_back(guidAt(c, i));
     if (b->monsters.empty()) return CommandResult::GoOn;
 
     field->RegisterBattleEvents();
@@ -214,8 +215,9 @@ CommandResult bossBattle(ScriptRunner& r, Script::ConstCommand c) {
     b->setting.battleBg = !bg.isEmpty() ? (catalog ? Common::Rom::Map::doConvertBattleBg(*catalog, bg) : bg)
                                         : (current ? current->battleBg : Common::Guid{});
     field->PlayBattleBGM(guidAt(c, n + 4));
-    BossLayout layout = bossLayout(c, n, static_cast<int>(b->monsters.size()), current ? current->battleBgCenterX : 0,
-                                   current ? current->battleBgCenterY : 0);
+    BossLayout layout =
+        bossLayout(c, n, static_cast<int>(b->monsters.size()), current ? current->battleBgCenterX : 0,
+                   current ? current->battleBgCenterY : 0);
     b->setting.battleBgCenterX = layout.centerX;
     b->setting.battleBgCenterY = layout.centerY;
     b->places = std::move(layout.places);
@@ -350,7 +352,8 @@ CommandResult inn(ScriptRunner& r, Script::ConstCommand c) {
                 party.AddMoney(-std::int64_t{price});
                 next(1);
                 Common::Catalog* catalog = party.catalog;
-                s.jingle = gs && catalog ? catalog->getItemFromGuid<Common::Resource::Bgm>(gs->innJingle) : nullptr;
+                s.jingle =
+                    gs && catalog ? catalog->getItemFromGuid<Common::Resource::Bgm>(gs->innJingle) : nullptr;
                 if (s.jingle) {
                     s.aside = Audio::GetNowBgm(true);
                     Audio::PlayBgm(s.jingle, 1, 1);

@@ -29,7 +29,8 @@ const ScriptHooks::Hook* ScriptHooks::find(const std::string& className) {
 bool ScriptHooks::isValidName(std::string_view name) {
     if (name.empty()) return false;
     for (const char ch : name) {
-        const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
+        const bool ok =
+            (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '_';
         if (!ok) return false;
     }
     return true;

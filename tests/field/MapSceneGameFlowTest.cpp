@@ -12,12 +12,17 @@
 #include "data/rom/Script.h"
 #include "field/MapScene.h"
 #include "platform/Routine.h"
+#include "publisher/GameAdManager.h"
+#include "publisher/PFADSDK.h"
+#include "publisher/PlayforgeAdmobAd.h"
+#include "publisher/PublisherFixture.h"
 #include "script/ScriptRunner.h"
 #include "support/SceneWorld.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace Morva::Test {
 namespace {
@@ -143,6 +148,77 @@ TEST(MapSceneGameFlow, AScriptBattleLostEndsTheGameOrRevivesAndGoesOn) {
             EXPECT_EQ(w.hero->hitpoint, 1);
         }
     }
+}
+
+// The outside ad network has no video to show.
+class NoVideo : public com::varnok::playforge::testing::PublisherTest {
+protected:
+    void SetUp() override {
+        PublisherTest::SetUp();
+        using namespace com::varnok::playforge;
+        PFCoreUtils::setAssetTextReader([](std::string_view name) -> std::optional<std::string> {
+            if (name == "PFAdConfigData")
+                return R"({"AndroidBannerPlatform":3,"AndroidInstPlatform":3,"AndroidVideoPlatform":3})";
+            if (name == "AndroidConfig/PFADLocalData")
+                return R"({"ADMOB.APPID":"app-1","admob.banner":"banner-1","admob.inst":"inst-1","admob.video":"video-1"})";
+            return std::nullopt;
+        });
+        AdNetworkSdk::install(std::make_unique<FakeAdNetwork>());
+        PFADSDK::setBridge(std::make_unique<PFADBridgeStandIn>());
+        GameAdManager::Instance().Init();
+    }
+};
+
+// An automatic event parked on the rewarded video without one lets its page change to the page
+// of switch 902, and its runner then ends and gives the control back.
+TEST_F(NoVideo, AnEventParkedOnTheRewardedVideoChangesItsPageOnSwitch902) {
+    ASSERT_FALSE(com::varnok::playforge::GameAdManager::Instance().getRewardOK());
+    SceneWorld w;
+    Common::Rom::Map* map = w.addMap("field", 6, 6);
+    auto script = [&w](FuncType kind, std::vector<std::int32_t> attrs) {
+        auto s = std::make_unique<Script>();
+        s->trigger = Script::Trigger::AUTO;
+        auto c = s->commands.add(kind, 0);
+        for (const std::int32_t a : attrs)
+            c.pushAttr(a);
+        Script* raw = s.get();
+        w.catalog.addItem(std::move(s), Common::Catalog::ALWAYS);
+        return raw;
+    };
+    Script* video = script(FuncType::DEBUGFUNC, {0});
+    Script* after = script(FuncType::SWITCH, {1, 0});
+    auto ev = std::make_unique<Common::Rom::Event>();
+    for (auto [s, sw] : {std::pair{video, -1}, std::pair{after, 902}}) {
+        Common::Rom::Event::Sheet sheet;
+        sheet.script = s->guId;
+        if (sw >= 0) {
+            Common::Rom::Event::Condition c;
+            c.index = sw;
+            sheet.condList.push_back(c);
+        }
+        ev->sheetList.push_back(std::move(sheet));
+    }
+    map->addEvent({{1, 1}, ev->guId});
+    w.catalog.addItem(std::move(ev), Common::Catalog::ALWAYS);
+
+    auto scene = std::make_shared<MapScene>(&w.game);
+    MapScene::ChangeMapParams p = MapScene::ChangeMapParams::defaultParams;
+    p.guid = map->guId;
+    p.x = 3;
+    p.y = 3;
+    scene->ChangeMap(p);
+    for (int i = 0; i < 10 && scene->isLoading; ++i)
+        Platform::Scheduler::main().tickFrame(1.0f / 60);
+    ASSERT_FALSE(scene->isLoading);
+    for (int i = 0; i < 10; ++i)
+        scene->Update();
+    EXPECT_TRUE(w.game.data->system->GetSwitch(902));
+    EXPECT_TRUE(w.game.data->system->GetSwitch(1));
+    EXPECT_EQ(scene->runnerDic[video->guId], nullptr);
+    EXPECT_FALSE(scene->playerLocked.isLocked());
+    scene->Reset();
+    Platform::Scheduler::resetMain();
+    ScriptRunner::resetStatics();
 }
 
 } // namespace

@@ -153,7 +153,8 @@ TEST_F(GameFlow, BattleCommandsAreSkippedInABattleInTheGameOverAndBossesWithAMap
                 if (kind == F::BATTLE) continue;
                 f.reservedMap = Guid::NewGuid();
             }
-            ScriptRunner& r = f.add(Trigger::TALK, {{kind, 0, {1, m, 0, 0, 0, Guid{}, Guid{}}}, {F::SWITCH, 0, {1, 0}}});
+            ScriptRunner& r =
+                f.add(Trigger::TALK, {{kind, 0, {1, m, 0, 0, 0, Guid{}, Guid{}}}, {F::SWITCH, 0, {1, 0}}});
             r.Run();
             r.Update();
             EXPECT_TRUE(f.startedBattles.empty());
@@ -215,14 +216,34 @@ TEST_F(GameFlow, BossBattleTakesItsCentreAndPlacesFromTheLayoutItsCountGives) {
         // n + 8: the background, then the centre.
         {"n+8", {2, m1, m2, 1, 0, 0, music, bg, 7, 9}, 7, 9, false, {}, true},
         {"tag 1000", {2, m1, m2, 1, 0, 0, music, bg, 1000, 4, 5}, 4, 5, false, {}, true},
-        {"tag 1001, n = 3", {3, m1, m2, m3, 0, 0, 0, music, bg, 1001, 1, 2, 3, 4, 5, 6}, 40, 50, true,
-         {{1, 2}, {3, 4}, {5, 6}}, true},
-        {"tag 1001 short of its pairs", {3, m1, m2, m3, 0, 0, 0, music, bg, 1001, 1, 2, 3}, 40, 50, true, {{1, 2}},
+        {"tag 1001, n = 3",
+         {3, m1, m2, m3, 0, 0, 0, music, bg, 1001, 1, 2, 3, 4, 5, 6},
+         40,
+         50,
+         true,
+         {{1, 2}, {3, 4}, {5, 6}},
          true},
-        {"tag 1001 past the monsters", {3, m1, nothing, m3, 0, 0, 0, music, bg, 1001, 1, 2, 3, 4, 5, 6}, 40, 50,
-         true, {{1, 2}, {3, 4}}, true},
-        {"both tags, other values skipped", {2, m1, m2, 0, 0, 0, music, bg, 77, 1001, 1, 2, 3, 4, 1000, 8, 9, 5}, 8, 9,
-         true, {{1, 2}, {3, 4}}, true},
+        {"tag 1001 short of its pairs",
+         {3, m1, m2, m3, 0, 0, 0, music, bg, 1001, 1, 2, 3},
+         40,
+         50,
+         true,
+         {{1, 2}},
+         true},
+        {"tag 1001 past the monsters",
+         {3, m1, nothing, m3, 0, 0, 0, music, bg, 1001, 1, 2, 3, 4, 5, 6},
+         40,
+         50,
+         true,
+         {{1, 2}, {3, 4}},
+         true},
+        {"both tags, other values skipped",
+         {2, m1, m2, 0, 0, 0, music, bg, 77, 1001, 1, 2, 3, 4, 1000, 8, 9, 5},
+         8,
+         9,
+         true,
+         {{1, 2}, {3, 4}},
+         true},
         {"nothing after the background", {2, m1, m2, 0, 0, 0, music, bg}, 40, 50, false, {}, true},
     };
     for (const Case& c : cases) {
@@ -530,7 +551,8 @@ TEST_F(GameFlow, TheScriptHookRunsOnlyARegisteredRoutineByItsCheckedName) {
     }
     EXPECT_EQ(starts, 0);
 
-    ScriptRunner& r = start({{F::SCRIPT_CS, 0, {std::string("Spin.cs")}}, {F::SWITCH, 0, {1, 0}}}, Trigger::NONE);
+    ScriptRunner& r =
+        start({{F::SCRIPT_CS, 0, {std::string("Spin.cs")}}, {F::SWITCH, 0, {1, 0}}}, Trigger::NONE);
     r.Update();
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(seen, &field);
