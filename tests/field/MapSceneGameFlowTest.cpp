@@ -13,10 +13,9 @@
 #include "field/MapScene.h"
 #include "platform/Routine.h"
 #include "publisher/GameAdManager.h"
-#include "publisher/PFADSDK.h"
-#include "publisher/PlayforgeAdmobAd.h"
 #include "publisher/PublisherFixture.h"
 #include "script/ScriptRunner.h"
+#include "support/FakeVideoAds.h"
 #include "support/SceneWorld.h"
 
 #include <gtest/gtest.h>
@@ -33,6 +32,19 @@ using Engine::ScriptRunner;
 using FuncType = Script::Command::FuncType;
 using State = ScriptRunner::ScriptState;
 using Result = Engine::BattleSequenceManager::BattleResultState;
+
+// The scene entered into map with the hero on (3, 3), the change run to its end.
+std::shared_ptr<MapScene> enterMap(SceneWorld& w, Common::Rom::Map* map) {
+    auto scene = std::make_shared<MapScene>(&w.game);
+    MapScene::ChangeMapParams p = MapScene::ChangeMapParams::defaultParams;
+    p.guid = map->guId;
+    p.x = 3;
+    p.y = 3;
+    scene->ChangeMap(p);
+    for (int i = 0; i < 10 && scene->isLoading; ++i)
+        Platform::Scheduler::main().tickFrame(1.0f / 60);
+    return scene;
+}
 
 // One map with an automatic event that fights one monster and then turns switch 1 on.
 struct BattleWorld : SceneWorld {
@@ -73,16 +85,7 @@ struct BattleWorld : SceneWorld {
         Platform::Scheduler::resetMain();
         ScriptRunner::resetStatics();
     }
-    void enter() {
-        scene = std::make_shared<MapScene>(&game);
-        MapScene::ChangeMapParams p = MapScene::ChangeMapParams::defaultParams;
-        p.guid = map->guId;
-        p.x = 3;
-        p.y = 3;
-        scene->ChangeMap(p);
-        for (int i = 0; i < 10 && scene->isLoading; ++i)
-            Platform::Scheduler::main().tickFrame(1.0f / 60);
-    }
+    void enter() { scene = enterMap(*this, map); }
     // The manager reports the outcome, as its last state does once the result screen is done.
     void finish(Result result, int money) {
         Engine::BattleSequenceManager& battle = *scene->battleSequenceManager;
@@ -155,17 +158,8 @@ class NoVideo : public com::varnok::playforge::testing::PublisherTest {
 protected:
     void SetUp() override {
         PublisherTest::SetUp();
-        using namespace com::varnok::playforge;
-        PFCoreUtils::setAssetTextReader([](std::string_view name) -> std::optional<std::string> {
-            if (name == "PFAdConfigData")
-                return R"({"AndroidBannerPlatform":3,"AndroidInstPlatform":3,"AndroidVideoPlatform":3})";
-            if (name == "AndroidConfig/PFADLocalData")
-                return R"({"ADMOB.APPID":"app-1","admob.banner":"banner-1","admob.inst":"inst-1","admob.video":"video-1"})";
-            return std::nullopt;
-        });
-        AdNetworkSdk::install(std::make_unique<FakeAdNetwork>());
-        PFADSDK::setBridge(std::make_unique<PFADBridgeStandIn>());
-        GameAdManager::Instance().Init();
+        installFakeVideoAds();
+        com::varnok::playforge::GameAdManager::Instance().Init();
     }
 };
 
@@ -201,14 +195,7 @@ TEST_F(NoVideo, AnEventParkedOnTheRewardedVideoChangesItsPageOnSwitch902) {
     map->addEvent({{1, 1}, ev->guId});
     w.catalog.addItem(std::move(ev), Common::Catalog::ALWAYS);
 
-    auto scene = std::make_shared<MapScene>(&w.game);
-    MapScene::ChangeMapParams p = MapScene::ChangeMapParams::defaultParams;
-    p.guid = map->guId;
-    p.x = 3;
-    p.y = 3;
-    scene->ChangeMap(p);
-    for (int i = 0; i < 10 && scene->isLoading; ++i)
-        Platform::Scheduler::main().tickFrame(1.0f / 60);
+    auto scene = enterMap(w, map);
     ASSERT_FALSE(scene->isLoading);
     for (int i = 0; i < 10; ++i)
         scene->Update();

@@ -12,9 +12,9 @@
 #include "data/rom/Item.h"
 #include "data/rom/Monster.h"
 #include "publisher/GameAdManager.h"
-#include "publisher/PFADSDK.h"
 #include "publisher/PlayforgeAdmobAd.h"
 #include "script/ScriptHooks.h"
+#include "support/FakeVideoAds.h"
 #include "ui/ChoicesWindow.h"
 
 #include <gtest/gtest.h>
@@ -574,18 +574,7 @@ protected:
     void SetUp() override {
         PublisherTest::SetUp();
         ScriptRunner::resetStatics();
-        using namespace com::varnok::playforge;
-        PFCoreUtils::setAssetTextReader([](std::string_view name) -> std::optional<std::string> {
-            if (name == "PFAdConfigData")
-                return R"({"AndroidBannerPlatform":3,"AndroidInstPlatform":3,"AndroidVideoPlatform":3})";
-            if (name == "AndroidConfig/PFADLocalData")
-                return R"({"ADMOB.APPID":"app-1","admob.banner":"banner-1","admob.inst":"inst-1","admob.video":"video-1"})";
-            return std::nullopt;
-        });
-        auto n = std::make_unique<FakeAdNetwork>();
-        network = n.get();
-        AdNetworkSdk::install(std::move(n));
-        PFADSDK::setBridge(std::make_unique<PFADBridgeStandIn>());
+        network = installFakeVideoAds();
     }
     void TearDown() override {
         ScriptRunner::resetStatics();
