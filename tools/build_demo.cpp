@@ -9,6 +9,7 @@
 #include "demo/DemoContent.h"
 #include "demo/DemoEncounterContent.h"
 #include "demo/DemoEvents.h"
+#include "demo/DemoGameFlowContent.h"
 #include "demo/DemoMenuContent.h"
 #include "demo/DemoPack.h"
 #include "demo/DemoTitleContent.h"
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     if (!Demo::buildResultContent(pack, db)) return 1;
     if (!Demo::addEncounterContent(pack, db)) return 1;
     if (!Demo::addBattleTestContent(pack, db)) return 1;
+    if (!Demo::addGameFlowContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
     return 0;
 }
