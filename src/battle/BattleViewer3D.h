@@ -230,6 +230,8 @@ private:
     // The field scene of the game, or null.
     MapScene* fieldScene() const;
 
+    // The stage map record: a copy of the background's map with the field map's light.
+    std::unique_ptr<Common::Rom::Map> stageMap;
     int drawCallBackId = -1;
 };
 
