@@ -1,6 +1,7 @@
 // The battle camera's queue of moves, its easings, the presets and a pose's matrices.
 #include "battle/BattleCameraController.h"
 
+#include "battle/BattleActor.h"
 #include "game/GameMain.h"
 
 #include <algorithm>
@@ -42,6 +43,19 @@ void BattleCameraController::push(const Pose& pose, float time, TweenType tweenT
     enqueue(p, time, tweenType, tag);
 }
 
+void BattleCameraController::push(const Pose& pose, float time, const BattleActor& actor, TweenType tweenType,
+                                  const std::string& tag) {
+    const Vector3 at = actor.getPos();
+    Pose p;
+    p.copyFrom(pose);
+    p.x = at.x;
+    p.y = at.z;
+    p.height += at.y + 0.5f * actor.Height();
+    // A monster is framed from the party's side.
+    if (actor.frontDir < 0) p.yAngle = std::fmod(p.yAngle + 180, 360.0f);
+    enqueue(p, time, tweenType, tag);
+}
+
 void BattleCameraController::push(const Pose& pose, float time, const Vector3& point, float yAngle,
                                   TweenType tweenType, const std::string& tag) {
     Pose p;
@@ -56,6 +70,11 @@ void BattleCameraController::push(const Pose& pose, float time, const Vector3& p
 void BattleCameraController::set(const Pose& pose, float time, TweenType tweenType, const std::string& tag) {
     clearQueue();
     push(pose, time, tweenType, tag);
+}
+
+void BattleCameraController::set(const Pose& pose, float time, const BattleActor& actor) {
+    clearQueue();
+    push(pose, time, actor);
 }
 
 void BattleCameraController::set(const Pose& pose, float time, const Vector3& point, float yAngle) {

@@ -1,4 +1,6 @@
+#include "battle/BattleActor.h"
 #include "battle/BattleCameraController.h"
+#include "field/MapCharacter.h"
 #include "game/GameMain.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +68,36 @@ TEST(BattleCameraControllerTest, PlainPushAddsTheCentreHeightThePointFormDoesNot
     want.x = 7;
     want.y = 9;
     expectPose(cam.Now(), want, "aimed at a point");
+}
+
+// Aimed at an actor, the look-at point is its drawn position (step offsets included) lifted by
+// the pose's height, and a monster is seen from the party's side; the centre height is not
+// added.
+TEST(BattleCameraControllerTest, AimingAtAnActor) {
+    struct Case {
+        int frontDir;
+        float yAngle, wantYAngle;
+    };
+    for (const Case c : {Case{1, 339, 339}, Case{-1, 339, 159}, Case{-1, 90, 270}, Case{-1, -200, -20}}) {
+        BattleActor actor;
+        actor.frontDir = c.frontDir;
+        MapCharacter& body = *actor.mapChr;
+        body.x = 10;
+        body.z = 12;
+        body.y = 2;
+        body.offsetX = 0.25f;
+        body.offsetY = 0.5f;
+        body.offsetZ = -0.5f;
+        // Starting at the wanted yaw keeps the shorter-arc rule out of the way.
+        BattleCameraController cam(pose(c.wantYAngle));
+        cam.setMapCenterHeight(100);
+        cam.set(pose(c.yAngle, 1), 0, actor);
+        cam.update(1);
+        Pose want = pose(c.wantYAngle, 1 + 2.5f + 0.5f * body.getHeight());
+        want.x = 10.25f;
+        want.y = 11.5f;
+        expectPose(cam.Now(), want, "front " + std::to_string(c.frontDir) + " yaw " + std::to_string(c.yAngle));
+    }
 }
 
 // Queuing starts nothing; the next update does, from the pose reached so far. Between start
