@@ -21,6 +21,7 @@
 // Ownership: the viewer owns the stage drawer, the actors, the turn markers, the glow, the
 // extras, the camera controller and the field drawable; it borrows the catalog, the manager and
 // the combatants. BattleActor::map points at the stage drawer while the viewer lives.
+#include "battle/BattleCharacterPosition.h"
 #include "battle/BattleSequenceManager.h"
 #include "battle/BattleViewer.h"
 #include "data/GameSettings.h"
@@ -65,9 +66,9 @@ public:
     static constexpr std::size_t MaxFriends = 4;
     static constexpr std::size_t MaxEnemies = 6;
     // The field centre cell a battle uses when nothing moves it (x column, y row).
-    static constexpr BrisalMath::Vector2 DEFAULT_BATTLE_FIELD_CENTER{14, 14};
+    static constexpr BrisalMath::Vector2 DEFAULT_BATTLE_FIELD_CENTER = BattleCharacterPosition::DEFAULT_BATTLE_FIELD_CENTER;
     // The field's extent; a centre is kept this far inside the stage map's far edges.
-    static constexpr BrisalMath::Vector2 DEFAULT_BATTLE_FIELD_SIZE{9, 9};
+    static constexpr BrisalMath::Vector2 DEFAULT_BATTLE_FIELD_SIZE = BattleCharacterPosition::DEFAULT_BATTLE_FIELD_SIZE;
     // The character resources of the turn marker and of the skill glow.
     static constexpr const char* TURN_MARKER_NAME = "ef018_GlowPanel";
     static constexpr const char* SKILL_GLOW_NAME = "ef021_Glow_C";
@@ -190,8 +191,9 @@ public:
 
     // ---- State ----
 
-    // The field centre cell (x column, y row).
-    static inline BrisalMath::Vector2 CenterOfField = DEFAULT_BATTLE_FIELD_CENTER;
+    // The field centre cell (x column, y row): the formation's own centre, which the actors
+    // stand around.
+    static inline BrisalMath::Vector2& CenterOfField = BattleCharacterPosition::fieldCenter;
 
     std::unique_ptr<BattleField> battleField;
     std::unique_ptr<MapData> drawer;

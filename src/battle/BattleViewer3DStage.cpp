@@ -114,6 +114,7 @@ Platform::Routine BattleViewer3D::SetBackGround(Common::Guid battleBg) {
 
 Platform::Routine BattleViewer3D::setMapRom(Map* map) {
     if (!map || !drawer) co_return;
+    drawer->catalog = catalog;
     {
         MapData::LoadSteps steps = drawer->setRom(map, false);
         while (steps.resume())
@@ -135,7 +136,7 @@ Platform::Routine BattleViewer3D::setMapRom(Map* map) {
         auto chr = std::make_unique<MapCharacter>(event);
         chr->setDirection(event->Direction(), false, false);
         chr->setPosition(static_cast<float>(placed.x), static_cast<float>(placed.y));
-        chr->ChangeGraphic(catalog->getItemFromGuid<Common::ResourceItem>(event->Graphic()), drawer.get());
+        chr->ChangeGraphic(catalog->getItemFromGuid<Common::Resource::ResourceItem>(event->Graphic()), drawer.get());
         chr->playMotion(event->Motion(), 0, false);
         extras.push_back(std::move(chr));
     }
