@@ -221,18 +221,8 @@ struct OverlayWorld {
     }
     BattleActor& actorOf(const BattleCharacterBase& c) { return *viewer.searchFromActors(&c); }
 
-    BattleViewerHooks::Players players() const {
-        BattleViewerHooks::Players out;
-        for (const auto& h : heroes)
-            out.push_back(h.get());
-        return out;
-    }
-    BattleViewerHooks::Monsters enemies() const {
-        BattleViewerHooks::Monsters out;
-        for (const auto& m : monsters)
-            out.push_back(m.get());
-        return out;
-    }
+    BattleViewerHooks::Players players() const { return pointersOf(heroes); }
+    BattleViewerHooks::Monsters enemies() const { return pointersOf(monsters); }
 
     // One frame: the base screen's update, the queue emptied, then the overlay in the stage's
     // order (enemy info, player info, damage texts, effects; the command window when open).
