@@ -194,7 +194,7 @@ void BattleViewer3D::drawPlayerPanel(BattlePlayerData* player, int n) {
                    BattleStatusWindowDrawer::barFraction(shown.MagicPoint, shown.MaxMagicPoint),
                    Orientation::HorizonalRightToLeft, BattleStatusWindowDrawer::MagicPointBarColor);
     }
-    textDrawer.DrawString(shown.Name, Vector2(static_cast<float>(STATUS_X), fy), White, RowTextScale, 0);
+    textDrawer.DrawString(player->Name, Vector2(static_cast<float>(STATUS_X), fy), White, RowTextScale, 0);
     textDrawer.DrawString(std::to_string(shown.HitPoint), Vector2(480, fy - 2), White, RowTextScale, 0);
     textDrawer.DrawString(std::to_string(shown.MagicPoint), Vector2(592, fy - 2), White, RowTextScale, 0);
     if (player->IsSelect) textDrawer.DrawString("\u25B6", Vector2(236, fy), White, RowTextScale, 0);

@@ -210,7 +210,6 @@ struct OverlayWorld {
     BattlePlayerData& addHero(const std::string& name, Vector2 body, bool knockOutPicture = false) {
         heroes.push_back(hero({.name = name}));
         BattlePlayerData& h = *heroes.back();
-        h.battleStatusData.Name = name;
         stand(&h, viewer.friends[heroes.size() - 1], body, knockOutPicture);
         return h;
     }
