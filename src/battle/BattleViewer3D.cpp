@@ -112,8 +112,7 @@ void BattleViewer3D::BattleStart(const Players& playerData, const Monsters& enem
 
 void BattleViewer3D::prepareFriends(const Players& playerData) {
     const int count = static_cast<int>(std::min(playerData.size(), MaxFriends));
-    Common::GameData::Party* party = owner ? owner->party : nullptr;
-    if (!party && game && game->data) party = game->data->party.get();
+    Common::GameData::Party* party = partyInUse();
     for (int n = 0; n < count; ++n) {
         BattlePlayerData* player = playerData[static_cast<std::size_t>(n)];
         auto& slot = friends[static_cast<std::size_t>(n)];

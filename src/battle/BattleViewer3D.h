@@ -35,6 +35,9 @@
 #include <string>
 #include <vector>
 
+namespace Morva::Common::GameData {
+class Party;
+}
 namespace Morva::Common::Rom {
 class Map;
 }
@@ -231,6 +234,8 @@ private:
     void clearExtras();
     // The field scene of the game, or null.
     MapScene* fieldScene() const;
+    // The battle's party: the manager's, else the game's; null without either.
+    Common::GameData::Party* partyInUse() const;
 
     // The stage map record: a copy of the background's map with the field map's light.
     std::unique_ptr<Common::Rom::Map> stageMap;

@@ -40,6 +40,11 @@ MapScene* BattleViewer3D::fieldScene() const {
     return game ? game->mapScene.get() : nullptr;
 }
 
+Common::GameData::Party* BattleViewer3D::partyInUse() const {
+    if (owner && owner->party) return owner->party;
+    return game && game->data ? game->data->party.get() : nullptr;
+}
+
 bool BattleViewer3D::hasStage() const {
     return drawer && drawer->mapRom;
 }
@@ -72,7 +77,7 @@ Platform::Routine BattleViewer3D::prepare(Common::Guid battleBg) {
     initCameraParams();
     co_await SetBackGround(battleBg);
 
-    Common::GameData::Party* party = game && game->data ? game->data->party.get() : nullptr;
+    Common::GameData::Party* party = partyInUse();
     if (!party || !catalog) co_return;
     const int count = static_cast<int>(std::min(party->members.size(), MaxFriends));
     for (int n = 0; n < count; ++n) {
