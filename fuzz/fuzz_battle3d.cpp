@@ -28,6 +28,7 @@
 #include "data/rom/Item.h"
 #include "data/rom/Map.h"
 #include "data/rom/Monster.h"
+#include "data/rom/Skill.h"
 #include "field/MapEngine.h"
 #include "field/MapScene.h"
 #include "game/HostEntry.h"
@@ -129,10 +130,31 @@ struct World : Test::SceneWorld {
         attack->name = "Attack";
         attack->type = Rom::BattleCommand::CommandType::ATTACK;
         commands.push_back(add(catalog, std::move(attack))->guId);
-        auto guard = std::make_unique<Rom::BattleCommand>();
-        guard->name = "Guard";
-        guard->type = static_cast<Rom::BattleCommand::CommandType>(small(in, 1, 8));
-        commands.push_back(add(catalog, std::move(guard))->guId);
+        // A skill that hurts its targets and heals its user's side, and a healing item, so that
+        // the skill and item camera moves are reached too.
+        auto skill = std::make_unique<Rom::Skill>();
+        skill->guId = Guid::NewGuid();
+        skill->name = "skill";
+        skill->option.target = static_cast<Rom::TargetType>(small(in, -1, 14));
+        skill->enemyEffect = std::make_unique<Rom::Skill::SkillEffect>();
+        skill->enemyEffect->hitpoint = -small(in, 0, 80);
+        skill->friendEffect = std::make_unique<Rom::Skill::SkillEffect>();
+        skill->friendEffect->hitpoint = small(in, 0, 80);
+        this->skill = add(catalog, std::move(skill));
+        auto potion = std::make_unique<Rom::Item>();
+        potion->guId = Guid::NewGuid();
+        potion->name = "potion";
+        potion->type = Rom::ItemType::EXPENDABLE;
+        potion->expendable = std::make_unique<Rom::Item::Expendable>();
+        potion->expendable->hitpoint = small(in, 0, 100);
+        item = add(catalog, std::move(potion))->guId;
+        for (int i = small(in, 0, 2); i >= 0; --i) {
+            auto other = std::make_unique<Rom::BattleCommand>();
+            other->name = "command";
+            other->type = static_cast<Rom::BattleCommand::CommandType>(small(in, 1, 8));
+            other->refGuid = this->skill->guId;
+            commands.push_back(add(catalog, std::move(other))->guId);
+        }
         for (int i = 0; i < 2; ++i) {
             auto weapon = std::make_unique<Rom::Item>();
             weapon->guId = Guid::NewGuid();
@@ -196,9 +218,11 @@ struct World : Test::SceneWorld {
             hero->power = small(in, 0, 200);
             hero->speed = small(in, 0, 100);
             hero->statusAilments = static_cast<Common::GameData::Hero::StatusAilments>(small(in, 0, 63));
+            if (in.ConsumeBool()) hero->skills.push_back(skill);
             const int w = small(in, 0, 2);
             hero->equipments[0] = w < 2 ? weapons[static_cast<std::size_t>(w)] : nullptr;
         }
+        party.AddItem(item, small(in, 0, 3));
     }
 
     // The stage: a map of any size and heights, maybe read-only, with placed events, named by
@@ -302,6 +326,8 @@ struct World : Test::SceneWorld {
     Rom::Map* field = nullptr;
     std::vector<Guid> graphics, commands;
     std::vector<Rom::Item*> weapons;
+    Rom::Skill* skill = nullptr;
+    Guid item;
     std::vector<std::string> held;
     std::shared_ptr<MapScene> scene;
 };

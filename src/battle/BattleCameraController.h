@@ -46,7 +46,7 @@ public:
     };
 
     // The tag of a move that holds the battle's flow while it is at the head.
-    static inline const std::string TAG_FORCE_WAIT = "WAIT";
+    static constexpr const char* TAG_FORCE_WAIT = "WAIT";
 
     // ---- Life ----
 

@@ -185,7 +185,7 @@ TEST(BattleCameraControllerTest, Easings) {
 // "WAIT" is reported while such a move is at the head: at once when queued onto an empty
 // queue, and only after the untagged move before it has ended.
 TEST(BattleCameraControllerTest, CurrentTagIsTheHeadMoves) {
-    const std::string& wait = BattleCameraController::TAG_FORCE_WAIT;
+    const std::string wait = BattleCameraController::TAG_FORCE_WAIT;
     BattleCameraController cam;
     EXPECT_EQ(cam.CurrentTag(), "");
     cam.push(pose(0), 10, TweenType::EASE_OUT, wait);
