@@ -3,6 +3,7 @@
 // overlay, the end of the frame and the present, either as our code alone (the 3D pass walks and
 // sorts without issuing GL calls, the overlay lays its calls out without drawing them) or with the
 // GL work, waited for to its end.
+#include "BenchSupport.h"
 #include "game/EntryScene.h"
 #include "game/GameMain.h"
 #include "game/HostEntry.h"
@@ -20,6 +21,7 @@
 #include <epoxy/gl.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -77,6 +79,30 @@ public:
     }
 
     bool ready() const { return ready_; }
+
+    // The benchmark's frames, each painted twice: as our code alone and with the GL work, after
+    // `step` (outside the timing). The counters are CPU time of the whole process per frame:
+    // "whole ms" with the GL work, "ours ms" our code alone, "driver ms" the difference.
+    void paint(benchmark::State& state, const std::function<void()>& step) {
+        double ours = 0, whole = 0;
+        for (auto _ : state) {
+            state.PauseTiming();
+            step();
+            double start = processSeconds();
+            frame(false);
+            ours += processSeconds() - start;
+            state.ResumeTiming();
+            start = processSeconds();
+            frame(true);
+            whole += processSeconds() - start;
+        }
+        const double frames = double(state.iterations());
+        state.counters["3D draws"] = Platform::Renderer3D::main().lastStats().drawCalls;
+        state.counters["2D quads"] = renderer_->builtQuads();
+        state.counters["whole ms"] = 1e3 * whole / frames;
+        state.counters["ours ms"] = 1e3 * ours / frames;
+        state.counters["driver ms"] = 1e3 * (whole - ours) / frames;
+    }
     const Platform::OverlayRenderer& overlay() const { return *renderer_; }
 
     // One frame as the frame loop paints it; without gl, our code alone.

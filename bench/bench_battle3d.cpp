@@ -80,25 +80,9 @@ void BM_Battle3DFrame(benchmark::State& state) {
         state.SkipWithError("the battle did not reach the command selection");
         return;
     }
-    double ours = 0, whole = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        double start = Bench::processSeconds();
-        demo.frame(false);
-        ours += Bench::processSeconds() - start;
-        state.ResumeTiming();
-        start = Bench::processSeconds();
-        demo.frame(true);
-        whole += Bench::processSeconds() - start;
-    }
-    const double frames = double(state.iterations());
+    demo.paint(state, [] {});
     state.counters["heroes"] = double(game->data->party->members.size());
     state.counters["monsters"] = double(battle.enemyMonsterData.size());
-    state.counters["3D draws"] = Platform::Renderer3D::main().lastStats().drawCalls;
-    state.counters["2D quads"] = demo.overlay().builtQuads();
-    state.counters["whole ms"] = 1e3 * whole / frames;
-    state.counters["ours ms"] = 1e3 * ours / frames;
-    state.counters["driver ms"] = 1e3 * (whole - ours) / frames;
 }
 BENCHMARK(BM_Battle3DFrame)->Unit(benchmark::kMillisecond);
 

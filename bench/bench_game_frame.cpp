@@ -104,25 +104,10 @@ void paint(benchmark::State& state, std::vector<std::string> arguments, GameMain
     addCharacters(characters);
     const bool field = scene == GameMain::Scenes::MAP;
     if (field) showFollowers();
-    double ours = 0, whole = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    demo.paint(state, [&] {
         if (characters > 0) walkCharacters();
         if (field) walkHero();
-        double start = Bench::processSeconds();
-        demo.frame(false);
-        ours += Bench::processSeconds() - start;
-        state.ResumeTiming();
-        start = Bench::processSeconds();
-        demo.frame(true);
-        whole += Bench::processSeconds() - start;
-    }
-    const double frames = double(state.iterations());
-    state.counters["3D draws"] = Platform::Renderer3D::main().lastStats().drawCalls;
-    state.counters["2D quads"] = demo.overlay().builtQuads();
-    state.counters["whole ms"] = 1e3 * whole / frames;
-    state.counters["ours ms"] = 1e3 * ours / frames;
-    state.counters["driver ms"] = 1e3 * (whole - ours) / frames;
+    });
 }
 
 void BM_StartMapFrame(benchmark::State& state) {
