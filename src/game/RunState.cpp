@@ -1,5 +1,6 @@
 #include "game/RunState.h"
 
+#include "battle/BattleActor.h"
 #include "field/RunState.h"
 #include "game/GameMain.h"
 #include "game/HostEntry.h"
@@ -30,6 +31,8 @@ void resetRunState() {
     Engine::resetWindowsRunState();
     Engine::resetFieldRunState();
     Engine::resetScriptRunState();
+    // The battle actors' stage map, party and field centre.
+    Engine::BattleActor::resetStatics();
     Host::resetRunState();
 }
 

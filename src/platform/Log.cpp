@@ -32,7 +32,10 @@ void Log::write(LogLevel level, std::string_view message) {
         sink(level, message);
         return;
     }
-    const char* tag = level == LogLevel::Info ? "info" : level == LogLevel::Warning ? "warning" : "error";
+    const char* tag = level == LogLevel::Info      ? "info"
+                      : level == LogLevel::Warning ? "warning"
+                      : level == LogLevel::Debug   ? "debug"
+                                                   : "error";
     std::fprintf(stderr, "[morva %s] %.*s\n", tag, static_cast<int>(message.size()), message.data());
 }
 

@@ -8,7 +8,7 @@
 
 namespace Morva::Platform {
 
-enum class LogLevel { Info, Warning, Error };
+enum class LogLevel { Info, Warning, Error, Debug };
 
 class Log {
 public:
@@ -17,6 +17,8 @@ public:
     static void info(std::string_view message) { write(LogLevel::Info, message); }
     static void warning(std::string_view message) { write(LogLevel::Warning, message); }
     static void error(std::string_view message) { write(LogLevel::Error, message); }
+    // Step-by-step traces for a developer (written as info is: not while the log is off).
+    static void debug(std::string_view message) { write(LogLevel::Debug, message); }
     static void write(LogLevel level, std::string_view message);
     // A message that data can repeat once for each of its records (a wrong line in every command of
     // a script), grouped by kind: while a LogRepeatLimit lives on this thread, only its first
