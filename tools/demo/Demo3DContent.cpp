@@ -250,6 +250,9 @@ void addStage(DemoDatabase& db) {
     db.maps.push_back(std::move(file));
 }
 
+// The most monsters the lakeside's encounters bring in the 3D variant.
+constexpr std::int32_t kLakesideBand = 4;
+
 // Battles on the stage, the camera's moves, the armed hero and the golem.
 bool changeRecords(DemoDatabase& db) {
     auto* settings = findIn<GameSettings>(db.settings, Ids::SETTINGS);
@@ -274,7 +277,7 @@ bool changeRecords(DemoDatabase& db) {
     camera.resultStart = {-10, 180, 0, 3, 21, 0, 0, 1};
     camera.resultEnd = {-5, 200, 0, 4, 21, 0, 0, 1};
     camera.startTime = 60;
-    camera.attackTime = 30;
+    camera.attackTime = 24;
     camera.skillTime = 40;
     camera.itemTime = 30;
     camera.resultTime = 60;
@@ -293,9 +296,11 @@ bool changeRecords(DemoDatabase& db) {
     golem.guId = demoId(Demo3DIds::MONSTER_GOLEM);
     golem.name = "Golem";
     golem.graphic = demoId(Demo3DIds::GOLEM_MODEL);
-    golem.hitpoint = 24;
-    golem.defense = 4;
+    golem.hitpoint = 10;
+    golem.defense = 1;
     golem.speed = 2;
+    // It leads a band of the lakeside's other monsters.
+    golem.encountType = 2;
 
     // Every battle is fought on the stage, and the golem walks the lakeside with the others.
     for (DatabaseFile& file : db.maps)
@@ -304,9 +309,11 @@ bool changeRecords(DemoDatabase& db) {
                 map->mapBattleSetting.battleBg = demoId(Demo3DIds::STAGE_MAP);
                 for (Rom::Map::AreaBattleSetting& area : map->areaBattleSettings)
                     area.battleBg = demoId(Demo3DIds::STAGE_MAP);
-                if (map->guId == demoId(Ids::MAP_START))
+                if (map->guId == demoId(Ids::MAP_START)) {
                     map->mapBattleSetting.encounts.push_back(
                         {Rom::Map::defaultEncountWeight, demoId(Demo3DIds::MONSTER_GOLEM)});
+                    map->mapBattleSetting.maxMonsters = kLakesideBand;
+                }
             }
     return true;
 }
