@@ -40,15 +40,24 @@ namespace {
 constexpr int FROZEN_ANIMATION = std::numeric_limits<int>::max();
 constexpr float MOTION_BLEND = 0.2f;
 
-const char* const STATE_NAMES[] = {"WAIT",        "START_COMMAND_SELECT",
-                                   "COMMAND_SELECT", "BACK_TO_WAIT",
-                                   "ATTACK",      "ATTACK_WAIT",
-                                   "ATTACK_END",  "DAMAGE",
-                                   "GUARD",       "CHARGE",
-                                   "KO",          "ESCAPE",
-                                   "ESCAPE_FAILED", "WIN",
-                                   "SKILL",       "SKILL_END",
-                                   "ITEM",        "ITEM_END"};
+const char* const STATE_NAMES[] = {"WAIT",
+                                   "START_COMMAND_SELECT",
+                                   "COMMAND_SELECT",
+                                   "BACK_TO_WAIT",
+                                   "ATTACK",
+                                   "ATTACK_WAIT",
+                                   "ATTACK_END",
+                                   "DAMAGE",
+                                   "GUARD",
+                                   "CHARGE",
+                                   "KO",
+                                   "ESCAPE",
+                                   "ESCAPE_FAILED",
+                                   "WIN",
+                                   "SKILL",
+                                   "SKILL_END",
+                                   "ITEM",
+                                   "ITEM_END"};
 
 ResourceItem* resourceOf(const Common::Catalog& catalog, const Common::Guid& guid) {
     return catalog.getItemFromGuid<ResourceItem>(guid);
@@ -74,8 +83,8 @@ const char* BattleActor::nameOf(ActorStateType type) {
 }
 
 std::string BattleActor::ActorState::toString() const {
-    return std::string("{type=") + nameOf(type) + ", option=\"" + option + "\", wait=" + std::to_string(wait) +
-           "}";
+    return std::string("{type=") + nameOf(type) + ", option=\"" + option +
+           "\", wait=" + std::to_string(wait) + "}";
 }
 
 // ---- Statics ----
@@ -88,18 +97,19 @@ EventHeightMap* BattleActor::dummyColList() {
 // ---- Building ----
 
 BattleActor::BattleActor()
-    : mapChr(std::make_unique<MapCharacter>()),
-      substitudeMotionDic{{"attack", "run"},          {"charge", "wait"}, {"guard", "wait"},
-                          {"skill", "happy"},         {"item", "happy"},  {"damage", "disappointed"},
-                          {"KO", "keepdown"},         {"win", "jump"},    {"escape", "run"},
-                          {"wait2", "wait"}} {}
+    : mapChr(std::make_unique<MapCharacter>()), substitudeMotionDic{
+                                                    {"attack", "run"},  {"charge", "wait"},
+                                                    {"guard", "wait"},  {"skill", "happy"},
+                                                    {"item", "happy"},  {"damage", "disappointed"},
+                                                    {"KO", "keepdown"}, {"win", "jump"},
+                                                    {"escape", "run"},  {"wait2", "wait"}} {}
 
 BattleActor::~BattleActor() {
     Release();
 }
 
-std::unique_ptr<BattleActor> BattleActor::GenerateFriend(Common::Catalog& catalog, Common::GameData::Hero* hero,
-                                                         int count, int max) {
+std::unique_ptr<BattleActor> BattleActor::GenerateFriend(Common::Catalog& catalog,
+                                                         Common::GameData::Hero* hero, int count, int max) {
     auto actor = std::make_unique<BattleActor>();
     ResourceItem* graphic = hero && hero->rom ? resourceOf(catalog, hero->rom->graphic) : nullptr;
     if (party) {
@@ -116,23 +126,23 @@ std::unique_ptr<BattleActor> BattleActor::GenerateFriend(Common::Catalog& catalo
     actor->resetState(true, count, max);
     createWeaponModel(*actor, catalog, hero);
     // Some models name their hooks after the hand: the first name's node is missing there.
-    if (ModifiedModelInstance* m = body.getModelInstance(); m && m->inst &&
-                                                             equalMatrix(m->inst->getNodeMatrix(DEFAULT_ARM_R),
-                                                                         Matrix4::identity())) {
+    if (ModifiedModelInstance* m = body.getModelInstance();
+        m && m->inst && equalMatrix(m->inst->getNodeMatrix(DEFAULT_ARM_R), Matrix4::identity())) {
         actor->armRName = ALTERNATE_ARM_R;
         actor->armLName = ALTERNATE_ARM_L;
     }
     return actor;
 }
 
-std::unique_ptr<BattleActor> BattleActor::GenerateFriend(Common::Catalog& catalog, Common::Rom::Hero* heroRecord,
-                                                         int count, int max) {
+std::unique_ptr<BattleActor> BattleActor::GenerateFriend(Common::Catalog& catalog,
+                                                         Common::Rom::Hero* heroRecord, int count, int max) {
     std::unique_ptr<Common::GameData::Hero> hero =
         heroRecord ? Common::GameData::Party::createHeroFromRom(catalog, *heroRecord) : nullptr;
     return GenerateFriend(catalog, hero.get(), count, max);
 }
 
-std::unique_ptr<BattleActor> BattleActor::GenerateEnemy(Common::Catalog&, ResourceItem* image, int count, int max) {
+std::unique_ptr<BattleActor> BattleActor::GenerateEnemy(Common::Catalog&, ResourceItem* image, int count,
+                                                        int max) {
     auto actor = std::make_unique<BattleActor>();
     MapCharacter& body = *actor->mapChr;
     body.ChangeGraphic(image, nullptr);
@@ -150,7 +160,8 @@ void BattleActor::refreshCarried(std::shared_ptr<ModifiedModelInstance>& model, 
         const ResourceItem* res = equipped ? resourceOf(catalog, equipped->model) : nullptr;
         // A file the game does not have (or a path outside its resources) loads nothing.
         Common::FileUtil files;
-        if (res && files.exists(Common::FileUtil::GetFullPath(res->path))) model = Graphics::LoadModel(res->path);
+        if (res && files.exists(Common::FileUtil::GetFullPath(res->path)))
+            model = Graphics::LoadModel(res->path);
         if (model && !model->inst) releaseModel(model);
         // Shown only while drawn at its hook.
         if (Platform::SceneObject* o = objectOf(model.get())) o->setActive(false);
@@ -200,7 +211,8 @@ void BattleActor::queueActorState(ActorStateType type, std::string motion, std::
 }
 
 bool BattleActor::isActorStateQueued(ActorStateType type) const {
-    return std::any_of(stateQueue.begin(), stateQueue.end(), [&](const ActorState& s) { return s.type == type; });
+    return std::any_of(stateQueue.begin(), stateQueue.end(),
+                       [&](const ActorState& s) { return s.type == type; });
 }
 
 void BattleActor::stepForward() {
@@ -214,7 +226,8 @@ void BattleActor::stepBack() {
 void BattleActor::setActorState(ActorState next) {
     if (next.type == state.type || !mapChr) return;
     const ResourceItem* graphic = mapChr->getGraphic();
-    Platform::Log::debug("Set state : " + next.toString() + " / To : " + (graphic ? graphic->name : "NO GRAPHIC!!"));
+    Platform::Log::debug("Set state : " + next.toString() +
+                         " / To : " + (graphic ? graphic->name : "NO GRAPHIC!!"));
     const T previous = state.type;
     state = std::move(next);
     stateCount = 0;
@@ -327,8 +340,8 @@ void BattleActor::Update(MapData* drawer, float yangle, bool isLockDirection) {
 
 void BattleActor::updateEscape(float frames) {
     MapCharacter& body = *mapChr;
-    body.Walk(0.0f, body.mMoveStep * static_cast<float>(frontDir) * frames, true, map, dummyColList(), true, false,
-              nullptr);
+    body.Walk(0.0f, body.mMoveStep * static_cast<float>(frontDir) * frames, true, map, dummyColList(), true,
+              false, nullptr);
     const float r = std::min(ESCAPE_MAX_COUNT, stateCount) / ESCAPE_MAX_COUNT;
     const int d = static_cast<int>(255 - 255 * r);
     if (body.isBillboard()) {
@@ -342,7 +355,8 @@ void BattleActor::updateEscape(float frames) {
     if (r >= 1) body.setHide(MapCharacter::BY_BATTLE);
 }
 
-void BattleActor::drawCarried(ModifiedModelInstance* model, const Matrix4& placement, BrisalGfx::Render& render) {
+void BattleActor::drawCarried(ModifiedModelInstance* model, const Matrix4& placement,
+                              BrisalGfx::Render& render) {
     Platform::SceneObject* o = objectOf(model);
     if (!o) return;
     o->setActive(true);
@@ -358,7 +372,8 @@ void BattleActor::Draw(BrisalGfx::Render& render, bool isShadowScene) {
         if (Platform::SceneObject* o = objectOf(model)) o->setActive(false);
     if (!mapChr) return;
     MapCharacter& body = *mapChr;
-    if (body.hide != MapCharacter::NONE || (isShadowScene && body.isBillboard()) || !body.draw(render)) return;
+    if (body.hide != MapCharacter::NONE || (isShadowScene && body.isBillboard()) || !body.draw(render))
+        return;
     ModifiedModelInstance* m = body.getModelInstance();
     Platform::SceneObject* bodyObject = objectOf(m);
     if (!bodyObject) return;

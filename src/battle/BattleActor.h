@@ -130,16 +130,17 @@ public:
     static std::unique_ptr<BattleActor> GenerateFriend(Common::Catalog& catalog, Common::GameData::Hero* hero,
                                                        int count, int max);
     // The same for a hero record: the hero is first built from it (and not kept).
-    static std::unique_ptr<BattleActor> GenerateFriend(Common::Catalog& catalog, Common::Rom::Hero* heroRecord,
-                                                       int count, int max);
+    static std::unique_ptr<BattleActor> GenerateFriend(Common::Catalog& catalog,
+                                                       Common::Rom::Hero* heroRecord, int count, int max);
     // The actor of monster `count` of `max`, drawn with `image` (not owned; null: no graphic).
-    static std::unique_ptr<BattleActor> GenerateEnemy(Common::Catalog& catalog,
-                                                      Common::Resource::ResourceItem* image, int count, int max);
+    static std::unique_ptr<BattleActor>
+    GenerateEnemy(Common::Catalog& catalog, Common::Resource::ResourceItem* image, int count, int max);
     // Loads or refreshes the weapon (equipment slot 0) and shield (slot 1) models; a null hero
     // means the hero of the actor's source (a party member). An unchanged item keeps its model;
     // a changed one releases the old model. The item is remembered even when its model does not
     // load, so the load is not tried again until the equipment changes.
-    static void createWeaponModel(BattleActor& actor, const Common::Catalog& catalog, Common::GameData::Hero* hero);
+    static void createWeaponModel(BattleActor& actor, const Common::Catalog& catalog,
+                                  Common::GameData::Hero* hero);
     // True when all sixteen elements are equal.
     static bool equalMatrix(const BrisalMath::Matrix4& a, const BrisalMath::Matrix4& b);
 

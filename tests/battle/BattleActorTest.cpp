@@ -56,7 +56,9 @@ std::string demoFile(const std::string& name) {
 class RecordingRender : public BrisalGfx::Render {
 public:
     void draw(BrisalGfx::DrawInfo& di) override { drawn.push_back(&di); }
-    bool drew(BrisalGfx::DrawInfo* di) const { return std::find(drawn.begin(), drawn.end(), di) != drawn.end(); }
+    bool drew(BrisalGfx::DrawInfo* di) const {
+        return std::find(drawn.begin(), drawn.end(), di) != drawn.end();
+    }
     std::vector<BrisalGfx::DrawInfo*> drawn;
 };
 
@@ -71,8 +73,11 @@ protected:
         w.folder.add(kWeaponModel, demoFile("res/mapobject/tree/tree.fbx"));
         w.index += "D\tres/character\nD\tres/character/3d\nD\tres/character/3d/hero\n"
                    "D\tres/character/3d/sword\n"
-                   "F\t" + kHeroModel + "\tres/character/3d/hero/\n"
-                   "F\t" + kWeaponModel + "\tres/character/3d/sword/\n";
+                   "F\t" +
+                   kHeroModel +
+                   "\tres/character/3d/hero/\n"
+                   "F\t" +
+                   kWeaponModel + "\tres/character/3d/sword/\n";
         w.mount();
         ASSERT_TRUE(loadBridgeRoots());
         w.load(*stage);
@@ -265,14 +270,19 @@ TEST_F(ActorWorld, GuardAndKnockOutKeepTheirStateAgainstSomeRequests) {
         const char* motion;
     };
     const Case cases[] = {
-        {S::GUARD, S::DAMAGE, S::GUARD, "guard"}, {S::GUARD, S::WAIT, S::GUARD, "guard"},
-        {S::GUARD, S::CHARGE, S::CHARGE, "charge"}, {S::KO, S::WIN, S::KO, "KO"},
-        {S::KO, S::ESCAPE, S::KO, "KO"},         {S::KO, S::DAMAGE, S::KO, "KO"},
-        {S::KO, S::COMMAND_SELECT, S::KO, "KO"}, {S::KO, S::WAIT, S::WAIT, "wait2"},
+        {S::GUARD, S::DAMAGE, S::GUARD, "guard"},
+        {S::GUARD, S::WAIT, S::GUARD, "guard"},
+        {S::GUARD, S::CHARGE, S::CHARGE, "charge"},
+        {S::KO, S::WIN, S::KO, "KO"},
+        {S::KO, S::ESCAPE, S::KO, "KO"},
+        {S::KO, S::DAMAGE, S::KO, "KO"},
+        {S::KO, S::COMMAND_SELECT, S::KO, "KO"},
+        {S::KO, S::WAIT, S::WAIT, "wait2"},
         {S::WAIT, S::DAMAGE, S::DAMAGE, "damage"},
     };
     for (const Case& c : cases) {
-        auto a = BattleActor::GenerateEnemy(w.catalog, sheet(1, {"guard", "KO", "charge", "damage", "wait2"}), 0, 1);
+        auto a = BattleActor::GenerateEnemy(w.catalog, sheet(1, {"guard", "KO", "charge", "damage", "wait2"}),
+                                            0, 1);
         a->setActorState({c.before, {}, 0});
         a->setActorState({c.request, "x", 7});
         EXPECT_EQ(a->getActorState(), c.after) << static_cast<int>(c.request);
@@ -378,7 +388,8 @@ TEST_F(ActorWorld, TheWeaponIsDrawnAtTheRightHookOfTheRiggedHero) {
     // The demo's hero has no hook: this one gets one under its right arm.
     auto templateHolder = Engine::Graphics::LoadModel(kHeroModel);
     ASSERT_TRUE(templateHolder && templateHolder->inst);
-    Platform::SceneObject* arm = templateHolder->modifiedModel->model->object()->findInHierarchy("arm_r", true);
+    Platform::SceneObject* arm =
+        templateHolder->modifiedModel->model->object()->findInHierarchy("arm_r", true);
     ASSERT_NE(arm, nullptr);
     arm->createChild(BattleActor::DEFAULT_ARM_R)->setLocalPosition({0, -0.3f, 0});
 
@@ -471,6 +482,12 @@ TEST_F(ActorWorld, AnActorIsReusedWhileItsGraphicIsUnchanged) {
     auto second = BattleActor::GenerateFriend(w.catalog, h, 0, 1);
     EXPECT_EQ(BattleActor::party, nullptr);
     EXPECT_TRUE(second->sourceEqual(changed->guId));
+    // The same look again: the model read for the first actor serves the new one.
+    auto third = BattleActor::GenerateFriend(w.catalog, h, 0, 1);
+    EXPECT_TRUE(third->sourceEqual(look->guId));
+    ASSERT_NE(third->mapChr->getModelInstance(), nullptr);
+    EXPECT_EQ(third->mapChr->getModelInstance()->modifiedModel,
+              first->mapChr->getModelInstance()->modifiedModel);
 
     // A graphic that names nothing: no graphic, the empty GUID, and the log says so.
     Platform::LogCapture log;
