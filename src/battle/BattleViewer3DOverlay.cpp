@@ -57,6 +57,22 @@ std::optional<Vector2> screenPoint(const BattleActor* actor, const BrisalMath::M
     return actor->getScreenPos(p, v, type);
 }
 
+// The tint of a fighter that an effect is played on (the monster side's effect first), and its
+// effect point moved to the actor's feet or body when the effect has a record; none when no
+// effect is played on it.
+std::optional<ColorValue> effectTint(BattleViewer3D& viewer, BattleCharacterBase& fighter,
+                                     const BattleActor* actor) {
+    EffectDrawer* effect = listed(viewer.effectDrawTargetMonsterList, &fighter)  ? &viewer.monsterEffectDrawer
+                           : listed(viewer.effectDrawTargetPlayerList, &fighter) ? &viewer.playerEffectDrawer
+                                                                                 : nullptr;
+    if (!effect) return std::nullopt;
+    if (effect->rom) {
+        const PosType at = effect->rom->origPos == OrigPos::ORIG_FOOT ? PosType::Ground : PosType::Body;
+        if (const auto point = screenPoint(actor, viewer.p, viewer.v, at)) fighter.EffectPosition = *point;
+    }
+    return effect->getNowTargetColor();
+}
+
 // The icons (empties dropped) side by side, centred over the body point, their centre line 48
 // above it but never above 0.2 x the screen's height.
 void drawIconRow(std::initializer_list<EffectDrawer*> icons, Vector2 body) {
@@ -90,16 +106,8 @@ void BattleViewer3D::drawEnemyInfo(const Monsters& enemyMonsterData) {
             colour = fromFractions(a, a, a, a);
         }
         if (!opening) {
-            EffectDrawer* effect = listed(effectDrawTargetMonsterList, monster)  ? &monsterEffectDrawer
-                                   : listed(effectDrawTargetPlayerList, monster) ? &playerEffectDrawer
-                                                                                 : nullptr;
-            if (effect) {
-                colour = effect->getNowTargetColor();
-                if (effect->rom) {
-                    const PosType at =
-                        effect->rom->origPos == OrigPos::ORIG_FOOT ? PosType::Ground : PosType::Body;
-                    if (const auto point = screenPoint(actor, p, v, at)) monster->EffectPosition = *point;
-                }
+            if (const auto tint = effectTint(*this, *monster, actor)) {
+                colour = *tint;
             } else if (displayWindow == WindowType::CommandTargetMonsterListWindow) {
                 if (monster->IsSelect) {
                     colour = blinker.getColor();
@@ -151,15 +159,8 @@ void BattleViewer3D::drawPlayerInfo(const Players& playerData) {
             colour = KnockedOutBillboard;
         if (displayWindow == WindowType::CommandTargetPlayerListWindow && player->IsSelect) {
             colour = blinker.getColor();
-        } else if (EffectDrawer* effect = listed(effectDrawTargetMonsterList, player)  ? &monsterEffectDrawer
-                                          : listed(effectDrawTargetPlayerList, player) ? &playerEffectDrawer
-                                                                                       : nullptr) {
-            colour = effect->getNowTargetColor();
-            if (effect->rom) {
-                const PosType at =
-                    effect->rom->origPos == OrigPos::ORIG_FOOT ? PosType::Ground : PosType::Body;
-                if (const auto point = screenPoint(actor, p, v, at)) player->EffectPosition = *point;
-            }
+        } else if (const auto tint = effectTint(*this, *player, actor)) {
+            colour = *tint;
         }
         drawPlayerPanel(player, static_cast<int>(n));
         if (actor) actor->setColor(colour);
@@ -193,7 +194,7 @@ void BattleViewer3D::drawPlayerPanel(BattlePlayerData* player, int n) {
                    BattleStatusWindowDrawer::barFraction(shown.MagicPoint, shown.MaxMagicPoint),
                    Orientation::HorizonalRightToLeft, BattleStatusWindowDrawer::MagicPointBarColor);
     }
-    textDrawer.DrawString(shown.Name, Vector2(static_cast<float>(STATUS_X), fy), White, RowTextScale, 0);
+    textDrawer.DrawString(player->Name, Vector2(static_cast<float>(STATUS_X), fy), White, RowTextScale, 0);
     textDrawer.DrawString(std::to_string(shown.HitPoint), Vector2(480, fy - 2), White, RowTextScale, 0);
     textDrawer.DrawString(std::to_string(shown.MagicPoint), Vector2(592, fy - 2), White, RowTextScale, 0);
     if (player->IsSelect) textDrawer.DrawString("\u25B6", Vector2(236, fy), White, RowTextScale, 0);

@@ -210,7 +210,6 @@ struct OverlayWorld {
     BattlePlayerData& addHero(const std::string& name, Vector2 body, bool knockOutPicture = false) {
         heroes.push_back(hero({.name = name}));
         BattlePlayerData& h = *heroes.back();
-        h.battleStatusData.Name = name;
         stand(&h, viewer.friends[heroes.size() - 1], body, knockOutPicture);
         return h;
     }
@@ -221,18 +220,8 @@ struct OverlayWorld {
     }
     BattleActor& actorOf(const BattleCharacterBase& c) { return *viewer.searchFromActors(&c); }
 
-    BattleViewerHooks::Players players() const {
-        BattleViewerHooks::Players out;
-        for (const auto& h : heroes)
-            out.push_back(h.get());
-        return out;
-    }
-    BattleViewerHooks::Monsters enemies() const {
-        BattleViewerHooks::Monsters out;
-        for (const auto& m : monsters)
-            out.push_back(m.get());
-        return out;
-    }
+    BattleViewerHooks::Players players() const { return pointersOf(heroes); }
+    BattleViewerHooks::Monsters enemies() const { return pointersOf(monsters); }
 
     // One frame: the base screen's update, the queue emptied, then the overlay in the stage's
     // order (enemy info, player info, damage texts, effects; the command window when open).
