@@ -17,6 +17,7 @@
 #include "demo/DemoShopContent.h"
 #include "demo/DemoTextEntryContent.h"
 #include "demo/DemoResultContent.h"
+#include "demo/Demo3DContent.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -88,5 +89,7 @@ int main(int argc, char** argv) {
     if (!Demo::buildResultContent(pack, db)) return 1;
     if (!Demo::addEncounterContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
+    // The 3D variant beside it changes the records, so it comes after the demo is written.
+    if (!Demo::buildDemo3D(pack, db)) return 1;
     return 0;
 }

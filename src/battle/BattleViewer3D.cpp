@@ -39,11 +39,6 @@ std::unique_ptr<MapCharacter> hiddenMarker(Common::Catalog* catalog, const char*
     return chr;
 }
 
-bool isKnockedOut(const BattleCharacterBase& c) {
-    return c.hasStatus(StatusAilments::DOWN) || c.hasStatus(StatusAilments::PARALYSIS) ||
-           c.hasStatus(StatusAilments::SLEEP);
-}
-
 bool isSelecting(ActorStateType t) {
     return t == ActorStateType::START_COMMAND_SELECT || t == ActorStateType::COMMAND_SELECT;
 }
@@ -63,6 +58,11 @@ void release(std::unique_ptr<BattleActor>& actor) {
 }
 
 } // namespace
+
+bool BattleViewer3D::isKnockedOut(const BattleCharacterBase& c) {
+    return c.hasStatus(StatusAilments::DOWN) || c.hasStatus(StatusAilments::PARALYSIS) ||
+           c.hasStatus(StatusAilments::SLEEP);
+}
 
 // ---- Life ----
 

@@ -234,6 +234,10 @@ private:
     void clearExtras();
     // The field scene of the game, or null.
     MapScene* fieldScene() const;
+    // Down, paralysed or asleep: the actor lies down.
+    static bool isKnockedOut(const BattleCharacterBase& character);
+    // The ground height at the centre cell plus 1: the camera's centre height.
+    float centreHeight() const;
     // The battle's party: the manager's, else the game's; null without either.
     Common::GameData::Party* partyInUse() const;
 

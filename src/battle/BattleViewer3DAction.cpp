@@ -22,11 +22,6 @@ using TweenType = BattleViewer3D::BattleCamera::TweenType;
 
 namespace {
 
-bool isKnockedOut(const BattleCharacterBase& c) {
-    return c.hasStatus(StatusAilments::DOWN) || c.hasStatus(StatusAilments::PARALYSIS) ||
-           c.hasStatus(StatusAilments::SLEEP);
-}
-
 // The attack motion of the hero's weapon (equipment slot 0); empty for a monster, for an empty
 // slot and for an item there that is no weapon (the actor then plays its own "attack").
 std::string weaponMotion(const BattleCharacterBase& character) {

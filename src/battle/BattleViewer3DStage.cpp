@@ -129,9 +129,7 @@ Platform::Routine BattleViewer3D::setMapRom(Map* map) {
     drawer->mapRom = map;
     drawer->setShadowCenter({CenterOfField.x, 1, CenterOfField.y});
     camera = std::make_unique<BattleCameraController>(INITIAL_CAMERA);
-    camera->setMapCenterHeight(drawer->getAdjustedHeight(static_cast<float>(truncToCell(CenterOfField.x)),
-                                                         static_cast<float>(truncToCell(CenterOfField.y))) +
-                               1);
+    camera->setMapCenterHeight(centreHeight());
     clearExtras();
     if (map->isReadOnly() || !catalog) co_return;
     for (const Map::EventRef& placed : map->getEvents()) {
@@ -145,6 +143,12 @@ Platform::Routine BattleViewer3D::setMapRom(Map* map) {
         chr->playMotion(event->Motion(), 0, false);
         extras.push_back(std::move(chr));
     }
+}
+
+float BattleViewer3D::centreHeight() const {
+    return drawer->getAdjustedHeight(static_cast<float>(truncToCell(CenterOfField.x)),
+                                     static_cast<float>(truncToCell(CenterOfField.y))) +
+           1;
 }
 
 void BattleViewer3D::clearExtras() {
@@ -175,10 +179,7 @@ void BattleViewer3D::SetBackGroundCenter(int centerX, int centerY) {
     else
         CenterOfField = {static_cast<float>(drawer->mapRom->Width() / 2),
                          static_cast<float>(drawer->mapRom->Height() / 2)};
-    if (camera)
-        camera->setMapCenterHeight(drawer->getAdjustedHeight(static_cast<float>(truncToCell(CenterOfField.x)),
-                                                             static_cast<float>(truncToCell(CenterOfField.y))) +
-                                   1);
+    if (camera) camera->setMapCenterHeight(centreHeight());
     initCameraParams();
 }
 

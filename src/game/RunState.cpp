@@ -22,8 +22,6 @@ namespace Morva::Game {
 // static: Morva::Engine::GameMain::sProcessArguments
 // The battle layer has no reset of its own; its one static is a constant:
 // constant: Morva::Engine::BattleSequenceManager::selectEnemyCommand()::noPatterns
-// The battle camera's tag of the moves a battle waits for, never changed:
-// constant: Morva::Engine::BattleCameraController::TAG_FORCE_WAIT
 // clang-format on
 void resetRunState() {
     // The game main object and its scenes go first: they hold images, sounds and records of the
