@@ -34,11 +34,14 @@
 #include "game/HostEntry.h"
 #include "host/FrameStep.h"
 #include "host/Input.h"
+#include "host/adapter/Render.h"
 #include "platform/AssetStore.h"
+#include "platform/Camera.h"
 #include "platform/Image.h"
 #include "platform/InputDevices.h"
 #include "platform/Log.h"
 #include "platform/Routine.h"
+#include "platform/SceneManager.h"
 #include "support/FuzzGame.h"
 
 #include "FuzzRecords.h"
@@ -170,6 +173,12 @@ struct World : Test::SceneWorld {
             Test::applyKey(name, false);
         Engine::Input::reset();
         Platform::InputDevices::reset();
+        // The field and its stage go now, and with them the scene objects they made.
+        game.mapScene.reset();
+        scene.reset();
+        endFrame();
+        // The maps' built geometry is kept by map GUID across maps; these maps end here.
+        Rom::Map::clearAllCaches();
     }
 
     // A graphic among the four, a GUID that names nothing, or none.
@@ -320,7 +329,13 @@ struct World : Test::SceneWorld {
         scene->Update();
         Platform::Scheduler::main().tickFrame(1.0f / 60);
         scene->Draw();
+        endFrame();
+    }
+    // What the host does after drawing: the end-of-frame waits, then the release of destroyed
+    // scene objects (a map's terrain meshes among them).
+    static void endFrame() {
         Platform::Scheduler::main().tickEndOfFrame();
+        Platform::SceneManager::main().endFrame();
     }
 
     Rom::Map* field = nullptr;
@@ -339,6 +354,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gameFolder = MorvaFuzz::tempGameFolder("battle3d");
     writeGameFiles();
     if (!Test::loadBridgeRoots()) std::abort();
+    // A main camera and the default render target, so that the stage is drawn through the
+    // battle camera's matrices.
+    Platform::SceneManager::main().createObject("Main Camera")->addComponent<Platform::Camera>();
+    BrisalGfx::Render::InitializeRender(*Platform::SceneManager::main().createObject("Entry"));
+    BrisalGfx::Render::InitializeCamera();
     return 0;
 }
 
