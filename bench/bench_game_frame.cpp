@@ -11,6 +11,7 @@
 // "ours" our code alone, "driver" the difference (the GL driver's work on the calling thread and
 // on its own threads). The benchmark's own CPU column counts the calling thread only.
 #include "BenchSupport.h"
+#include "DemoFrame.h"
 #include "data/Catalog.h"
 #include "data/ResourceItem.h"
 #include "field/MapCharacter.h"
@@ -45,91 +46,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Morva;
 using Engine::GameMain;
-
-class FixedDisplay : public Engine::HostDisplay {
-public:
-    explicit FixedDisplay(const Platform::GraphicsDevice& device) : device_(device) {}
-    int screenWidth() const override { return device_.width(); }
-    int screenHeight() const override { return device_.height(); }
-    void setTargetFrameRate(int) override {}
-    void setResolution(int, int, bool, int) override {}
-
-private:
-    const Platform::GraphicsDevice& device_;
-};
-
-// The demo booted to one scene on a headless device, with a store file of its own.
-class DemoFrame {
-public:
-    DemoFrame(std::vector<std::string> arguments, GameMain::Scenes scene) {
-        Platform::Log::setEnabled(false);
-        Platform::GraphicsOptions options;
-        options.headless = true;
-        device_ = Platform::GraphicsDevice::create(options);
-        if (!device_) return;
-        display_ = std::make_unique<FixedDisplay>(*device_);
-        audio_ = Platform::AudioDevice::openForRun(true);
-        store_ = fs::temp_directory_path() / ("morva-bench-frame-" + std::to_string(::getpid()) + ".db");
-        fs::remove(store_);
-        keyValues_.open(store_.string());
-        com::varnok::playforge::PlayforgeHost::setKeyValueStore(&keyValues_);
-        Engine::HostResolution::setDisplay(display_.get());
-        GameMain::setProcessArguments(std::move(arguments));
-        renderer_ = std::make_unique<Platform::OverlayRenderer>();
-        Host::loadEntryScene({std::string(MORVA_BINARY_DIR) + "/demo", std::nullopt});
-        // Past the scene change and the frames that load what the scene shows.
-        for (int i = 0; i < 1200 && !ready_; ++i) {
-            frame(true);
-            if (Engine::HostEntry::game() && Engine::HostEntry::game()->getScenes() == scene)
-                ready_ = i > 240;
-        }
-    }
-    ~DemoFrame() {
-        renderer_.reset();
-        Game::resetRunState();
-        audio_.reset();
-        keyValues_.close();
-        for (const char* end : {"", "-wal", "-shm"})
-            fs::remove(store_.string() + end);
-        device_.reset();
-        Platform::Log::setEnabled(true);
-    }
-
-    bool ready() const { return ready_; }
-    const Platform::OverlayRenderer& overlay() const { return *renderer_; }
-
-    // One frame as the frame loop paints it; without gl, our code alone.
-    void frame(bool gl) {
-        Host::updateFrame(1.0f / 60.0f);
-        Platform::Renderer3D::main().setGpuWork(gl);
-        if (gl) device_->beginFrame();
-        Host::drawFrame(device_->frame());
-        Platform::Renderer3D::main().setGpuWork(true);
-        Host::overlayFrame(queue_, device_->width(), device_->height());
-        if (gl) {
-            renderer_->draw(queue_, device_->frame());
-            device_->frame().bind();
-        } else {
-            renderer_->build(queue_, device_->width(), device_->height());
-            queue_.clear();
-        }
-        Host::endFrame();
-        if (gl) {
-            device_->present();
-            glFinish();
-        }
-    }
-
-private:
-    std::unique_ptr<Platform::GraphicsDevice> device_;
-    std::unique_ptr<FixedDisplay> display_;
-    std::unique_ptr<Platform::AudioDevice> audio_;
-    fs::path store_;
-    Platform::KeyValueStore keyValues_;
-    std::unique_ptr<Platform::OverlayRenderer> renderer_;
-    Platform::OverlayQueue queue_;
-    bool ready_ = false;
-};
 
 int sCharacters = 200;
 
@@ -180,7 +96,7 @@ void walkHero() {
 
 void paint(benchmark::State& state, std::vector<std::string> arguments, GameMain::Scenes scene,
            int characters = 0) {
-    DemoFrame demo(std::move(arguments), scene);
+    Bench::DemoFrame demo(std::move(arguments), scene, std::string(MORVA_BINARY_DIR) + "/demo");
     if (!demo.ready()) {
         state.SkipWithError("no headless graphics device, or the demo did not reach the scene");
         return;
@@ -188,25 +104,10 @@ void paint(benchmark::State& state, std::vector<std::string> arguments, GameMain
     addCharacters(characters);
     const bool field = scene == GameMain::Scenes::MAP;
     if (field) showFollowers();
-    double ours = 0, whole = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
+    demo.paint(state, [&] {
         if (characters > 0) walkCharacters();
         if (field) walkHero();
-        double start = Bench::processSeconds();
-        demo.frame(false);
-        ours += Bench::processSeconds() - start;
-        state.ResumeTiming();
-        start = Bench::processSeconds();
-        demo.frame(true);
-        whole += Bench::processSeconds() - start;
-    }
-    const double frames = double(state.iterations());
-    state.counters["3D draws"] = Platform::Renderer3D::main().lastStats().drawCalls;
-    state.counters["2D quads"] = demo.overlay().builtQuads();
-    state.counters["whole ms"] = 1e3 * whole / frames;
-    state.counters["ours ms"] = 1e3 * ours / frames;
-    state.counters["driver ms"] = 1e3 * (whole - ours) / frames;
+    });
 }
 
 void BM_StartMapFrame(benchmark::State& state) {

@@ -19,6 +19,7 @@
 #include "demo/DemoTextEntryContent.h"
 #include "demo/DemoResultContent.h"
 #include "demo/DemoBattleTestContent.h"
+#include "demo/Demo3DContent.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -92,5 +93,7 @@ int main(int argc, char** argv) {
     if (!Demo::addBattleTestContent(pack, db)) return 1;
     if (!Demo::addGameFlowContent(pack, db)) return 1;
     if (!Demo::writeDatabase(pack, db) || !pack.writeIndex()) return 1;
+    // The 3D variant beside it changes the records, so it comes after the demo is written.
+    if (!Demo::buildDemo3D(pack, db)) return 1;
     return 0;
 }

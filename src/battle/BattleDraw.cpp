@@ -1,6 +1,8 @@
 // The battle's drawing: by state, the background, the screen, the result screen and the fade.
 #include "battle/BattleSequenceManager.h"
 
+#include "battle/BattleViewer3D.h"
+
 #include "host/Graphics.h"
 
 namespace Morva::Engine {
@@ -22,11 +24,14 @@ void BattleSequenceManager::Draw() {
         break;
     case State::Result:
         DrawBackground();
+        // The stage stays in view under the result screen and the closing fade.
+        if (battleViewer3D) battleViewer3D->DrawField(playerData, enemyMonsterData);
         resultViewer->Draw();
         break;
     case State::SetFinishEffect:
     case State::FinishFadeOut:
         DrawBackground();
+        if (battleViewer3D) battleViewer3D->DrawField(playerData, enemyMonsterData);
         drawFadeRectangle();
         break;
     default:

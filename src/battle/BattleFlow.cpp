@@ -4,6 +4,7 @@
 #include "battle/BattleSequenceManager.h"
 
 #include "battle/BattleViewer.h"
+#include "battle/BattleViewer3D.h"
 #include "battle/HeadlessBattleViewer.h"
 #include "battle/ResultViewer.h"
 #include "data/Catalog.h"
@@ -99,6 +100,15 @@ BattleSequenceManager::BattleSequenceManager(Common::Catalog* catalog, Common::G
     // carries the chosen target.
     if (owner && owner->IsBattle2D()) {
         ownScreen = std::make_unique<BattleViewer>(owner);
+        viewer = ownScreen.get();
+        commandTargetSelector = &ownScreen->commandTargetSelector;
+    }
+    // A game of the modern battle type shows them on the 3D stage, which choreographs them.
+    if (owner && !owner->IsBattle2D()) {
+        auto stage = std::make_unique<BattleViewer3D>(owner);
+        stage->setOwner(this);
+        battleViewer3D = stage.get();
+        ownScreen = std::move(stage);
         viewer = ownScreen.get();
         commandTargetSelector = &ownScreen->commandTargetSelector;
     }
@@ -226,6 +236,7 @@ void BattleSequenceManager::BattleStart(Common::GameData::Party* battleParty,
     commandSelectedMemberCount = 0;
     playerEscapeFailedCount = 0;
 
+    if (battleViewer3D && settings) battleViewer3D->SetBackGroundCenter(settings->battleBgCenterX, settings->battleBgCenterY);
     viewer->BattleStart(playerData, enemyMonsterData);
     viewer->LoadResourceData(catalog, gameSettings);
     resultViewer->LoadResourceData(catalog);
@@ -490,9 +501,23 @@ namespace Morva::Engine {
 
 // ---- What the field's hand-off asks ----
 
-Platform::Routine BattleSequenceManager::prepare(Common::Guid /*battleBg*/) {
-    // There is no 3D stage to load yet.
-    co_return;
+Platform::Routine BattleSequenceManager::prepare(Common::Guid battleBg) {
+    // The 2D screen has nothing to load.
+    if (battleViewer3D) co_await battleViewer3D->prepare(battleBg);
+}
+
+Platform::Routine BattleSequenceManager::prepare() {
+    if (battleViewer3D) co_await battleViewer3D->prepare();
+}
+
+bool BattleSequenceManager::isWrongFromCurrentBg(const Common::Guid& battleBg) const {
+    return battleViewer3D && battleViewer3D->isWrongFromCurrentBg(battleBg);
+}
+
+void BattleSequenceManager::finalize() {
+    if (!battleViewer3D) return;
+    battleViewer3D->reset();
+    battleViewer3D->finalize();
 }
 
 } // namespace Morva::Engine

@@ -49,6 +49,7 @@ class Skill;
 namespace Morva::Engine {
 
 class BattleViewer;
+class BattleViewer3D;
 class GameMain;
 class HeadlessBattleViewer;
 
@@ -228,13 +229,14 @@ public:
     // ---- What the field's hand-off asks ----
 
     // Releases the 3D battle stage; nothing for the 2D screen.
-    void finalize() {}
-    // Whether the loaded 3D stage differs from battleBg; never on the 2D screen (there is no 3D
-    // stage yet, so always false).
-    bool isWrongFromCurrentBg(const Common::Guid& /*battleBg*/) const { return false; }
+    void finalize();
+    // Whether the loaded 3D stage differs from battleBg; never on the 2D screen.
+    bool isWrongFromCurrentBg(const Common::Guid& battleBg) const;
     // The preparation of the 3D stage for battleBg, one step per frame; a routine that ends at
-    // once while there is no 3D stage.
+    // once on the 2D screen.
     Platform::Routine prepare(Common::Guid battleBg);
+    // The same for the battle background of the field's current map and battle setting.
+    Platform::Routine prepare();
     // The test play's effect registration: nothing.
     void RegisterTestEffect(const std::string& /*name*/, const Common::Rom::Effect* /*effect*/,
                             const Common::Catalog* /*catalog*/) {}
@@ -349,6 +351,8 @@ public:
     std::unique_ptr<HeadlessBattleViewer> ownViewer;
     // The 2D battle screen, made in place of that viewer for a game of the classic battle type.
     std::unique_ptr<BattleViewer> ownScreen;
+    // The modern battle type's 3D stage: ownScreen when the game is of that type, else null.
+    BattleViewer3D* battleViewer3D = nullptr;
     std::unique_ptr<BattleResultHooks> ownResultViewer;
     std::vector<std::unique_ptr<BattleCharacterBase>> combatants; // owns every fighter
     std::vector<BattlePlayerData*> playerData;

@@ -258,6 +258,19 @@ protected:
     // The current animation of a list (none when the index is past its end).
     static EffectDrawer* currentOf(const EffectDrawers& list, int index);
 
+    // Pieces the 3D stage's overlay draws with as well.
+    // A colour from four fractions: each channel the fraction x 255, held to 0 .. 255, truncated.
+    static ColorValue fromFractions(float r, float g, float b, float a);
+    // The characters of a UTF-8 text, each as its own text; a broken sequence counts byte by byte.
+    static std::vector<std::string> characters(const std::string& text);
+    // The colour of a damage text by its kind.
+    static ColorValue damageTextColor(BattleDamageTextInfo::TextType type);
+    // How high a damage text's character stands, 0 .. 1, at t = 0 .. 4: a jump, then a smaller one.
+    static float bounceHeight(float t);
+    // One side's effect: at the screen's centre with its flash, or its flash once and then the
+    // animation on every target's effect point.
+    void drawSideEffect(EffectDrawer& effect, const std::vector<BattleCharacterBase*>& targets);
+
 private:
     // The skin of that name from the catalog with its own load of its image; no skin when
     // absent (or of another kind).
@@ -268,7 +281,6 @@ private:
     void drawMonsters(const Monsters& enemyMonsterData);
     void drawPickedMonsterIcons(BattleEnemyData* picked);
     void drawHeroes(const Players& playerData);
-    void drawSideEffect(EffectDrawer& effect, const std::vector<BattleCharacterBase*>& targets);
     void drawDamageTexts();
     // The window of displayWindow; with tiny, only the windows the 3D stage draws.
     void drawWindow(bool tiny);

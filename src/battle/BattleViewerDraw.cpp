@@ -18,8 +18,9 @@ bool listed(const std::vector<BattleCharacterBase*>& list, const BattleCharacter
     return std::find(list.begin(), list.end(), c) != list.end();
 }
 
-// A colour from four fractions: each channel the fraction x 255, held to 0 .. 255, truncated.
-BrisalGfx::ColorValue fromFractions(float r, float g, float b, float a) {
+} // namespace
+
+BrisalGfx::ColorValue BattleViewer::fromFractions(float r, float g, float b, float a) {
     auto channel = [](float f) {
         const float v = f * 255.0f;
         return static_cast<std::uint8_t>(!(v > 0) ? 0 : v >= 255 ? 255 : v);
@@ -27,8 +28,7 @@ BrisalGfx::ColorValue fromFractions(float r, float g, float b, float a) {
     return {channel(r), channel(g), channel(b), channel(a)};
 }
 
-// The characters of a UTF-8 text, each as its own text; a broken sequence counts byte by byte.
-std::vector<std::string> characters(const std::string& text) {
+std::vector<std::string> BattleViewer::characters(const std::string& text) {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -46,6 +46,8 @@ std::vector<std::string> characters(const std::string& text) {
     return out;
 }
 
+namespace {
+
 // The character of one code point's text (a code point beyond 16 bits keeps its low bits).
 char16_t codeUnit(const std::string& ch) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(ch[k]) & 0x3Fu; };
@@ -57,7 +59,9 @@ char16_t codeUnit(const std::string& ch) {
     return static_cast<char16_t>(value);
 }
 
-BrisalGfx::ColorValue damageTextColor(BattleDamageTextInfo::TextType type) {
+} // namespace
+
+BrisalGfx::ColorValue BattleViewer::damageTextColor(BattleDamageTextInfo::TextType type) {
     using T = BattleDamageTextInfo::TextType;
     switch (type) {
     case T::MagicPointDamage:
@@ -73,16 +77,13 @@ BrisalGfx::ColorValue damageTextColor(BattleDamageTextInfo::TextType type) {
     }
 }
 
-// How high a character stands, 0 .. 1, at t = 0 .. 4: a jump, then a smaller second one.
-float bounceHeight(float t) {
+float BattleViewer::bounceHeight(float t) {
     auto sq = [](float v) { return v * v; };
     if (t <= 1.2f) return 1 - sq(1 - t / 1.2f);
     if (t <= 2.4f) return 1 - sq((t - 1.2f) / 1.2f);
     if (t <= 3.2f) return 0.33f * (1 - sq(1 - (t - 2.4f) / 0.8f));
     return 0.33f * (1 - sq((t - 3.2f) / 0.8f));
 }
-
-} // namespace
 
 // ---- Damage texts ----
 

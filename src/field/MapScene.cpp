@@ -114,6 +114,9 @@ void MapScene::Reset() {
         chr->Reset();
     mapCharList.clear();
     hero = nullptr;
+    // The battle stage goes with the field it was prepared for.
+    Platform::Scheduler::main().stop(battleStageRoutine);
+    if (battleSequenceManager) battleSequenceManager->finalize();
 }
 
 // ---- Camera ----

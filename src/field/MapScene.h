@@ -623,6 +623,12 @@ public:
     bool isSaveScreenUp() override;
     // The setting a script battle started with, kept while the battle may read it.
     std::unique_ptr<Common::Rom::Map::BattleSetting> scriptBattleSetting;
+    // The 3D battle stage's side (MapSceneBattleStage.cpp).
+    // The map change's preparation of the battle stage for the map entered: the battle
+    // manager's prepare, one step a frame; empty for a manager with no stage (the 2D screen).
+    std::function<bool()> prepareBattleStage() override;
+    // The preparation running in the map change; stopped with the scene.
+    Platform::RoutineHandle battleStageRoutine;
 
 private:
     // The characters drawn after the map, from its draw callback.

@@ -46,6 +46,14 @@ inline std::unique_ptr<BattleEnemyData> monster(const FighterValues& s) {
     return m;
 }
 
+// Plain pointers to the fighters, in order, as the viewer's lists take them.
+template <class T> std::vector<T*> pointersOf(const std::vector<std::unique_ptr<T>>& owned) {
+    std::vector<T*> out;
+    for (const auto& f : owned)
+        out.push_back(f.get());
+    return out;
+}
+
 // A manager with the given fighters and a scripted source of draws (random()).
 struct Battle {
     explicit Battle(std::vector<FighterValues> heroes, std::vector<FighterValues> monsters,

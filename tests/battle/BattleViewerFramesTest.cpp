@@ -8,6 +8,7 @@
 
 #include "battle/BattleSequenceManager.h"
 #include "battle/BattleViewer.h"
+#include "battle/BattleViewer3D.h"
 #include "data/Catalog.h"
 #include "data/GameSettings.h"
 #include "data/gamedata/GameDataManager.h"
@@ -86,9 +87,9 @@ TEST_F(DemoBattleScreen, OnlyAGameOfTheClassicBattleTypeGetsThe2DScreen) {
     EXPECT_EQ(dynamic_cast<BattleViewer*>(BattleSequenceManager(catalog.get()).viewer), nullptr)
         << "without a game: the headless viewer";
     catalog->getGameSettings()->battleType = Common::Rom::GameSettings::BattleType::MODERN;
-    EXPECT_EQ(dynamic_cast<BattleViewer*>(BattleSequenceManager(catalog.get(), nullptr, game.get()).viewer),
-              nullptr)
-        << "the 3D stage is not built: the headless viewer";
+    BattleSequenceManager modern(catalog.get(), nullptr, game.get());
+    EXPECT_NE(dynamic_cast<BattleViewer3D*>(modern.viewer), nullptr) << "the modern type: the 3D stage";
+    EXPECT_EQ(modern.viewer, modern.battleViewer3D);
 }
 
 TEST_F(DemoBattleScreen, TheCommandMenuAndADamageNumberMidJumpMatchTheirCommittedImages) {

@@ -29,7 +29,8 @@ using Engine::FixedDisplay;
 
 class GameHarness {
 public:
-    explicit GameHarness(std::vector<std::string> arguments = {}) {
+    // folder: the game to boot (the demo unless another is named).
+    explicit GameHarness(std::vector<std::string> arguments = {}, const std::string& folder = kDemo) {
         Platform::GraphicsOptions options;
         options.headless = true;
         device_ = Platform::GraphicsDevice::create(options);
@@ -44,7 +45,7 @@ public:
         Engine::GameMain::setProcessArguments(std::move(arguments));
         // As a headless run of the program: the map change's slices count work, not time.
         Engine::MapScene::countWorkInsteadOfTime(10000);
-        loadEntryScene({kDemo, std::string("English")});
+        loadEntryScene({folder, std::string("English")});
     }
     ~GameHarness() {
         // The game and everything it holds go while the device and the store still stand.

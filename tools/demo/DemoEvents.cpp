@@ -524,6 +524,10 @@ void writeMapRecords(DemoDatabase& db, const std::vector<MapPlan>& plans,
 
 } // namespace
 
+std::unique_ptr<Rom::Map> makeMapRecord(const MapPlan& plan) {
+    return makeMap(plan);
+}
+
 void buildMaps(DemoDatabase& db) {
     std::vector<RecordList> records(3);
     std::vector<MapPlan> plans;

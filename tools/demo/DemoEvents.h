@@ -63,4 +63,7 @@ struct MapPlan {
 // Adds the events and their scripts of the maps and writes the map files.
 void buildMaps(DemoDatabase& db);
 
+// The map record of a plan, as buildMaps makes it (the 3D variant's stage map is made this way).
+std::unique_ptr<Common::Rom::Map> makeMapRecord(const MapPlan& plan);
+
 } // namespace Morva::Demo

@@ -201,7 +201,10 @@ std::vector<std::uint8_t> meshModel(const char* modelName, std::vector<aiMateria
 
 } // namespace
 
-std::vector<std::uint8_t> heroModel() {
+namespace {
+
+// The hero: its skeleton and two skinned meshes, "body" and "face".
+std::unique_ptr<aiScene> heroScene() {
     aiNode* model = nullptr;
     auto scene = newScene("hero", model);
     std::vector<aiNode*> children;
@@ -227,7 +230,59 @@ std::vector<std::uint8_t> heroModel() {
                                    {{0, 1.72f, 0.16f}, {0.08f, 0.08f, 0.06f}, 2}};
     scene->mNumMeshes = 2;
     scene->mMeshes = new aiMesh* [2] { boxMesh("body", cloth, 0, true), boxMesh("face", skin, 1, true) };
+    return scene;
+}
+
+// One bone's keys in a clip: a position and a rotation at each time.
+struct BoneKeys {
+    int bone;
+    std::vector<float> times;
+    std::vector<aiVector3D> positions;
+    std::vector<aiQuaternion> rotations;
+};
+
+// A motion file of the hero's skeleton with one clip of `duration` seconds (keys in seconds).
+std::vector<std::uint8_t> motionFile(const std::string& name, float duration, const std::vector<BoneKeys>& channels) {
+    aiNode* model = nullptr;
+    auto scene = newScene(name.c_str(), model);
+    std::vector<aiNode*> children;
+    addSkeleton(model, children);
+    setChildren(model, children);
+
+    auto* anim = new aiAnimation;
+    anim->mName = name;
+    anim->mTicksPerSecond = 1;
+    anim->mDuration = duration;
+    anim->mNumChannels = static_cast<unsigned>(channels.size());
+    anim->mChannels = new aiNodeAnim*[channels.size()];
+    for (size_t c = 0; c < channels.size(); ++c) {
+        const BoneKeys& keys = channels[c];
+        auto* ch = new aiNodeAnim;
+        ch->mNodeName = kBones[keys.bone].name;
+        const unsigned n = static_cast<unsigned>(keys.times.size());
+        ch->mNumPositionKeys = ch->mNumRotationKeys = ch->mNumScalingKeys = n;
+        ch->mPositionKeys = new aiVectorKey[n];
+        ch->mRotationKeys = new aiQuatKey[n];
+        ch->mScalingKeys = new aiVectorKey[n];
+        for (unsigned k = 0; k < n; ++k) {
+            ch->mPositionKeys[k] = aiVectorKey(keys.times[k], keys.positions[k]);
+            ch->mRotationKeys[k] = aiQuatKey(keys.times[k], keys.rotations[k]);
+            ch->mScalingKeys[k] = aiVectorKey(keys.times[k], aiVector3D(1, 1, 1));
+        }
+        anim->mChannels[c] = ch;
+    }
+    scene->mNumAnimations = 1;
+    scene->mAnimations = new aiAnimation* [1] { anim };
+    // The exporter writes no file without a material.
+    scene->mNumMaterials = 1;
+    scene->mMaterials = new aiMaterial* [1] { material("none", {1, 1, 1, 1}) };
     return exportScene(std::move(scene));
+}
+
+} // namespace
+
+std::vector<std::uint8_t> heroModel() {
+    return exportScene(heroScene());
 }
 
 std::vector<std::uint8_t> heroMotion(const std::string& name) {
@@ -253,16 +308,6 @@ std::vector<std::uint8_t> heroMotion(const std::string& name) {
     } else {
         return {};
     }
-    aiNode* model = nullptr;
-    auto scene = newScene(name.c_str(), model);
-    std::vector<aiNode*> children;
-    addSkeleton(model, children);
-    setChildren(model, children);
-
-    auto* anim = new aiAnimation;
-    anim->mName = name;
-    anim->mTicksPerSecond = 1; // keys in seconds
-    anim->mDuration = duration;
     // Hips bob; legs and arms swing about x, each side against the other.
     struct Channel {
         int bone;
@@ -273,33 +318,18 @@ std::vector<std::uint8_t> heroMotion(const std::string& name) {
         {4, [](const Pose& p) { return -p.arms; }}, {5, [](const Pose& p) { return p.legs; }},
         {6, [](const Pose& p) { return -p.legs; }},
     };
-    anim->mNumChannels = static_cast<unsigned>(channels.size());
-    anim->mChannels = new aiNodeAnim*[channels.size()];
-    for (size_t c = 0; c < channels.size(); ++c) {
-        auto* ch = new aiNodeAnim;
-        const int b = channels[c].bone;
-        ch->mNodeName = kBones[b].name;
-        const unsigned n = static_cast<unsigned>(poses.size());
-        ch->mNumPositionKeys = ch->mNumRotationKeys = ch->mNumScalingKeys = n;
-        ch->mPositionKeys = new aiVectorKey[n];
-        ch->mRotationKeys = new aiQuatKey[n];
-        ch->mScalingKeys = new aiVectorKey[n];
-        for (unsigned k = 0; k < n; ++k) {
-            const Pose& p = poses[k];
-            aiVector3D pos = kBones[b].position;
-            if (b == 0) pos.y += p.bob;
-            ch->mPositionKeys[k] = aiVectorKey(p.time, pos);
-            ch->mRotationKeys[k] = aiQuatKey(p.time, turnX(channels[c].angle(p)));
-            ch->mScalingKeys[k] = aiVectorKey(p.time, aiVector3D(1, 1, 1));
+    std::vector<BoneKeys> keys;
+    for (const Channel& channel : channels) {
+        BoneKeys& k = keys.emplace_back(BoneKeys{channel.bone, {}, {}, {}});
+        for (const Pose& p : poses) {
+            aiVector3D pos = kBones[channel.bone].position;
+            if (channel.bone == 0) pos.y += p.bob;
+            k.times.push_back(p.time);
+            k.positions.push_back(pos);
+            k.rotations.push_back(turnX(channel.angle(p)));
         }
-        anim->mChannels[c] = ch;
     }
-    scene->mNumAnimations = 1;
-    scene->mAnimations = new aiAnimation* [1] { anim };
-    // The exporter writes no file without a material.
-    scene->mNumMaterials = 1;
-    scene->mMaterials = new aiMaterial* [1] { material("none", {1, 1, 1, 1}) };
-    return exportScene(std::move(scene));
+    return motionFile(name, duration, keys);
 }
 
 std::vector<std::uint8_t> treeModel() {
@@ -390,6 +420,179 @@ std::vector<std::uint8_t> skyDomeModel() {
             }
         }
     return meshModel("sky", {material("sky", {1, 1, 1, 1})}, {m});
+}
+
+// ---- The 3D battle's models ----
+
+namespace {
+
+// A pose of the armed hero: the swing of the legs (each against the other), the arms' and the
+// spine's pitch and the hips' (negative: forward; the hips at -90 lie on the back), all in
+// degrees, and the hips raised by `bob` and lowered by `drop`.
+struct BattlePose {
+    float time;
+    float legs = 0, armR = -40, armL = -15, spine = 8, hips = 0, bob = 0, drop = 0.05f;
+};
+
+struct BattleClip {
+    const char* name;
+    float duration;
+    bool once;
+    std::vector<BattlePose> poses;
+};
+
+BattlePose pose(float time, float armR, float armL, float spine, float drop = 0.05f) {
+    BattlePose p{time};
+    p.armR = armR;
+    p.armL = armL;
+    p.spine = spine;
+    p.drop = drop;
+    return p;
+}
+
+// A stride of `duration` seconds: legs and the free arm swing by `swing` degrees, the sword arm
+// less, the body leaning by `lean`.
+std::vector<BattlePose> stride(float duration, float swing, float lean) {
+    std::vector<BattlePose> poses;
+    for (int k = 0; k <= 8; ++k) {
+        const float t = k / 8.0f, s = std::sin(t * 2 * std::numbers::pi_v<float>);
+        BattlePose p = pose(t * duration, -35 - 0.2f * swing * s, -0.8f * swing * s, lean, 0);
+        p.legs = swing * s;
+        p.bob = 0.03f * std::abs(std::cos(t * 2 * std::numbers::pi_v<float>));
+        poses.push_back(p);
+    }
+    return poses;
+}
+
+BattlePose lying(float time) {
+    BattlePose p = pose(time, -170, -170, 0, 0.77f);
+    p.hips = -90;
+    return p;
+}
+
+const std::vector<BattleClip>& battleClips() {
+    static const std::vector<BattleClip> clips = [] {
+        const BattlePose stance = pose(0, -40, -15, 8);
+        BattlePose crouch = pose(0, -60, -60, 10, 0.15f), leap = pose(0.3f, -150, -150, -5, 0);
+        leap.bob = 0.4f;
+        BattlePose falling = pose(0.4f, -90, -90, 20, 0.4f);
+        falling.hips = -40;
+        std::vector<BattleClip> c = {
+            {"wait", 2, false, {pose(0, 0, 0, 0, 0), pose(1, -4, -4, 0, 0), pose(2, 0, 0, 0, 0)}},
+            {"wait2", 1.5f, false, {stance, pose(0.75f, -45, -18, 8, 0.08f), pose(1.5f, -40, -15, 8)}},
+            {"walk", 1, false, stride(1, 30, 5)},
+            {"run", 0.6f, false, stride(0.6f, 45, 15)},
+            {"escape", 0.6f, false, stride(0.6f, 50, 20)},
+            {"attack", 0.8f, true, {stance, pose(0.25f, -160, -20, -10), pose(0.45f, -20, -10, 20, 0.1f),
+                                    pose(0.8f, -40, -15, 8)}},
+            {"slash", 0.8f, true, {stance, pose(0.2f, -120, -30, -5), pose(0.4f, 10, -10, 25, 0.15f),
+                                   pose(0.8f, -40, -15, 8)}},
+            {"damage", 0.5f, true, {stance, pose(0.1f, -10, 20, -25, 0.05f), pose(0.5f, -40, -15, 8)}},
+            {"guard", 1, false, {pose(0, -70, -90, 15, 0.15f), pose(0.5f, -72, -92, 15, 0.17f),
+                                 pose(1, -70, -90, 15, 0.15f)}},
+            {"charge", 1, false, {pose(0, -20, -20, 25, 0.2f), pose(0.5f, -25, -25, 28, 0.24f),
+                                  pose(1, -20, -20, 25, 0.2f)}},
+            {"skill", 1, true, {stance, pose(0.3f, -170, -170, -10), pose(0.7f, -170, -170, -10),
+                                pose(1, -40, -15, 8)}},
+            {"item", 0.8f, true, {stance, pose(0.3f, -40, -90, 5), pose(0.6f, -40, -90, 5), pose(0.8f, -40, -15, 8)}},
+            {"happy", 1, false, {pose(0, -150, -150, -5), pose(0.5f, -120, -120, -5, 0), pose(1, -150, -150, -5)}},
+            {"disappointed", 2, false, {pose(0, 0, 0, 30, 0.05f), pose(1, -5, -5, 35, 0.08f), pose(2, 0, 0, 30, 0.05f)}},
+            {"KO", 0.8f, true, {stance, falling, lying(0.8f)}},
+            {"keepdown", 1, false, {lying(0), lying(1)}},
+            {"win", 1.2f, false, {pose(0, -170, -10, 0, 0), pose(0.6f, -160, -20, 0, 0), pose(1.2f, -170, -10, 0, 0)}},
+            {"jump", 0.8f, false, {crouch, leap, pose(0.6f, -60, -60, 10, 0.15f), pose(0.8f, -40, -15, 8)}},
+        };
+        return c;
+    }();
+    return clips;
+}
+
+const BattleClip* battleClip(const std::string& name) {
+    for (const BattleClip& clip : battleClips())
+        if (name == clip.name) return &clip;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> armedHeroModel() {
+    std::unique_ptr<aiScene> scene = heroScene();
+    // The hooks sit at the hands, the ends of the arm boxes.
+    for (const auto& [arm, hook] : {std::pair{"arm_r", "R_itemhook"}, std::pair{"arm_l", "L_itemhook"}}) {
+        aiNode* parent = scene->mRootNode->FindNode(arm);
+        if (!parent) return {};
+        aiNode* child = node(hook, parent, {0, -0.56f, 0});
+        parent->addChildren(1, &child);
+    }
+    return exportScene(std::move(scene));
+}
+
+const std::vector<std::string>& battleMotionNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all;
+        for (const BattleClip& clip : battleClips())
+            all.emplace_back(clip.name);
+        return all;
+    }();
+    return names;
+}
+
+bool battleMotionPlaysOnce(const std::string& name) {
+    const BattleClip* clip = battleClip(name);
+    return clip && clip->once;
+}
+
+std::vector<std::uint8_t> battleMotion(const std::string& name) {
+    const BattleClip* clip = battleClip(name);
+    if (!clip) return {};
+    // Bones: hips, spine, the left and the right arm, the legs.
+    const int bones[] = {0, 1, 3, 4, 5, 6};
+    std::vector<BoneKeys> keys;
+    for (int bone : bones) {
+        BoneKeys& k = keys.emplace_back(BoneKeys{bone, {}, {}, {}});
+        for (const BattlePose& p : clip->poses) {
+            aiVector3D position = kBones[bone].position;
+            float angle = 0;
+            switch (bone) {
+            case 0:
+                position.y += p.bob - p.drop;
+                angle = p.hips;
+                break;
+            case 1: angle = p.spine; break;
+            case 3: angle = p.armL; break;
+            case 4: angle = p.armR; break;
+            case 5: angle = p.legs; break;
+            default: angle = -p.legs; break;
+            }
+            k.times.push_back(p.time);
+            k.positions.push_back(position);
+            k.rotations.push_back(turnX(angle));
+        }
+    }
+    return motionFile(name, clip->duration, keys);
+}
+
+std::vector<std::uint8_t> swordModel() {
+    return meshModel(
+        "sword", {material("steel", {0.82f, 0.85f, 0.9f, 1}), material("hilt", {0.5f, 0.32f, 0.12f, 1})},
+        {boxMesh("blade", {{{0, 0, 0.5f}, {0.04f, 0.1f, 0.8f}, -1}}, 0, false),
+         boxMesh("grip", {{{0, 0, 0.08f}, {0.3f, 0.05f, 0.05f}, -1}, {{0, 0, -0.02f}, {0.05f, 0.05f, 0.18f}, -1}},
+                 1, false)});
+}
+
+std::vector<std::uint8_t> golemModel() {
+    return meshModel("golem", {material("rock", {0.5f, 0.47f, 0.42f, 1}), material("eyes", {1, 0.55f, 0.1f, 1})},
+                     {boxMesh("body",
+                              {{{-0.25f, 0.35f, 0}, {0.3f, 0.7f, 0.35f}, -1},
+                               {{0.25f, 0.35f, 0}, {0.3f, 0.7f, 0.35f}, -1},
+                               {{0, 1.05f, 0}, {0.9f, 0.75f, 0.6f}, -1},
+                               {{0, 1.6f, 0.05f}, {0.45f, 0.35f, 0.4f}, -1},
+                               {{-0.6f, 0.95f, 0.05f}, {0.28f, 0.9f, 0.3f}, -1},
+                               {{0.6f, 0.95f, 0.05f}, {0.28f, 0.9f, 0.3f}, -1}},
+                              0, false),
+                      boxMesh("eyes", {{{-0.1f, 1.65f, 0.26f}, {0.08f, 0.06f, 0.02f}, -1},
+                                       {{0.1f, 1.65f, 0.26f}, {0.08f, 0.06f, 0.02f}, -1}},
+                              1, false)});
 }
 
 } // namespace Morva::Demo

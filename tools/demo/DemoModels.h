@@ -33,4 +33,24 @@ std::vector<std::uint8_t> signModel();
 // from inside (material "sky").
 std::vector<std::uint8_t> skyDomeModel();
 
+// ---- The 3D battle's models ----
+
+// The hero as a fighter on the battle stage: the hero's skeleton and meshes, with the hook nodes
+// "R_itemhook" and "L_itemhook" at its right and left hand, where carried models are placed.
+std::vector<std::uint8_t> armedHeroModel();
+// The motion names every battle actor may ask for (those it asks first and those it falls back
+// to), and the sword's swing "slash".
+const std::vector<std::string>& battleMotionNames();
+// A motion file of the armed hero's skeleton with one clip of that name (one of
+// battleMotionNames); empty for another name. The clip of a one-shot motion ends on its last pose.
+std::vector<std::uint8_t> battleMotion(const std::string& name);
+// True for the motions that play once (their files are marked "_o_").
+bool battleMotionPlaysOnce(const std::string& name);
+// A sword held at a hook: a blade (material "steel") along +z from a guard and grip (material
+// "hilt") at the origin.
+std::vector<std::uint8_t> swordModel();
+// A monster "golem" of stone blocks (material "rock") with glowing eyes (material "eyes"), about
+// 1.8 units tall.
+std::vector<std::uint8_t> golemModel();
+
 } // namespace Morva::Demo
