@@ -12,6 +12,7 @@
 #include "data/gamedata/GameDataManager.h"
 #include "data/gamedata/Hero.h"
 #include "data/gamedata/Party.h"
+#include "field/MapScene.h"
 #include "platform/InputDevices.h"
 #include "platform/InputRecording.h"
 #include "platform/OverlayRenderer.h"
@@ -59,6 +60,8 @@ struct RunLog {
     std::vector<Battle> battles;
     int gameOverFrame = -1;
     int startMoney = -1;
+    // The first frame after the test scene's map change has ended.
+    int firstLoadedFrame = -1;
     std::map<int, Platform::Image> shots;
 };
 
@@ -89,6 +92,9 @@ RunLog replay(int frames, const std::vector<int>& shotFrames) {
         Engine::BattleSequenceManager& battle = *scene.battleSequenceManager;
         Common::GameData::Party& party = *main->data->party;
         if (log.startMoney < 0) log.startMoney = static_cast<int>(party.GetMoney());
+        if (log.firstLoadedFrame < 0 && scene.mapScene && !scene.mapScene->isLoading &&
+            !scene.mapScene->isBattleLoading)
+            log.firstLoadedFrame = frame;
         const Result result = battle.BattleResult;
         if (result == Result::NonFinish && lastResult != Result::NonFinish) {
             Battle b;
@@ -126,7 +132,9 @@ TEST(BattleTestRuns, AWinTheNextBattleByItselfALossDecideAndARestoredParty) {
     const Battle& won = run.battles[0];
     const Battle& lost = run.battles[1];
     const Battle& third = run.battles[2];
-    EXPECT_EQ(won.start, 6) << "the first battle starts once the map change has ended";
+    ASSERT_GE(run.firstLoadedFrame, 0);
+    // The scene runs before the field in a frame, so it sees the change ended one frame later.
+    EXPECT_EQ(won.start, run.firstLoadedFrame + 1) << "the first battle starts once the map change has ended";
     EXPECT_EQ(won.result, Result::Win);
     EXPECT_EQ(won.end, kLastWinKey) << "the result screen closed by the last decide";
     EXPECT_LT(won.hpAtEnd, 40) << "Aldo took one blow";
