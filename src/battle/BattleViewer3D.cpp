@@ -287,9 +287,12 @@ void BattleViewer3D::BattleField::draw(BrisalGfx::Render& render) {
 
 void BattleViewer3D::draw(BrisalGfx::Render& render) {
     if (!hasStage()) return;
-    // The stage is never the field's pick-up target.
+    // The stage is never the field's pick-up target, and while it draws it is the map the
+    // characters' passes ask about.
     BrisalGfx::Render* pickup = MapData::pickupscene;
     MapData::pickupscene = nullptr;
+    MapData* fieldDrawer = MapData::sInstance;
+    MapData::sInstance = drawer.get();
     const float aspect = game ? game->getScreenAspect() : 16.0f / 9.0f;
     const Pose& pose = camera ? camera->Now() : INITIAL_CAMERA;
     createCameraMatrix(p, v, pose, aspect);
@@ -300,6 +303,7 @@ void BattleViewer3D::draw(BrisalGfx::Render& render) {
         sky->setProj(BrisalMath::Matrix4::perspectiveFOV(pose.fov / 180.0f * std::numbers::pi_v<float>, aspect,
                                                          1, 1000));
     drawer->draw(render);
+    MapData::sInstance = fieldDrawer;
     MapData::pickupscene = pickup;
 }
 

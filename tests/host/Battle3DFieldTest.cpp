@@ -1,7 +1,7 @@
-// A battle of the modern type through the real battle manager on the demo's field: the map
-// change prepares the 3D stage (the start map stands in as the stage until the demo brings its
-// own), an encounter starts the battle, the decide key wins it, and the field comes back; the
-// field's map is not drawn while the stage shows.
+// A battle of the modern type through the real battle manager on the demo's field, the demo
+// turned into a game of that type: the map change prepares the 3D stage (with no 3D battle map
+// of its own the demo gets a default one), an encounter starts the battle, the decide key wins
+// it, and the field comes back; the field's map is not drawn while the stage shows.
 #include "host/GameHarness.h"
 
 #include "battle/BattleActor.h"
