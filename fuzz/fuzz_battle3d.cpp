@@ -3,9 +3,9 @@
 // every frame: stage maps of any size and height (also a read-only one, one that names nothing,
 // so that the stage is a fresh map), with placed events of any graphic, any field centre, any
 // battle camera settings (move lengths of 0 or negative, any easing value, any pose), up to ten
-// monsters at any places, and heroes and monsters drawn as billboards, as models without hook
-// nodes (a rigged character and a map object), as models whose file is missing, or as nothing;
-// heroes carry weapon models or none. A second battle on the same field reuses what the first
+// monsters at any places, and heroes and monsters drawn as billboards, as models with hook nodes
+// or without (a rigged character, a map object), as models whose file is missing, or as nothing;
+// heroes carry weapon models (a sword, any of those) or none. A second battle on the same field reuses what the first
 // left. The encounter on the field's own path starts some of them.
 #include "demo/DemoModels.h"
 #include "support/BridgeRoots.h"
@@ -83,26 +83,32 @@ void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) 
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A character sheet of 2 x 4 frames, a sheet of its "KO" animation, the rigged character of the
-// demo (hook nodes of other names than the actors ask for) and a map object as a model.
+// A character sheet of 2 x 4 frames, a sheet of its "KO" animation, and as models: the demo's
+// rigged character without hook nodes, a map object, the armed fighter with both hook nodes and
+// a sword.
 void writeGameFiles() {
     const auto sheet = Platform::Image(96, 192, {200, 120, 60, 255}).encodePng();
     writeFile("res/character/sheet.png", sheet);
     writeFile("res/character/sheet_KO.png", sheet);
     writeFile("res/character/3d/hero/hero.fbx", Demo::heroModel());
     writeFile("res/character/3d/tree/tree.fbx", Demo::treeModel());
+    writeFile("res/character/3d/armed/armed.fbx", Demo::armedHeroModel());
+    writeFile("res/character/3d/sword/sword.fbx", Demo::swordModel());
     if (!Platform::AssetStore::mount(gameFolder.string())) std::abort();
     Common::CatalogDirs::sResourceDir = "assets/resources/";
     Common::FileUtil::initializeFromText("D\tres\nD\tres/character\nD\tres/character/3d\n"
                                          "D\tres/character/3d/hero\nD\tres/character/3d/tree\n"
+                                         "D\tres/character/3d/armed\nD\tres/character/3d/sword\n"
                                          "F\tres/character/sheet.png\tres/character/\n"
                                          "F\tres/character/sheet_KO.png\tres/character/\n"
                                          "F\tres/character/3d/hero/hero.fbx\tres/character/3d/hero/\n"
-                                         "F\tres/character/3d/tree/tree.fbx\tres/character/3d/tree/\n");
+                                         "F\tres/character/3d/tree/tree.fbx\tres/character/3d/tree/\n"
+                                         "F\tres/character/3d/armed/armed.fbx\tres/character/3d/armed/\n"
+                                         "F\tres/character/3d/sword/sword.fbx\tres/character/3d/sword/\n");
 }
 
 // A game of the modern battle type on a flat 12 x 12 field, the hero on (6, 6), with the
-// graphics the bytes may pick from: a billboard, the two models and a model whose file is
+// graphics the bytes may pick from: a billboard, the four models and a model whose file is
 // missing.
 struct World : Test::SceneWorld {
     World(FuzzedDataProvider& in) {
@@ -123,7 +129,8 @@ struct World : Test::SceneWorld {
         billboard->subItemList.push_back(ko);
         graphics.push_back(add(catalog, std::move(billboard))->guId);
         for (const char* path : {"res/character/3d/hero/hero.fbx", "res/character/3d/tree/tree.fbx",
-                                 "res/character/3d/none/none.fbx"}) {
+                                 "res/character/3d/none/none.fbx", "res/character/3d/armed/armed.fbx",
+                                 "res/character/3d/sword/sword.fbx"}) {
             auto model = std::make_unique<Character>();
             model->guId = Guid::NewGuid();
             model->path = std::string("assets/resources/") + path;
