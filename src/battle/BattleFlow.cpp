@@ -197,6 +197,10 @@ void BattleSequenceManager::BattleStart(Common::GameData::Party* battleParty,
         }
         enemy->image = catalog->getItemFromGuid<Common::Resource::Monster>(record->graphic);
         enemy->imageId = enemy->image ? Graphics::LoadImage(enemy->image->path, 0, 0) : -1;
+        // The 3D stage stands a monster up from any graphic (a model as well as a picture);
+        // only the 2D screen needs the picture loaded as an image.
+        if (!enemy->image && owner && !owner->IsBattle2D())
+            enemy->image = catalog->getItemFromGuid<Common::Resource::ResourceItem>(record->graphic);
         enemies.push_back(std::move(enemy));
     }
     setCombatants(std::move(heroes), std::move(enemies));
