@@ -31,6 +31,7 @@
 #include "platform/Routine.h"
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,6 +244,8 @@ private:
 
     // The stage map record: a copy of the background's map with the field map's light.
     std::unique_ptr<Common::Rom::Map> stageMap;
+    // Counts the stage records made; a load whose record was replaced meanwhile stops.
+    std::uint64_t stageGeneration = 0;
     int drawCallBackId = -1;
 };
 

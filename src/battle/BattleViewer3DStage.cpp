@@ -114,16 +114,22 @@ Platform::Routine BattleViewer3D::SetBackGround(Common::Guid battleBg) {
     // The drawer lets go of the old record (its registry points into it) before it is replaced.
     if (drawer) drawer->Destroy();
     stageMap = std::move(copy);
+    ++stageGeneration;
     co_await setMapRom(stageMap.get());
 }
 
 Platform::Routine BattleViewer3D::setMapRom(Map* map) {
     if (!map || !drawer) co_return;
     drawer->catalog = catalog;
+    const std::uint64_t generation = stageGeneration;
     {
         MapData::LoadSteps steps = drawer->setRom(map, false);
-        while (steps.resume())
+        while (steps.resume()) {
             co_await Platform::nextFrame();
+            // Another preparation replaced the record (and the drawer's state) meanwhile: this
+            // load is over, and its steps must not touch the old record again.
+            if (generation != stageGeneration) co_return;
+        }
     }
     // The load ends with the map record set even when the record holds nothing to build.
     drawer->mapRom = map;

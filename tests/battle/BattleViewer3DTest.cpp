@@ -234,6 +234,26 @@ TEST(BattleStage, LoadsACopyOfTheMapWithItsEventsAsStillDecoration) {
     EXPECT_EQ(s.viewer->friends[0], nullptr);
 }
 
+TEST(BattleStage, ASecondPreparationDuringALoadReplacesItAndTheFirstStops) {
+    Stage s;
+    Map* first = s.w.addMap(24, 24, 7120);
+    Map* second = s.w.addMap(20, 20, 7121);
+    s.placeEvent(*second, 7122, 3, 3);
+    Platform::Scheduler& scheduler = Platform::Scheduler::main();
+    Platform::RoutineHandle early = scheduler.start(s.viewer->prepare(first->guId));
+    scheduler.tickFrame(1.0f / 60);
+    scheduler.tickFrame(1.0f / 60);
+    ASSERT_TRUE(early.isRunning()) << "the first load takes several frames";
+    // The second load runs while the first still waits on its next step.
+    s.load(*second);
+    for (int i = 0; i < 500 && early.isRunning(); ++i)
+        scheduler.tickFrame(1.0f / 60);
+    EXPECT_FALSE(early.isRunning());
+    ASSERT_NE(s.viewer->drawer->mapRom, nullptr);
+    EXPECT_EQ(s.viewer->drawer->mapRom->guId, second->guId);
+    EXPECT_EQ(s.viewer->extras.size(), 1u);
+}
+
 // ---- Battle start ----
 
 TEST(BattleStageStart, AnUnchangedPartyKeepsItsActorsAndWeaponsAChangedLookIsRebuilt) {
