@@ -1,4 +1,5 @@
 #include "demo/DemoEvents.h"
+#include "demo/DemoScript.h"
 
 #include "data/GameSettings.h"
 #include "data/rom/Event.h"
@@ -10,6 +11,50 @@
 
 namespace Morva::Demo {
 
+// The lines after an opener go one level deeper, ELSE and BRANCH a level up; the shop, inn and
+// boss commands open no level (their blocks are found by their ELSE or ENDIF at their own
+// level), so a closer never goes above the top.
+std::unique_ptr<Common::Rom::Script> makeScript(int id, const std::string& name, Common::Rom::Script::Trigger trigger,
+                                                const std::vector<Line>& lines) {
+    auto script = std::make_unique<Common::Rom::Script>();
+    script->guId = demoId(id);
+    script->name = name;
+    script->trigger = trigger;
+    std::int32_t depth = 0;
+    for (const Line& line : lines) {
+        const bool closes = Common::Rom::ScriptCommands::CommandValues::isScopeEndedType(line.type, true);
+        if (closes && depth > 0) --depth;
+        auto command = script->commands.add(line.type, depth);
+        for (const Arg& arg : line.args) {
+            switch (arg.kind) {
+            case Arg::Kind::INT:
+                command.pushAttr(arg.number);
+                break;
+            case Arg::Kind::TEXT:
+                command.pushAttr(std::string_view(arg.text));
+                break;
+            case Arg::Kind::ID:
+                command.pushAttr(demoId(arg.number));
+                break;
+            case Arg::Kind::NONE:
+                command.pushAttr(Common::Guid{});
+                break;
+            }
+        }
+        // Openers, ELSE and BRANCH deepen the lines after them.
+        if (Common::Rom::ScriptCommands::CommandValues::isScopedType(line.type, true)) ++depth;
+    }
+    return script;
+}
+
+Common::Rom::Event::Condition switchOnCondition(std::int32_t index) {
+    Common::Rom::Event::Condition condition;
+    condition.type = Common::Rom::Event::Condition::Type::COND_TYPE_SWITCH;
+    condition.index = index;
+    condition.option = 0;
+    return condition;
+}
+
 namespace {
 
 namespace Rom = Common::Rom;
@@ -18,32 +63,7 @@ using Rom::Script;
 using FuncType = Script::Command::FuncType;
 using Trigger = Script::Trigger;
 
-// ---- Scripts: one line per command, the attributes in the interpreter's order ----
-
-// One attribute of a command line.
-struct Arg {
-    enum class Kind { INT, TEXT, ID, NONE } kind;
-    std::int32_t number = 0;
-    std::string text;
-};
-Arg num(std::int32_t v) {
-    return {Arg::Kind::INT, v, {}};
-}
-Arg text(std::string s) {
-    return {Arg::Kind::TEXT, 0, std::move(s)};
-}
-Arg ref(int id) {
-    return {Arg::Kind::ID, id, {}};
-}
-// A GUID attribute that names no record.
-Arg noRecord() {
-    return {Arg::Kind::NONE, 0, {}};
-}
-
-struct Line {
-    FuncType type;
-    std::vector<Arg> args;
-};
+// ---- Scripts ----
 
 // Window alignment of the demo's messages (the bottom of the screen).
 constexpr std::int32_t kMessageBottom = 2;
@@ -181,39 +201,6 @@ const std::vector<Line> kClockParallel = {
     {FuncType::WAIT, {num(120), num(0)}},
 };
 
-// A script of the lines; the indents follow from the blocks (the reader recomputes them too).
-std::unique_ptr<Script> makeScript(int id, const std::string& name, Trigger trigger,
-                                   const std::vector<Line>& lines) {
-    auto script = std::make_unique<Script>();
-    script->guId = demoId(id);
-    script->name = name;
-    script->trigger = trigger;
-    std::int32_t depth = 0;
-    for (const Line& line : lines) {
-        const bool closes = Rom::ScriptCommands::CommandValues::isScopeEndedType(line.type, true);
-        if (closes) --depth;
-        auto command = script->commands.add(line.type, depth);
-        for (const Arg& arg : line.args) {
-            switch (arg.kind) {
-            case Arg::Kind::INT:
-                command.pushAttr(arg.number);
-                break;
-            case Arg::Kind::TEXT:
-                command.pushAttr(std::string_view(arg.text));
-                break;
-            case Arg::Kind::ID:
-                command.pushAttr(demoId(arg.number));
-                break;
-            case Arg::Kind::NONE:
-                command.pushAttr(Common::Guid{});
-                break;
-            }
-        }
-        // Openers, ELSE and BRANCH deepen the lines after them.
-        if (Rom::ScriptCommands::CommandValues::isScopedType(line.type, true)) ++depth;
-    }
-    return script;
-}
 
 // ---- Events: one row per page ----
 
@@ -280,13 +267,7 @@ Event* addEvent(RecordList& records, const EventRow& row) {
         sheet.priority = page.priority;
         sheet.fixDirection = page.graphic != Ids::GUIDE_SHEET;
         sheet.graphicMotion = page.motion;
-        if (page.switchOn >= 0) {
-            Event::Condition condition;
-            condition.type = Event::Condition::Type::COND_TYPE_SWITCH;
-            condition.index = page.switchOn;
-            condition.option = 0;
-            sheet.condList.push_back(condition);
-        }
+        if (page.switchOn >= 0) sheet.condList.push_back(switchOnCondition(page.switchOn));
         auto script =
             makeScript(scriptId++, std::string(row.name) + " " + page.name, page.trigger, *page.lines);
         sheet.script = script->guId;

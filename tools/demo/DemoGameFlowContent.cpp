@@ -1,4 +1,5 @@
 #include "demo/DemoGameFlowContent.h"
+#include "demo/DemoScript.h"
 
 #include "data/CatalogDirs.h"
 #include "data/GameSettings.h"
@@ -14,7 +15,6 @@
 #include <cmath>
 #include <string>
 #include <utility>
-#include <variant>
 #include <vector>
 
 namespace Morva::Demo {
@@ -29,56 +29,17 @@ using namespace GameFlowIds;
 
 // ---- Scripts ----
 
-// A GUID attribute that names the demo record of that id (0: the empty GUID).
-struct RecordId {
-    int id;
-};
-using Arg = std::variant<std::int32_t, std::string, RecordId>;
-struct Line {
-    FuncType type;
-    std::vector<Arg> args;
-};
-
 constexpr std::int32_t kMessageBottom = 2;
 
-Line message(const char* text) {
-    return {FuncType::MESSAGE, {std::string(text), kMessageBottom}};
-}
-
-// The script of the lines, with the indents the script reader gives them: the lines after an
-// opener one level deeper, ELSE and BRANCH a level up, ENDIF closing. The shop, inn and boss
-// commands open no level: their blocks are found by their ELSE or ENDIF at their own level.
-std::unique_ptr<Rom::Script> makeScript(int id, const std::string& name, Trigger trigger,
-                                        const std::vector<Line>& lines) {
-    auto script = std::make_unique<Rom::Script>();
-    script->guId = demoId(id);
-    script->name = name;
-    script->trigger = trigger;
-    std::int32_t depth = 0;
-    for (const Line& line : lines) {
-        const bool up = Rom::ScriptCommands::CommandValues::isScopeEndedType(line.type, true);
-        if (up && depth > 0) --depth;
-        auto command = script->commands.add(line.type, depth);
-        for (const Arg& arg : line.args) {
-            if (const auto* n = std::get_if<std::int32_t>(&arg))
-                command.pushAttr(*n);
-            else if (const auto* s = std::get_if<std::string>(&arg))
-                command.pushAttr(std::string_view(*s));
-            else {
-                const int record = std::get<RecordId>(arg).id;
-                command.pushAttr(record == 0 ? Common::Guid{} : demoId(record));
-            }
-        }
-        if (Rom::ScriptCommands::CommandValues::isScopedType(line.type, true)) ++depth;
-    }
-    return script;
+Line message(const char* words) {
+    return {FuncType::MESSAGE, {text(words), num(kMessageBottom)}};
 }
 
 // Rests the party for the price: a night cures ailments and wakes the fallen. A refusal, or a
 // purse too light, ends at the ELSE.
 const std::vector<Line> kInnkeeperTalk = {
     message("Welcome to the Lakeside Inn!\nA night's rest is 20 G."),
-    {FuncType::INN, {kInnPrice, 1, 1}},
+    {FuncType::INN, {num(kInnPrice), num(1), num(1)}},
     message("Good morning! You look well rested."),
     {FuncType::ELSE, {}},
     message("Come back when you are weary."),
@@ -95,8 +56,8 @@ const std::vector<Line> kSaveCrystalTalk = {
 const std::vector<Line> kTuskTalk = {
     message("Old Tusk: You dare wake me? Then fight!"),
     {FuncType::BOSSBATTLE,
-     {1, RecordId{BattleIds::MONSTER_OLD_TUSK}, /*continue*/ 1, /*no escape*/ 1, 0, RecordId{0},
-      RecordId{0}}},
+     {num(1), ref(BattleIds::MONSTER_OLD_TUSK), /*continue*/ num(1), /*no escape*/ num(1), num(0), noRecord(),
+      noRecord()}},
     message("Old Tusk: Hrmph. You are stronger than you look."),
     {FuncType::ELSE, {}},
     message("You wake on the grass, bruised but alive.\nOld Tusk has lost interest in you."),
@@ -106,9 +67,9 @@ const std::vector<Line> kTuskTalk = {
 // Back to the title after a question (EXIT kind 0).
 const std::vector<Line> kSignpostTalk = {
     message("The signpost reads: \"To the title\"."),
-    {FuncType::CHOICES, {2, std::string("Return to the title"), std::string("Stay")}},
-    {FuncType::EXIT, {0}},
-    {FuncType::BRANCH, {1}},
+    {FuncType::CHOICES, {num(2), text("Return to the title"), text("Stay")}},
+    {FuncType::EXIT, {num(0)}},
+    {FuncType::BRANCH, {num(1)}},
     message("You stay by the lake."),
     {FuncType::ENDIF, {}},
 };
@@ -117,19 +78,19 @@ const std::vector<Line> kSignpostTalk = {
 // switches, and the page of the switch that came on tells it and turns it off again.
 const std::vector<Line> kSponsorTalk = {
     message("Sponsor: Watch a short video for a reward?"),
-    {FuncType::DEBUGFUNC, {0}},
+    {FuncType::DEBUGFUNC, {num(0)}},
 };
 const std::vector<Line> kSponsorWatched = {
     message("Sponsor: Thank you for watching!\nHere is your reward."),
-    {FuncType::SWITCH, {kSwitchVideoWatched, 1}},
+    {FuncType::SWITCH, {num(kSwitchVideoWatched), num(1)}},
 };
 const std::vector<Line> kSponsorFailed = {
     message("Sponsor: Oh dear, the video failed to play."),
-    {FuncType::SWITCH, {kSwitchVideoFailed, 1}},
+    {FuncType::SWITCH, {num(kSwitchVideoFailed), num(1)}},
 };
 const std::vector<Line> kSponsorNoVideo = {
     message("Sponsor: Sorry, I have no video for you right now."),
-    {FuncType::SWITCH, {kSwitchVideoNone, 1}},
+    {FuncType::SWITCH, {num(kSwitchVideoNone), num(1)}},
 };
 
 const std::vector<Line> kPitTalk = {
@@ -203,13 +164,7 @@ void addEvent(DatabaseFile& file, Rom::Map& map, const EventRow& row) {
         sheet.direction = 1;
         sheet.priority = Rom::Event::Priority::EQUAL;
         sheet.fixDirection = !row.person;
-        if (page.switchOn >= 0) {
-            Rom::Event::Condition condition;
-            condition.type = Rom::Event::Condition::Type::COND_TYPE_SWITCH;
-            condition.index = page.switchOn;
-            condition.option = 0;
-            sheet.condList.push_back(condition);
-        }
+        if (page.switchOn >= 0) sheet.condList.push_back(switchOnCondition(page.switchOn));
         auto script =
             makeScript(scriptId++, std::string(row.name) + " " + page.name, page.trigger, *page.lines);
         sheet.script = script->guId;
