@@ -80,23 +80,22 @@ SceneObject* HostUtil::createObject(ParentType parentType, std::string name) {
     return object;
 }
 
-void HostUtil::setParent(ParentType parentType, SceneObject* object) {
-    if (!object) return;
-    SceneObject* root = nullptr;
+SceneObject* HostUtil::rootFor(ParentType parentType) {
     switch (parentType) {
     case ParentType::TEMPLATE:
-        root = parent(ParentType::TEMPLATE);
-        break;
+        return parent(ParentType::TEMPLATE);
     case ParentType::SOUND:
-        root = parent(ParentType::SOUND);
-        break;
+        return parent(ParentType::SOUND);
     case ParentType::OBJECT:
-        root = currentRoot();
-        break;
+        return currentRoot();
     default:
-        break;
+        return nullptr;
     }
-    if (root) object->setParent(root, true);
+}
+
+void HostUtil::setParent(ParentType parentType, SceneObject* object) {
+    if (!object) return;
+    if (SceneObject* root = rootFor(parentType)) object->setParent(root, true);
 }
 
 const std::vector<SceneObject*>& HostUtil::getChildren(SceneObject* object, bool includeInactive) {

@@ -60,6 +60,8 @@ public:
     // TEMPLATE and SOUND go under their roots, OBJECT under the root of the current scene type;
     // ROOT, CAMERA and any placement whose root is missing leave the object where it is.
     static void setParent(ParentType parent, Platform::SceneObject* object);
+    // The root that setParent puts an object of that placement under; null where it leaves it.
+    static Platform::SceneObject* rootFor(ParentType parent);
     // Every descendant of the object, depth-first (inactive ones and what lies below them only
     // when asked). The list is shared: the next call overwrites it. Empty for a null object.
     static const std::vector<Platform::SceneObject*>& getChildren(Platform::SceneObject* object,

@@ -1,8 +1,8 @@
 // The demo's recorded encounter runs, replayed as `morva --input` plays them: a random battle on
 // the start map won by keys (tools/demo/encounter_win.txt) and the boss on the terrace lost, the
 // game-over picture and the return to the title (tools/demo/boss_lose.txt). Each replay is checked
-// where it ends, against a second replay, and on golden frames (MORVA_UPDATE_GOLDEN=1 writes
-// them anew).
+// where it ends, against a second replay, by the map objects the field shows before and after the
+// battle, and on golden frames (MORVA_UPDATE_GOLDEN=1 writes them anew).
 #include "host/GameHarness.h"
 #include "support/GoldenFrame.h"
 
@@ -53,6 +53,8 @@ struct RunLog {
     int money = 0;
     std::string bgm;           // the music playing at the end
     std::string bgmAtGameOver; // the music once the game-over picture is whole
+    int shownBefore = -1; // the field's map objects shown on the last frame before the battle
+    int shownAfter = -1;  // and on the last frame of the run
     std::map<int, Platform::Image> shots;
 };
 
@@ -99,6 +101,11 @@ RunLog replay(const std::string& file, int frames, const std::vector<int>& shotF
                 if (field->GetHero()) log.battleX = static_cast<int>(field->GetHero()->x);
             }
             wasBattle = field->isBattle;
+            if (field->mapDrawer && !field->isBattle) {
+                const int shown = shownMapObjects(*field->mapDrawer);
+                if (log.battleFrame < 0) log.shownBefore = shown;
+                if (log.battleEndFrame >= 0) log.shownAfter = shown;
+            }
             if (field->isGameOver && log.gameOverFrame < 0) log.gameOverFrame = frame;
             if (field->isGameOver && field->gameoverColor.a == 255 && log.fullPictureFrame < 0) {
                 log.fullPictureFrame = frame;
@@ -137,6 +144,8 @@ TEST(EncounterRuns, ARandomBattleIsWonByKeysAndTheWalkGoesOnWithTheMapMusic) {
     EXPECT_EQ(run.bgm, "field");
     EXPECT_EQ(run.x, run.battleX + 3) << "walked on east";
     EXPECT_EQ(run.z, 14);
+    EXPECT_GT(run.shownBefore, 0) << "the start map's house, trees and signboard";
+    EXPECT_EQ(run.shownAfter, run.shownBefore) << "the field shows its map objects again after the battle";
     bool wroteMenu = false, wroteResult = false, wroteAfter = false;
     EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kMenu), kGoldenDir + "encounter_battle.png",
                                              "encounter_battle", wroteMenu));

@@ -1,7 +1,8 @@
 // A battle of the modern type through the real battle manager on the demo's field, the demo
 // turned into a game of that type: the map change prepares the 3D stage (with no 3D battle map
 // of its own the demo gets a default one), an encounter starts the battle, the decide key wins
-// it, and the field comes back; the field's map is not drawn while the stage shows.
+// it, and the field comes back; the field's map and its placed objects are not drawn while the
+// stage shows.
 #include "host/GameHarness.h"
 
 #include "battle/BattleActor.h"
@@ -19,6 +20,8 @@
 #include "platform/Random.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace Morva::Host::Testing {
 namespace {
@@ -49,6 +52,11 @@ TEST(Battle3DField, AModernBattleIsPreparedFoughtOnTheStageAndWonBackToTheField)
     ASSERT_NE(stage->drawer->mapRom, nullptr);
     ASSERT_NE(stage->friends[0], nullptr);
     EXPECT_EQ(Engine::MapData::sInstance, field->mapDrawer.get()) << "the field's drawer stays current";
+    // A field frame: after the stage's preparation the field's half shows again.
+    run.frame();
+    Engine::MapData& fieldMap = *field->mapDrawer;
+    const int shownOnField = shownMapObjects(fieldMap);
+    EXPECT_GT(shownOnField, 0) << "the field's house, fence and sign";
 
     ASSERT_NE(field->battleSetting, nullptr);
     field->battleSetting->encountPercent = 100;
@@ -60,6 +68,7 @@ TEST(Battle3DField, AModernBattleIsPreparedFoughtOnTheStageAndWonBackToTheField)
 
     BrisalIO::Key held = BrisalIO::Key::Count;
     BrisalIO::Controller::setKeySource([&held](BrisalIO::Key key) { return key == held; });
+    int shownUnderStage = 0;
     bool sawBattle = false, pausedMap = false, sawActors = false, cameraWaited = false;
     Result result = Result::Standby;
     int frame = 0;
@@ -71,6 +80,8 @@ TEST(Battle3DField, AModernBattleIsPreparedFoughtOnTheStageAndWonBackToTheField)
             sawBattle = true;
             result = battle.BattleResult;
             pausedMap |= field->IsDrawingBattleScene();
+            if (field->IsDrawingBattleScene())
+                shownUnderStage = std::max(shownUnderStage, shownMapObjects(fieldMap));
             sawActors |= stage->enemies[0] != nullptr && stage->enemies[0]->source == battle.enemyMonsterData[0];
             cameraWaited |= !stage->isReady3DCamera();
         } else if (sawBattle) {
@@ -81,6 +92,7 @@ TEST(Battle3DField, AModernBattleIsPreparedFoughtOnTheStageAndWonBackToTheField)
     EXPECT_TRUE(sawBattle);
     EXPECT_TRUE(sawActors);
     EXPECT_TRUE(pausedMap) << "the field's map is not drawn under the stage";
+    EXPECT_EQ(shownUnderStage, 0) << "the field's map objects do not show through the stage";
     EXPECT_TRUE(cameraWaited) << "the opening camera holds the battle";
     EXPECT_LT(frame, 3000) << "the battle ended; it stands in state " << static_cast<int>(battle.GetBattleState())
                            << " with the camera's tag '" << stage->getCurrentCameraTag() << "'";
@@ -91,6 +103,7 @@ TEST(Battle3DField, AModernBattleIsPreparedFoughtOnTheStageAndWonBackToTheField)
     EXPECT_EQ(game.getScenes(), Scenes::MAP);
     run.frames(10);
     EXPECT_EQ(Engine::MapData::sInstance, field->mapDrawer.get());
+    EXPECT_EQ(shownMapObjects(fieldMap), shownOnField) << "and show again on the field";
 }
 
 } // namespace

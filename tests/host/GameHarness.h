@@ -1,12 +1,14 @@
 #pragma once
 // The demo game booted through the scene "Entry" on a headless device, stepped frame by frame as
 // the program steps it. Its saves go to a store file of its own.
+#include "field/MapData.h"
 #include "field/MapScene.h"
 #include "game/EntryScene.h"
 #include "game/GameMain.h"
 #include "game/HostEntry.h"
 #include "game/RunState.h"
 #include "host/HostResolution.h"
+#include "host/ModifiedModel.h"
 #include "platform/AudioDevice.h"
 #include "platform/GraphicsDevice.h"
 #include "platform/KeyValueStore.h"
@@ -98,5 +100,16 @@ private:
     std::filesystem::path storeFile_;
     Platform::KeyValueStore store_;
 };
+
+// How many of a map's placed objects have a model that the 3D pass would draw (active in the
+// scene graph).
+inline int shownMapObjects(const Engine::MapData& map) {
+    int shown = 0;
+    for (const auto& o : map.mapobjects)
+        if (o->minst && o->minst->inst && o->minst->inst->object() &&
+            o->minst->inst->object()->activeInHierarchy())
+            ++shown;
+    return shown;
+}
 
 } // namespace Morva::Host::Testing

@@ -8,6 +8,7 @@
 #include "field/MapCharacter.h"
 #include "game/EntryScene.h"
 #include "host/Graphics.h"
+#include "host/HostUtil.h"
 #include "host/ModifiedModel.h"
 #include "host/adapter/DrawInfo.h"
 #include "host/adapter/Light.h"
@@ -116,6 +117,32 @@ TEST_F(ModelSceneTest, APlacedCopyMirrorsXAndTakesItsTemplateScaleTimesAHundred)
 
     inst.Release();
     EXPECT_EQ(model->refcount, 0);
+}
+
+TEST_F(ModelSceneTest, ACopyBelongsToTheHalfItIsMadeInAndHidesWhileTheOtherShows) {
+    using Common::HostUtil;
+    Platform::SceneObject* mapRoot = HostUtil::parent(HostUtil::ParentType::ROOT);
+    Platform::SceneObject* battleRoot = HostUtil::parent(HostUtil::ParentType::OBJECT);
+    ASSERT_NE(mapRoot, nullptr);
+    ASSERT_NE(battleRoot, nullptr);
+    ASSERT_EQ(HostUtil::currentSceneType(), HostUtil::MAP);
+    auto model = ModelData::load(kTree);
+    ModelInstance onField(model);
+    ASSERT_NE(onField.object(), nullptr);
+    EXPECT_EQ(onField.object()->parent(), mapRoot);
+
+    HostUtil::changeScene(HostUtil::BATTLE, false);
+    ModelInstance inBattle(model);
+    ASSERT_NE(inBattle.object(), nullptr);
+    EXPECT_EQ(inBattle.object()->parent(), battleRoot);
+    EXPECT_FALSE(onField.object()->activeInHierarchy()) << "the field's tree does not show through the battle";
+    EXPECT_TRUE(inBattle.object()->activeInHierarchy());
+
+    HostUtil::changeScene(HostUtil::MAP, false);
+    EXPECT_TRUE(onField.object()->activeInHierarchy()) << "and shows again after it";
+    EXPECT_FALSE(inBattle.object()->activeInHierarchy());
+    onField.Release();
+    inBattle.Release();
 }
 
 TEST_F(ModelSceneTest, AMissingModelGivesAnEmptyTemplateThatIsNotListed) {

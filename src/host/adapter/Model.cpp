@@ -106,7 +106,9 @@ SceneObject* ModelData::object() const {
 SceneObject* ModelData::instantiate(HostUtil::ParentType parent) const {
     SceneObject* o = object();
     if (!o) return nullptr;
-    SceneObject* copy = o->clone(HostUtil::parent(parent));
+    // Placed like any object of that kind: a model copied on the field belongs to the map's half
+    // and hides with it while a battle shows, and a battle's copy goes with the battle.
+    SceneObject* copy = o->clone(HostUtil::rootFor(parent));
     if (!copy) return nullptr;
     std::string name = copy->name();
     eraseAll(name, "(Clone)");
