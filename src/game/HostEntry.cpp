@@ -124,7 +124,7 @@ void HostEntry::startPublisher(const std::string& language) {
 
 void HostEntry::routePanelClick() {
     // A tap on the screen (640x480 touch units) is a click on the canvas.
-    const TouchState touch = Touch::GetState();
+    const TouchState touch = Touch::GetOwnState();
     if (touch.Gesture != GestureType::Tap) return;
     com::varnok::playforge::SimpleWebview::click(
         {touch.TouchBeginPosition.X * BrisalGfx::SpriteBatch::DEFAULT_SCREEN_X / 640.0f,
@@ -139,9 +139,15 @@ void HostEntry::update(float elapsed) {
     }
     Brisal::Entry::setFrameTime(elapsed);
     HostResolution::Update(elapsed);
-    sGame->update(elapsed);
     // ---- the promotion panel takes the taps while it shows ----
-    if (com::varnok::playforge::SimpleWebview::isVisible()) routePanelClick();
+    // The game sees no touch while the panel shows, nor in the update after it went: the keys'
+    // step reads the touch of the update before, so a tap that closed the panel would decide
+    // on the screen below.
+    const bool panelShown = com::varnok::playforge::SimpleWebview::isVisible();
+    Touch::setHeldByOverlay(panelShown || mPanelShownBefore);
+    mPanelShownBefore = panelShown;
+    sGame->update(elapsed);
+    if (panelShown) routePanelClick();
     // A scene change inside the update ran a nested frame with elapsed time 0; what later code of
     // this frame reads is the frame's own clamped time.
     GameMain::setElapsedTime(elapsed);

@@ -107,6 +107,8 @@ private:
 
     Host::BootOptions boot_;
     int mUpdateSkipCount = UPDATE_SKIP_FRAMES;
+    // The promotion panel showed at the last update (the touch stays held one update longer).
+    bool mPanelShownBefore = false;
     bool started_ = false;
     bool bootFailed_ = false;
 

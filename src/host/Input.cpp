@@ -185,7 +185,7 @@ BrisalMath::Vector2 InputCore::getTouchPos(int id) const {
 }
 
 bool InputCore::isTouchDown(int id) const {
-    return controller && controller->isTouchDown(id);
+    return controller && !Touch::heldByOverlay() && controller->isTouchDown(id);
 }
 
 Input::KeyStates InputCore::getState(Input::StateType type) const {
@@ -268,6 +268,10 @@ void Touch::Update() {
 }
 
 TouchState Touch::GetState() {
+    return sHeldByOverlay ? TouchState{} : GetOwnState();
+}
+
+TouchState Touch::GetOwnState() {
     return sInstance ? sInstance->touchState : TouchState{};
 }
 
@@ -277,6 +281,7 @@ void Touch::finalize() {
 
 void Touch::reset() {
     sInstance.reset();
+    sHeldByOverlay = false;
 }
 
 } // namespace Morva::Engine

@@ -206,14 +206,21 @@ public:
     static void Initialize(const GameSituation* gameMain);
     // One touch step; nothing before Initialize.
     static void Update();
-    // A copy of the touch state; the blank state before Initialize.
+    // A copy of the touch state; the blank state before Initialize, and while an overlay over
+    // the game holds the touch.
     static TouchState GetState();
+    // While held, the game sees no touch (no gesture, no finger down): an overlay drawn over the
+    // game takes it. GetOwnState is what the finger did, for that overlay.
+    static void setHeldByOverlay(bool held) { sHeldByOverlay = held; }
+    static bool heldByOverlay() { return sHeldByOverlay; }
+    static TouchState GetOwnState();
     static void finalize();
     // Drops the core (the process-wide reset).
     static void reset();
 
 private:
     static std::unique_ptr<TouchCore> sInstance;
+    static inline bool sHeldByOverlay = false;
 };
 
 } // namespace Morva::Engine
