@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/DumpFile.h"
 #include "host/TestPlayArguments.h"
 
 #include <charconv>
@@ -26,7 +27,7 @@ bool isTestPlayArgument(std::string_view arg) {
 
 const char* usage() {
     return "usage: morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [--input FILE]\n"
-           "             [--record FILE] [--trace-scripts] [TEST-PLAY...]\n"
+           "             [--record FILE] [--dump-state FILE] [--trace-scripts] [TEST-PLAY...]\n"
            "  GAME             a game folder or zip\n"
            "  -h, --help       print this and exit\n"
            "  --headless       render off-screen (also chosen when there is no display)\n"
@@ -34,7 +35,11 @@ const char* usage() {
            "  --screenshot PNG save the last frame as a PNG file\n"
            "  --seed S         seed the random generator, so that a run repeats\n"
            "  --input FILE     replay the input recorded in FILE instead of live input\n"
-           "  --record FILE    write the run's input to FILE (the format --input reads)\n"
+           "  --record FILE    write the run's input to FILE (the format --input reads); a window\n"
+           "                   then steps 1/60 s per frame, as a replay does\n"
+           "  --dump-state FILE  after the last frame, write the game's state to FILE as text\n"
+           "                   (the scene, map, party, items, switches, variables, play time);\n"
+           "                   FILE must be a regular file or a new one in an existing folder\n"
            "  --trace-scripts  log each script that starts and each command it runs\n"
            "  /SkipLogo        start at the title, in test-play mode (F1 saves, F2 loads slot 0)\n"
            "  /SkipTitle       start a new game on the start map\n"
@@ -84,6 +89,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.seed = seed;
+        } else if (arg == "--dump-state") {
+            const std::string* v = value("--dump-state");
+            if (!v) return std::nullopt;
+            if (v->empty()) {
+                error = "--dump-state needs a file name";
+                return std::nullopt;
+            }
+            options.dumpState = *v;
         } else if (arg == "--input" || arg == "--record") {
             const std::string* v = value(arg.c_str());
             if (!v) return std::nullopt;
@@ -108,7 +121,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     return options;
 }
 
-bool checkOutputFiles(const CommandLine& options, std::string& error) {
+bool checkOutputFiles(CommandLine& options, std::string& error) {
     if (!options.input.empty() && !options.record.empty()) {
         struct stat input = {}, record = {};
         if (::stat(options.input.c_str(), &input) == 0 && ::stat(options.record.c_str(), &record) == 0 &&
@@ -126,6 +139,11 @@ bool checkOutputFiles(const CommandLine& options, std::string& error) {
                 "--screenshot \"" + options.screenshot + "\": there is no folder \"" + folder.string() + "\"";
             return false;
         }
+    }
+    if (!options.dumpState.empty()) {
+        const std::optional<std::string> file = checkDumpFile(options.dumpState, error);
+        if (!file) return false;
+        options.dumpState = *file;
     }
     return true;
 }

@@ -38,6 +38,7 @@ int showStartScreen(const App::CommandLine& options, Platform::GraphicsDevice& d
     hooks.update = [&](float elapsed) { start.update(elapsed); };
     hooks.overlay = [&](Platform::OverlayQueue& queue) { start.overlay(queue); };
     loop.run(hooks, options.frames);
+    App::writeStateDump(options, App::kNoGameState);
     Platform::AppLifecycle::quit();
     if (!options.screenshot.empty() && loop.frameCount() > 0 && !device.readFrame().savePng(options.screenshot))
         return 1;
@@ -46,7 +47,7 @@ int showStartScreen(const App::CommandLine& options, Platform::GraphicsDevice& d
 
 int run(int argc, char** argv) {
     std::string error;
-    const std::optional<App::CommandLine> options =
+    std::optional<App::CommandLine> options =
         App::parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), error);
     if (!options) {
         std::fprintf(stderr, "morva: %s\n%s", error.c_str(), App::usage());
