@@ -162,6 +162,7 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
         };
         hooks.endOfFrame = [] { Host::endFrame(); };
         loop.run(hooks, options.frames);
+        if (input.recorder) input.recorder->end(loop.frameCount());
         // The state as the last frame left it, before the shutdown takes it apart. A dump that
         // cannot be written is logged and leaves the run's status as the game made it.
         if (!options.dumpState.empty()) {
