@@ -143,8 +143,9 @@ void describeSystem(std::ostream& out, const SystemData& system, Catalog& catalo
         if (system.Variables[i] != 0)
             out << "variable " << i << named(settings ? &settings->variableNames : nullptr, i) << ": "
                 << system.Variables[i] << "\n";
+    // A save slot keeps every string variable, those never set as empty ones: only a text counts.
     for (int i = 0; i < SystemData::MAX_STRING_VARIABLE; ++i)
-        if (system.StrVariables[i])
+        if (system.StrVariables[i] && !system.StrVariables[i]->empty())
             out << "string " << i << named(settings ? &settings->strVariableNames : nullptr, i) << ": \""
                 << *system.StrVariables[i] << "\"\n";
 
