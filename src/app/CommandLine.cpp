@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 #include <sys/stat.h>
 
 namespace Morva::App {
@@ -15,6 +16,22 @@ bool parseNumber(const std::string& text, std::uint64_t& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+// One file by identity when both exist (a link or another spelling counts), else by the path
+// each would be made at.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first = {}, second = {};
+    if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    auto where = [](const std::string& path) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        if (ec) return std::filesystem::path(path);
+        const std::filesystem::path made = std::filesystem::weakly_canonical(absolute, ec);
+        return ec ? absolute : made;
+    };
+    return where(a) == where(b);
 }
 
 bool isTestPlayArgument(std::string_view arg) {
@@ -37,9 +54,10 @@ const char* usage() {
            "  --input FILE     replay the input recorded in FILE instead of live input\n"
            "  --record FILE    write the run's input to FILE (the format --input reads); a window\n"
            "                   then steps 1/60 s per frame, as a replay does\n"
-           "  --dump-state FILE  after the last frame, write the game's state to FILE as text\n"
-           "                   (the scene, map, party, items, switches, variables, play time);\n"
-           "                   FILE must be a regular file or a new one in an existing folder\n"
+           "  --dump-state FILE\n"
+           "                   after the last frame, write the game's state to FILE as text (the\n"
+           "                   scene, map, party, items, switches, variables, play time); FILE\n"
+           "                   must be a regular file or a new one in an existing folder\n"
            "  --trace-scripts  log each script that starts and each command it runs\n"
            "  /SkipLogo        start at the title, in test-play mode (F1 saves, F2 loads slot 0)\n"
            "  /SkipTitle       start a new game on the start map\n"
@@ -141,6 +159,14 @@ bool checkOutputFiles(CommandLine& options, std::string& error) {
         }
     }
     if (!options.dumpState.empty()) {
+        // The dump would replace the recording (or the picture) that the run reads or writes.
+        for (const auto& [name, path] : {std::pair<const char*, const std::string&>{"--input", options.input},
+                                         {"--record", options.record},
+                                         {"--screenshot", options.screenshot}})
+            if (!path.empty() && sameFile(options.dumpState, path)) {
+                error = "--dump-state \"" + options.dumpState + "\" is the " + name + " file; the dump would overwrite it";
+                return false;
+            }
         const std::optional<std::string> file = checkDumpFile(options.dumpState, error);
         if (!file) return false;
         options.dumpState = *file;

@@ -34,7 +34,7 @@ const char* usage();
 // --record file that is the --input file (by identity, so a link or another spelling of the path
 // counts too; writing it would destroy the recording before it is read), and a --screenshot in a
 // folder that does not exist, a --dump-state that is not a regular file the run may write (see
-// checkDumpFile). False with the reason in `error`. A --dump-state link becomes the file it
+// checkDumpFile) or that is the --input, --record or --screenshot file. False with the reason in `error`. A --dump-state link becomes the file it
 // leads to, so that the write at the end follows no link.
 bool checkOutputFiles(CommandLine& options, std::string& error);
 

@@ -91,6 +91,24 @@ TEST_F(DumpStateTest, WhatIsNotARegularFileItMayWriteStopsTheRunBeforeItStarts) 
         {dir_ / "to-nothing", "is a symbolic link that leads to no file"},
         {dir_ / "missing" / "state.txt", "there is no folder"},
     };
+    // The run's own recordings and picture: replacing them would lose them.
+    const fs::path recording = dir_ / "recording.txt";
+    std::ofstream(recording) << "# kept\n";
+    fs::create_symlink(recording, dir_ / "to-recording");
+    struct Other {
+        std::string option;
+        fs::path dump;
+        std::string says;
+    };
+    for (const Other& o : {Other{"--input " + q(recording), dir_ / "to-recording", "is the --input file"},
+                           Other{"--record " + q(dir_ / "new.txt"), dir_ / "." / "new.txt", "is the --record file"},
+                           Other{"--screenshot " + q(dir_ / "shot.png"), dir_ / "shot.png", "is the --screenshot file"}}) {
+        const Outcome outcome = run("--headless --frames 1 " + o.option + " --dump-state " + q(o.dump));
+        EXPECT_EQ(outcome.status, 2) << o.option;
+        EXPECT_NE(outcome.output.find(o.says + "; the dump would overwrite it"), std::string::npos) << outcome.output;
+    }
+    EXPECT_EQ(readFile(recording), "# kept\n");
+    EXPECT_FALSE(fs::exists(dir_ / "new.txt"));
     if (const fs::path locked = unwritableFile(); !locked.empty())
         cases.push_back({locked, "cannot be written"});
     else
