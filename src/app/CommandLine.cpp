@@ -107,22 +107,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.seed = seed;
-        } else if (arg == "--dump-state") {
-            const std::string* v = value("--dump-state");
-            if (!v) return std::nullopt;
-            if (v->empty()) {
-                error = "--dump-state needs a file name";
-                return std::nullopt;
-            }
-            options.dumpState = *v;
-        } else if (arg == "--input" || arg == "--record") {
+        } else if (arg == "--input" || arg == "--record" || arg == "--dump-state") {
             const std::string* v = value(arg.c_str());
             if (!v) return std::nullopt;
             if (v->empty()) {
                 error = arg + " needs a file name";
                 return std::nullopt;
             }
-            (arg == "--input" ? options.input : options.record) = *v;
+            (arg == "--input" ? options.input : arg == "--record" ? options.record : options.dumpState) = *v;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option \"" + arg + "\"";
             return std::nullopt;

@@ -121,6 +121,8 @@ TEST_F(DumpStateTest, WhatIsNotARegularFileItMayWriteStopsTheRunBeforeItStarts) 
         // The run did not start.
         EXPECT_EQ(outcome.output.find("graphics:"), std::string::npos) << outcome.output;
     }
+    EXPECT_EQ(run("--dump-state").status, 2);
+    EXPECT_EQ(run("--dump-state \"\"").status, 2);
     EXPECT_TRUE(fs::is_directory(dir_ / "folder") && fs::is_empty(dir_ / "folder"));
     EXPECT_FALSE(fs::exists(dir_ / "nothing"));
 }
