@@ -67,6 +67,8 @@ public:
     void seen(std::string_view message) {
         if (message.find("scene LOGO -> TITLE") != std::string_view::npos) title_ = true;
         if (message.find("-> MAP") != std::string_view::npos) map_ = true;
+        // The map change has let go of the player's control.
+        if (map_ && message == "unlock : 0") free_ = true;
     }
     void play() {
         waitFor(title_, 60s);
@@ -76,11 +78,12 @@ public:
             std::this_thread::sleep_for(400ms);
         }
         reachedMap = map_.load();
-        // The map fades in; then a few steps right and down.
-        std::this_thread::sleep_for(3s);
-        tap(SDL_SCANCODE_RIGHT, 900ms);
-        std::this_thread::sleep_for(300ms);
+        // Once the hero may walk: a few steps down and right.
+        waitFor(free_, 60s);
+        std::this_thread::sleep_for(1s);
         tap(SDL_SCANCODE_DOWN, 600ms);
+        std::this_thread::sleep_for(300ms);
+        tap(SDL_SCANCODE_RIGHT, 900ms);
         std::this_thread::sleep_for(1s);
         // Closes the window, as a person ends a run.
         SDL_Event quit = {};
@@ -107,7 +110,7 @@ private:
         std::this_thread::sleep_for(held);
         key(code, false);
     }
-    std::atomic<bool> title_{false}, map_{false};
+    std::atomic<bool> title_{false}, map_{false}, free_{false};
 };
 
 TEST(LiveRecordingTest, ALiveRunInAWindowReplaysHeadlessToTheSameFinalDump) {
