@@ -104,8 +104,13 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
     com::varnok::playforge::PlayforgeHost::setKeyValueStore(&store);
 
     // A headless run must repeat exactly and is not heard: its sounds play on the frame clock
-    // into a device that drops them. So does a run on a machine without a sound output.
-    std::unique_ptr<Platform::AudioDevice> audio = Platform::AudioDevice::openForRun(device.headless());
+    // into a device that drops them. So does a run on a machine without a sound output. A
+    // recorded or replayed run in a window must repeat too: its sounds keep the frame clock (a
+    // jingle ends where it ends in the headless replay) and are heard.
+    const bool repeats = input.replay || input.recorder;
+    std::unique_ptr<Platform::AudioDevice> audio = !device.headless() && repeats
+                                                       ? Platform::AudioDevice::openHeardLoopback()
+                                                       : Platform::AudioDevice::openForRun(device.headless());
 
     DeviceDisplay display(device);
     Engine::HostResolution::setDisplay(&display);
@@ -116,7 +121,7 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
 
     // Runs that must repeat measure the map change's slices and the scripts' budgets by work,
     // not by the wall clock: each read of the clock counts one millisecond.
-    if (device.headless() || input.replay || input.recorder)
+    if (device.headless() || repeats)
         Engine::MapScene::countWorkInsteadOfTime(kWorkTick);
     Engine::ScriptRunner::sTrace = options.traceScripts;
 

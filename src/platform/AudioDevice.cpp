@@ -3,6 +3,7 @@
 #include "platform/Log.h"
 
 #include <AL/al.h>
+#include <SDL.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
 #include <algorithm>
@@ -19,6 +20,9 @@ constexpr int kMaxFrequency = 192000;
 // One call of advance() mixes at most this much time: a long stall of a window is not made up.
 constexpr double kMaxAdvanceSeconds = 1.0;
 constexpr int kRenderChunkFrames = 4096;
+// A heard loopback device queues no more than this far ahead of the output: a run drawing
+// faster than the sound plays drops the excess instead of falling ever further behind.
+constexpr double kMaxQueuedSeconds = 0.25;
 
 LPALCLOOPBACKOPENDEVICESOFT loopbackOpen() {
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
@@ -135,7 +139,34 @@ std::unique_ptr<AudioDevice> AudioDevice::openForRun(bool silent, const std::str
     return openLoopback();
 }
 
+std::unique_ptr<AudioDevice> AudioDevice::openHeardLoopback(int frequency) {
+    std::unique_ptr<AudioDevice> device = openLoopback(frequency);
+    if (!device) return device;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::warning(std::string("audio: no sound output (") + SDL_GetError() + "); the game runs silently");
+        return device;
+    }
+    SDL_AudioSpec want{};
+    want.freq = device->frequency_;
+    want.format = AUDIO_F32SYS;
+    want.channels = 2;
+    want.samples = 1024;
+    const SDL_AudioDeviceID output = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (output == 0) {
+        Log::warning(std::string("audio: no sound output (") + SDL_GetError() + "); the game runs silently");
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return device;
+    }
+    SDL_PauseAudioDevice(output, 0);
+    device->output_ = output;
+    return device;
+}
+
 AudioDevice::~AudioDevice() {
+    if (output_) {
+        SDL_CloseAudioDevice(output_);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
     if (liveDevice == this) liveDevice = nullptr;
     auto* context = static_cast<ALCcontext*>(context_);
     if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
@@ -161,6 +192,9 @@ void AudioDevice::advance(double seconds) {
         const int chunk = static_cast<int>(std::min<long long>(frames, kRenderChunkFrames));
         renderSamples()(static_cast<ALCdevice*>(device_), scratch_.data(), chunk);
         frames -= chunk;
+        const Uint32 bytes = static_cast<Uint32>(chunk) * 2 * sizeof(float);
+        if (output_ && SDL_GetQueuedAudioSize(output_) < kMaxQueuedSeconds * frequency_ * 2 * sizeof(float))
+            SDL_QueueAudio(output_, scratch_.data(), bytes);
     }
 }
 

@@ -7,7 +7,10 @@
 //     it mixes on its own thread in real time;
 //   - a loopback device, which mixes only when asked. Tests take its samples with render();
 //     runs that must repeat exactly (headless ones) and runs without a sound card let advance()
-//     mix and drop them, so that sounds play, end and loop on the frame clock and nothing is heard.
+//     mix and drop them, so that sounds play, end and loop on the frame clock and nothing is heard;
+//   - a heard loopback device: a loopback device whose advance() also queues what it mixed to
+//     the system's output, for windowed runs that must repeat (recorded or replayed): the
+//     sounds keep the frame clock, as in the headless run they replay into, and are heard.
 // Output is stereo float at the device's frequency; no head-related filtering (the game's sound
 // is plain stereo). Nothing here throws: failures give null with a logged error.
 #include "platform/AudioOnly.h"
@@ -31,6 +34,9 @@ public:
     // The device for a run of the game: with `silent` a loopback device; otherwise the output,
     // or, when there is none, a loopback device after one logged line saying the run is silent.
     static std::unique_ptr<AudioDevice> openForRun(bool silent, const std::string& outputName = {});
+    // A loopback device heard through the system's output; without an output, a silent loopback
+    // device after one logged line.
+    static std::unique_ptr<AudioDevice> openHeardLoopback(int frequency = kDefaultFrequency);
 
     ~AudioDevice();
     AudioDevice(const AudioDevice&) = delete;
@@ -44,6 +50,8 @@ public:
     static bool isLive(std::uint64_t serial);
 
     bool isLoopback() const { return loopback_; }
+    // Whether what a loopback device mixes is also played on the system's output.
+    bool isHeard() const { return output_ != 0; }
     int frequency() const { return frequency_; }
     // The OpenAL name of the device ("" for a loopback device).
     const std::string& name() const { return name_; }
@@ -66,6 +74,7 @@ private:
     int frequency_ = 0;
     std::string name_;
     std::uint64_t serial_ = 0;
+    std::uint32_t output_ = 0; // the SDL output a heard loopback device queues to (0: none)
     double pendingFrames_ = 0;
     std::vector<float> scratch_;
 };

@@ -200,6 +200,32 @@ TEST_F(AudioTest, ClipsDecodeFromWavAndOggAndRefuseWhatCannotBePlayed) {
     EXPECT_FALSE(AudioSource::create());
 }
 
+// A heard loopback device keeps the frame clock: a sound ends after the frames of its length,
+// however fast the output takes the samples; with no output it is a silent loopback device.
+TEST(HeardLoopbackTest, SoundsKeepTheFrameClockWithAnOutputOrWithout) {
+    for (const char* driver : {"dummy", "no-such-driver"}) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        LogCapture log;
+        std::unique_ptr<AudioDevice> device = AudioDevice::openHeardLoopback(kRate);
+        ASSERT_TRUE(device);
+        EXPECT_TRUE(device->isLoopback());
+        EXPECT_EQ(device->isHeard(), std::string(driver) == "dummy");
+        EXPECT_EQ(log.contains("runs silently"), !device->isHeard());
+        auto clip = clipOf(std::vector<std::int16_t>(kRate / 2, pcm(0.2))); // half a second
+        auto source = AudioSource::create();
+        ASSERT_TRUE(clip && source);
+        source->setClip(clip);
+        source->play(0, std::nullopt);
+        for (int frame = 0; frame < 29; ++frame)
+            device->advance(1.0 / 60);
+        EXPECT_TRUE(source->isPlaying()) << "29 frames into a 30-frame sound";
+        device->advance(2.0 / 60);
+        EXPECT_FALSE(source->isPlaying());
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST_F(AudioTest, ARunWithoutOutputIsSilentAndObjectsOfAClosedDeviceTouchNothing) {
     auto clip = clipOf(std::vector<std::int16_t>(kRate, pcm(0.2)));
     auto stale = AudioSource::create();
