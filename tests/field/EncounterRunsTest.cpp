@@ -55,9 +55,9 @@ struct RunLog {
     int x = -1, z = -1;
     int battleX = -1; // the hero's cell when the battle ended
     int money = 0;
-    int levelUpFrame = -1; // the result screen's level-up window first shows its text
-    int firstLevel = 0;    // the first member's level at the end
-    int herbs = 0;         // the herbs the party holds at the end
+    int levelUpFrame = -1;     // the result screen's level-up window first shows its text
+    int firstLevel = 0;        // the first member's level at the end
+    int herbs = 0;             // the herbs the party holds at the end
     std::string bgm;           // the music playing at the end
     std::string bgmAtGameOver; // the music once the game-over picture is whole
     int shownBefore = -1; // the field's map objects shown on the last frame before the battle
@@ -114,7 +114,8 @@ RunLog replay(const std::string& file, int frames, const std::vector<int>& shotF
                 if (log.battleEndFrame >= 0) log.shownAfter = shown;
             }
             if (field->isBattle && log.levelUpFrame < 0)
-                if (auto* result = dynamic_cast<Engine::ResultViewer*>(field->battleSequenceManager->resultViewer);
+                if (auto* result =
+                        dynamic_cast<Engine::ResultViewer*>(field->battleSequenceManager->resultViewer);
                     result && result->resultState == Engine::ResultViewer::ResultState::LevelUp)
                     log.levelUpFrame = frame;
             if (field->isGameOver && log.gameOverFrame < 0) log.gameOverFrame = frame;
