@@ -1,0 +1,218 @@
+// A recorded run of the demo replayed headless from launch to its end, seed 29, as `morva --headless
+// --input` plays it: the whole path through the demo (tools/demo/whole_path.txt, or the game-flow
+// run tools/demo/inn_boss_save.txt while the whole path is not recorded), and the 3D variant's
+// leg (tools/demo/battle3d_win.txt on the demo's 3D variant). MORVA_BENCH_PATH and
+// MORVA_BENCH_GAME replay another recording on another game; `--frames=N` plays N frames instead
+// of the recording's last event and two seconds after it.
+//
+// Every frame is stepped once and painted twice, as bench_battle3d paints its frames: once as our
+// code alone (the 3D pass walks and sorts without GL calls, the overlay lays its calls out without
+// drawing them) and once with the GL work, waited for to its end. The counters are CPU time per
+// frame: "ours ms" of the main thread in our code (update, 3D pass, overlay building, end of
+// frame), "ours fps" the frames a second that makes, "whole ms" of the whole process with the GL
+// work in place of our code's own passes, "driver ms" the difference, "worst ms" our code's
+// slowest frame; the freeze frames the scene changes capture (a render and a read-back) are
+// counted apart ("capture ms" in all, in the whole frame only).
+// "peak MB" is the process's peak resident memory during the run, "start MB" and "end MB" its
+// resident memory before the first frame and after the last, "growth MB" the difference.
+//
+// MORVA_BENCH_NO_GL=1 leaves the GL pass out (the whole frame is then our code's), so that a
+// profiler sees our code alone.
+#include "BenchSupport.h"
+#include "DemoFrame.h"
+#include "field/MapScene.h"
+#include "platform/InputDevices.h"
+#include "platform/InputRecording.h"
+#include "platform/Random.h"
+
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <malloc.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Morva;
+
+int sFrames = 0;
+
+// The resident memory line `key` of /proc/self/status ("VmRSS", "VmHWM"), in MB; 0 when unread.
+double residentMB(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.compare(0, key.size() + 1, key + ":") == 0) return std::atof(line.c_str() + key.size() + 1) / 1024;
+    return 0;
+}
+
+// Starts the peak of resident memory again from what is resident now (Linux's clear_refs).
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Where the time of one replay went, in seconds of CPU.
+struct Split {
+    double ours = 0, whole = 0, worst = 0, capture = 0, captureOurs = 0;
+    int captures = 0;
+};
+
+// A point of a frame on both clocks: the main thread's (our code) and the process's (with the GL
+// driver's threads).
+struct Clocks {
+    double thread = Bench::threadSeconds(), process = Bench::processSeconds();
+};
+
+// One frame: the recording's events of the frame, the update, the 3D pass and the overlay as our
+// code alone, then with the GL work; the end of the frame; the present, waited for.
+class PathRun : public Bench::DemoGame {
+public:
+    explicit PathRun(const std::string& folder) : DemoGame({}, folder) {
+        if (!device_) return;
+        // As a headless run of the program: the map change's slices count work, not time, and a
+        // scene change freezes what the main camera saw.
+        Engine::MapScene::countWorkInsteadOfTime(10000);
+        Engine::HostEntry::setCameraCapture([this] {
+            const Clocks start;
+            auto image = Host::captureMainCamera(device_->width(), device_->height());
+            const Clocks end;
+            split_.capture += end.process - start.process;
+            split_.captureOurs += end.thread - start.thread;
+            ++split_.captures;
+            return image;
+        });
+    }
+    ~PathRun() { Engine::HostEntry::setCameraCapture(nullptr); }
+
+    void frame(Platform::InputReplay& input, std::uint64_t index) {
+        for (const Platform::InputEvent& e : input.take(index))
+            Platform::InputDevices::apply(e);
+        Platform::Renderer3D& renderer3D = Platform::Renderer3D::main();
+        const double capturedBefore = split_.captureOurs, capturedWholeBefore = split_.capture;
+        const Clocks t0;
+        Host::updateFrame(1.0f / 60.0f);
+        const Clocks t1;
+        renderer3D.setGpuWork(false);
+        Host::drawFrame(device_->frame());
+        renderer3D.setGpuWork(true);
+        const Clocks t2;
+        Host::overlayFrame(queue_, device_->width(), device_->height());
+        const Clocks t3;
+        renderer_->build(queue_, device_->width(), device_->height());
+        const Clocks t4;
+        if (gl_) {
+            device_->beginFrame();
+            Host::drawFrame(device_->frame());
+            renderer_->draw(queue_, device_->frame());
+            device_->frame().bind();
+        } else {
+            queue_.clear();
+        }
+        const Clocks t5;
+        Host::endFrame();
+        const Clocks t6;
+        if (gl_) {
+            device_->present();
+            glFinish();
+        }
+        const Clocks t7;
+        const double ours = (t4.thread - t0.thread) + (t6.thread - t5.thread) - (split_.captureOurs - capturedBefore);
+        split_.ours += ours;
+        split_.worst = std::max(split_.worst, ours);
+        // The whole frame is the update and overlay pass as before, with the GL-drawing passes
+        // in place of our code's own.
+        const double captured = split_.capture - capturedWholeBefore;
+        split_.whole += gl_ ? (t1.process - t0.process) + (t3.process - t2.process) + (t7.process - t4.process) -
+                                  captured
+                            : ours;
+    }
+
+    const Split& split() const { return split_; }
+
+private:
+    Split split_;
+    const bool gl_ = !std::getenv("MORVA_BENCH_NO_GL");
+};
+
+std::string sourceFile(const std::string& name) {
+    return std::string(MORVA_SOURCE_DIR) + "/tools/demo/" + name;
+}
+
+void replay(benchmark::State& state, std::string recording, std::string folder) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::string error;
+        auto events = Platform::InputRecording::load(recording, error);
+        if (!events) {
+            state.SkipWithError(("the recording cannot be read: " + error).c_str());
+            return;
+        }
+        const std::uint64_t last = events->empty() ? 0 : events->back().frame;
+        const std::uint64_t frames = sFrames > 0 ? std::uint64_t(sFrames) : last + 120;
+        Platform::Random::setDefaultSeed(29);
+        Platform::InputReplay input(std::move(*events));
+        // What an earlier run freed goes back to the system first, so that each run counts its own.
+        malloc_trim(0);
+        resetPeakMemory();
+        const double startMB = residentMB("VmRSS");
+        PathRun run(folder);
+        if (!run.device()) {
+            state.SkipWithError("no headless graphics device");
+            return;
+        }
+        state.ResumeTiming();
+        for (std::uint64_t frame = 0; frame < frames; ++frame)
+            run.frame(input, frame);
+        state.PauseTiming();
+        const Split& split = run.split();
+        const double n = double(frames);
+        state.counters["frames"] = n;
+        state.counters["ours ms"] = 1e3 * split.ours / n;
+        state.counters["ours fps"] = split.ours > 0 ? n / split.ours : 0;
+        state.counters["driver ms"] = 1e3 * (split.whole - split.ours) / n;
+        state.counters["whole ms"] = 1e3 * (split.whole + split.capture) / n;
+        state.counters["worst ms"] = 1e3 * split.worst;
+        state.counters["captures"] = split.captures;
+        state.counters["capture ms"] = 1e3 * split.capture;
+        state.counters["start MB"] = startMB;
+        const double endMB = residentMB("VmRSS");
+        state.counters["end MB"] = endMB;
+        state.counters["growth MB"] = endMB - startMB;
+        state.counters["peak MB"] = residentMB("VmHWM");
+        state.ResumeTiming();
+    }
+}
+
+std::string chosen(const char* variable, const std::string& otherwise) {
+    const char* value = std::getenv(variable);
+    return value && *value ? std::string(value) : otherwise;
+}
+
+void BM_WholePath(benchmark::State& state) {
+    const std::string whole = sourceFile("whole_path.txt");
+    replay(state,
+           chosen("MORVA_BENCH_PATH", std::filesystem::exists(whole) ? whole : sourceFile("inn_boss_save.txt")),
+           chosen("MORVA_BENCH_GAME", std::string(MORVA_BINARY_DIR) + "/demo"));
+}
+BENCHMARK(BM_WholePath)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_Demo3DLeg(benchmark::State& state) {
+    replay(state, sourceFile("battle3d_win.txt"), std::string(MORVA_BINARY_DIR) + "/demo3d");
+}
+BENCHMARK(BM_Demo3DLeg)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Morva::Bench::takeCounts(argc, argv, {{"frames", &sFrames}});
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
