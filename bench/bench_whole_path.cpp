@@ -14,12 +14,15 @@
 // slowest frame; the freeze frames the scene changes capture (a render and a read-back) are
 // counted apart ("capture ms" in all, in the whole frame only).
 // "peak MB" is the process's peak resident memory during the run, "start MB" and "end MB" its
-// resident memory before the first frame and after the last, "growth MB" the difference.
+// resident memory before the first frame and after the last, "growth MB" the difference,
+// "terrain cache MB" what the maps' built terrain lists kept for the maps' next showing hold at the
+// end.
 //
 // MORVA_BENCH_NO_GL=1 leaves the GL pass out (the whole frame is then our code's), so that a
 // profiler sees our code alone.
 #include "BenchSupport.h"
 #include "DemoFrame.h"
+#include "data/rom/Map.h"
 #include "field/MapScene.h"
 #include "platform/InputDevices.h"
 #include "platform/InputRecording.h"
@@ -62,12 +65,6 @@ struct Split {
     int captures = 0;
 };
 
-// A point of a frame on both clocks: the main thread's (our code) and the process's (with the GL
-// driver's threads).
-struct Clocks {
-    double thread = Bench::threadSeconds(), process = Bench::processSeconds();
-};
-
 // One frame: the recording's events of the frame, the update, the 3D pass and the overlay as our
 // code alone, then with the GL work; the end of the frame; the present, waited for.
 class PathRun : public Bench::DemoGame {
@@ -78,11 +75,10 @@ public:
         // scene change freezes what the main camera saw.
         Engine::MapScene::countWorkInsteadOfTime(10000);
         Engine::HostEntry::setCameraCapture([this] {
-            const Clocks start;
+            const double process = Bench::processSeconds(), thread = Bench::threadSeconds();
             auto image = Host::captureMainCamera(device_->width(), device_->height());
-            const Clocks end;
-            split_.capture += end.process - start.process;
-            split_.captureOurs += end.thread - start.thread;
+            split_.captureOurs += Bench::threadSeconds() - thread;
+            split_.capture += Bench::processSeconds() - process;
             ++split_.captures;
             return image;
         });
@@ -94,17 +90,18 @@ public:
             Platform::InputDevices::apply(e);
         Platform::Renderer3D& renderer3D = Platform::Renderer3D::main();
         const double capturedBefore = split_.captureOurs, capturedWholeBefore = split_.capture;
-        const Clocks t0;
+        // The process's clock costs more to read than the thread's: it is read at the ends only.
+        const double p0 = Bench::processSeconds(), t0 = Bench::threadSeconds();
         Host::updateFrame(1.0f / 60.0f);
-        const Clocks t1;
+        const double t1 = Bench::threadSeconds();
         renderer3D.setGpuWork(false);
         Host::drawFrame(device_->frame());
         renderer3D.setGpuWork(true);
-        const Clocks t2;
+        const double t2 = Bench::threadSeconds();
         Host::overlayFrame(queue_, device_->width(), device_->height());
-        const Clocks t3;
+        const double t3 = Bench::threadSeconds();
         renderer_->build(queue_, device_->width(), device_->height());
-        const Clocks t4;
+        const double t4 = Bench::threadSeconds();
         if (gl_) {
             device_->beginFrame();
             Host::drawFrame(device_->frame());
@@ -113,23 +110,21 @@ public:
         } else {
             queue_.clear();
         }
-        const Clocks t5;
+        const double t5 = Bench::threadSeconds();
         Host::endFrame();
-        const Clocks t6;
+        const double t6 = Bench::threadSeconds();
         if (gl_) {
             device_->present();
             glFinish();
         }
-        const Clocks t7;
-        const double ours = (t4.thread - t0.thread) + (t6.thread - t5.thread) - (split_.captureOurs - capturedBefore);
+        const double p7 = Bench::processSeconds();
+        const double ours = (t4 - t0) + (t6 - t5) - (split_.captureOurs - capturedBefore);
         split_.ours += ours;
         split_.worst = std::max(split_.worst, ours);
-        // The whole frame is the update and overlay pass as before, with the GL-drawing passes
-        // in place of our code's own.
+        // The whole frame is the frame with our code's own passes (the 3D pass without GL calls,
+        // the overlay's building) left out: the GL-drawing passes do that work again.
         const double captured = split_.capture - capturedWholeBefore;
-        split_.whole += gl_ ? (t1.process - t0.process) + (t3.process - t2.process) + (t7.process - t4.process) -
-                                  captured
-                            : ours;
+        split_.whole += gl_ ? (p7 - p0) - (t2 - t1) - (t4 - t3) - captured : ours;
     }
 
     const Split& split() const { return split_; }
@@ -184,6 +179,7 @@ void replay(benchmark::State& state, std::string recording, std::string folder) 
         state.counters["end MB"] = endMB;
         state.counters["growth MB"] = endMB - startMB;
         state.counters["peak MB"] = residentMB("VmHWM");
+        state.counters["terrain cache MB"] = double(Common::Rom::Map::cacheBytes()) / (1 << 20);
         state.ResumeTiming();
     }
 }
