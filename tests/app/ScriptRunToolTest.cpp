@@ -58,7 +58,7 @@ TEST(ScriptRunTool, AChoiceIsAnsweredWithTheOptionAsked) {
     // "Goodbye" is the third option: the guide tells nothing and sets no switch.
     const Outcome goodbye = scriptRun("\"" + kDemo + "\" Lakeside Guide --choose 2");
     EXPECT_EQ(goodbye.status, 0) << goodbye.output;
-    EXPECT_NE(goodbye.output.find("  line 7: MESSAGE"), std::string::npos) << goodbye.output;
+    EXPECT_NE(goodbye.output.find("  line 8: MESSAGE"), std::string::npos) << goodbye.output;
     EXPECT_EQ(goodbye.output.find("switch 0001"), std::string::npos) << goodbye.output;
     const Outcome tell = scriptRun("\"" + kDemo + "\" Lakeside Guide --choose 0");
     EXPECT_NE(tell.output.find("  switch 0001: off -> on\n"), std::string::npos) << tell.output;
