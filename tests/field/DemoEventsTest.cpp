@@ -44,8 +44,9 @@ Common::Guid demoId(int n) {
     std::snprintf(text, sizeof text, "de3a0000-0000-4000-8000-%012d", n);
     return *Common::Guid::Parse(text);
 }
-constexpr int CHEST_OPEN_SHEET = 15, ITEM_KEY = 33, BGM_TITLE = 70, BGM_FIELD = 71, MAP_START = 200,
-              MAP_CELLAR = 201, EVENT_CHEST = 310, EVENT_TRAVELLER = 340, EVENT_WELCOME = 350;
+constexpr int CHEST_OPEN_SHEET = 15, ITEM_HERB = 30, ITEM_KEY = 33, BGM_TITLE = 70, BGM_FIELD = 71,
+              MAP_START = 200, MAP_CELLAR = 201, EVENT_CHEST = 310, EVENT_TRAVELLER = 340,
+              EVENT_WELCOME = 350;
 constexpr int SWITCH_CHEST_OPENED = 0, SWITCH_TALKED_TO_GUIDE = 1, SWITCH_STORY_SEEN = 2,
               VARIABLE_RIPPLES = 0;
 // Directions: 0 toward -z (up the screen), 1 toward +z.
@@ -114,7 +115,7 @@ protected:
     MapScene* field = nullptr;
 };
 
-TEST_F(DemoEventsTest, TheChestGivesTheKeyOnceAndThenShowsItsOpenedPage) {
+TEST_F(DemoEventsTest, TheChestGivesTheKeyAndTwoHerbsOnceAndThenShowsItsOpenedPage) {
     MapCharacter* chest = event(EVENT_CHEST);
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(chest->currentPage, 0);
@@ -124,6 +125,7 @@ TEST_F(DemoEventsTest, TheChestGivesTheKeyOnceAndThenShowsItsOpenedPage) {
     EXPECT_EQ(party().GetItemNum(demoId(ITEM_KEY)), 0) << "only once the message is read";
     ASSERT_TRUE(readUntil([&] { return party().GetItemNum(demoId(ITEM_KEY)) > 0; }));
     EXPECT_EQ(party().GetItemNum(demoId(ITEM_KEY)), 1);
+    EXPECT_EQ(party().GetItemNum(demoId(ITEM_HERB)), 2) << "a new game carries none";
     EXPECT_TRUE(system().GetSwitch(SWITCH_CHEST_OPENED));
     // Once its switch is on, the opened page shows the open chest.
     ASSERT_TRUE(until([&] { return chest->currentPage == 1; }, 10));
@@ -136,6 +138,7 @@ TEST_F(DemoEventsTest, TheChestGivesTheKeyOnceAndThenShowsItsOpenedPage) {
     EXPECT_TRUE(messageShown());
     EXPECT_TRUE(readUntil([&] { return !messageShown(); }));
     EXPECT_EQ(party().GetItemNum(demoId(ITEM_KEY)), 1);
+    EXPECT_EQ(party().GetItemNum(demoId(ITEM_HERB)), 2);
 }
 
 TEST_F(DemoEventsTest, TheDoorIsLockedWithoutTheKeyAndWithItLeadsToTheCellarWhichFadesIn) {
@@ -231,12 +234,15 @@ TEST_F(DemoEventsTest, TheGuidesSecondOptionRollsTheCreditsUpTheScreenOverThePic
     };
     key("Return", true);
     bool wholeCredits = false;
-    const bool ended = until([&] { return game.game()->getScenes() == Scenes::TITLE; }, 1200, [&] {
-        if (game.game()->getScenes() != Scenes::MAP) return;
-        watch();
-        wholeCredits = wholeCredits || (firstY >= 0 && highestY < 0 &&
-                                        !pictures.isVisible(Engine::SpriteManager::TELOP_SPRITE_TEXT));
-    });
+    const bool ended =
+        until([&] { return game.game()->getScenes() == Scenes::TITLE; }, 1200,
+              [&] {
+                  if (game.game()->getScenes() != Scenes::MAP) return;
+                  watch();
+                  wholeCredits =
+                      wholeCredits || (firstY >= 0 && highestY < 0 &&
+                                       !pictures.isVisible(Engine::SpriteManager::TELOP_SPRITE_TEXT));
+              });
     key("Return", false);
     ASSERT_TRUE(ended) << "the credits end at the title";
     EXPECT_TRUE(wholeCredits) << "the credits rolled whole before the game left the field";

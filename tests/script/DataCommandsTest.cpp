@@ -2,8 +2,8 @@
 // source and operator, string variables, items and money, the party, the heroes' parameters and
 // ailments, text input and the game-over settings.
 #include "script/FakeScriptContext.h"
-#include "support/FixedClock.h"
 #include "script/IfConditions.h"
+#include "support/FixedClock.h"
 
 #include "data/gamedata/Hero.h"
 #include "data/rom/Hero.h"

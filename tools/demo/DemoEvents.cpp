@@ -99,9 +99,10 @@ const std::vector<Line> kGuideTalk = {
 
 const std::vector<Line> kChestClosedTalk = {
     {FuncType::PLAYSE, {ref(Ids::SE_ITEM)}},
-    message("You open the chest. Inside lies the Cellar key!"),
-    // Item: the key, a constant 1, added.
+    message("You open the chest. Inside lie the Cellar key\nand two herbs!"),
+    // Item: the key, a constant 1, added; then two herbs, the journey's first.
     {FuncType::ITEM, {ref(Ids::ITEM_KEY), num(0), num(1), num(1)}},
+    {FuncType::ITEM, {ref(Ids::ITEM_HERB), num(0), num(2), num(1)}},
     {FuncType::SWITCH, {num(kSwitchChestOpened), num(0)}},
 };
 
