@@ -1,6 +1,7 @@
 #include "game/StateDump.h"
 
 #include "battle/BattleSequenceManager.h"
+#include "battle/BattleSimulator.h"
 #include "data/Catalog.h"
 #include "data/GameSettings.h"
 #include "data/gamedata/GameDataManager.h"
@@ -83,7 +84,7 @@ void describeScene(std::ostream& out, const GameMain& game) {
     if (field->isBattle) {
         out << "battle: in progress";
         if (field->battleSequenceManager)
-            out << " (state " << static_cast<int>(field->battleSequenceManager->GetBattleState()) << ")";
+            out << " (" << Engine::BattleSimulator::stateName(field->battleSequenceManager->GetBattleState()) << ")";
         out << "\n";
     }
     if (field->isGameOver) out << "game over: yes\n";

@@ -1,5 +1,7 @@
 // morva --dump-state FILE: what it refuses before the run starts, what it replaces, and the exit
 // status it leaves alone.
+#include "StartMorva.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -157,18 +159,8 @@ TEST_F(DumpStateTest, ALinkPutInPlaceDuringTheRunIsNotFollowedAndTheRunKeepsItsS
     const fs::path dump = dir_ / "state.txt", victim = dir_ / "victim.txt", log = dir_ / "run.log";
     std::ofstream(dump) << "before\n";
     std::ofstream(victim) << "victim\n";
-    std::string executable = MORVA_EXECUTABLE, headless = "--headless", option = "--dump-state",
-                path = dump.string();
-    char* argv[] = {executable.data(), headless.data(), option.data(), path.data(), nullptr};
-    const pid_t child = ::fork();
+    const pid_t child = startMorva({"--headless", "--dump-state", dump.string()}, log);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        ::execv(argv[0], argv);
-        ::_exit(127);
-    }
     // Once the game runs, the file becomes a link to another file; then the run is stopped.
     using Clock = std::chrono::steady_clock;
     const auto until = Clock::now() + std::chrono::seconds(60);
