@@ -19,7 +19,8 @@
 //   face DIR                   taps DIR without leaving the cell
 //   fight                      decide every 15 frames until the battle ends (or the game is over)
 //   choose TEXT                the option of the shown choice that contains TEXT
-//   pick NAME                  the shop's cursor down to the goods or stack NAME, and decide
+//   pick NAME                  the cursor of the shop's list or of the pause menu's items down to
+//                              NAME, and decide
 //   erase                      cancel on the text-entry screen until its text is empty
 //   type TEXT                  the on-screen keyboard's keys for TEXT, one character at a time
 //   enter                      the text-entry screen's end key
@@ -53,6 +54,7 @@
 #include "publisher/PlayforgeHost.h"
 #include "ui/ChoicesWindow.h"
 #include "ui/InputStringWindow.h"
+#include "ui/ItemList.h"
 #include "ui/MenuController.h"
 #include "ui/MessageWindow.h"
 #include "ui/ShopWindow.h"
@@ -569,16 +571,24 @@ private:
         run_.tap("Z");
     }
 
-    // Moves the shop's cursor down its goods to the item of that name and decides.
+    // Moves the cursor of the shop's list, or of the pause menu's item list, down to the item of
+    // that name and decides.
     void pick(const std::string& name) {
         auto on = [&] {
             MapScene* f = run_.field();
-            const auto* list = f && f->shopWindow->IsVisible() ? f->shopWindow->itemList.get() : nullptr;
-            return list && list->selectedItem && list->selectedItem->name == name;
+            if (!f) return false;
+            const Common::Rom::Item* item = nullptr;
+            if (f->shopWindow->IsVisible() && f->shopWindow->itemList)
+                item = f->shopWindow->itemList->selectedItem;
+            else if (Engine::MenuController::state == Engine::MenuController::State::ITEM && f->menuWindow->itemList)
+                item = f->menuWindow->itemList->selectedItem;
+            return item && item->name == name;
         };
+        // The shop lists one item a row; the pause menu two a row, in reading order.
+        const char* next = run_.field() && run_.field()->shopWindow->IsVisible() ? "Down" : "Right";
         for (int i = 0; !on(); ++i) {
-            if (i > 40) fail("the shop's list has no " + name);
-            run_.tap("Down");
+            if (i > 40) fail("the list has no " + name);
+            run_.tap(next);
         }
         run_.tap("Z");
     }
