@@ -1,10 +1,12 @@
 #include "app/CommandLine.h"
 
+#include "app/DumpFile.h"
 #include "host/TestPlayArguments.h"
 
 #include <charconv>
 #include <filesystem>
 #include <string_view>
+#include <utility>
 #include <sys/stat.h>
 
 namespace Morva::App {
@@ -14,6 +16,22 @@ bool parseNumber(const std::string& text, std::uint64_t& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return !text.empty() && ec == std::errc() && ptr == end;
+}
+
+// One file by identity when both exist (a link or another spelling counts), else by the path
+// each would be made at.
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first = {}, second = {};
+    if (::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0)
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    auto where = [](const std::string& path) {
+        std::error_code ec;
+        const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+        if (ec) return std::filesystem::path(path);
+        const std::filesystem::path made = std::filesystem::weakly_canonical(absolute, ec);
+        return ec ? absolute : made;
+    };
+    return where(a) == where(b);
 }
 
 bool isTestPlayArgument(std::string_view arg) {
@@ -26,7 +44,7 @@ bool isTestPlayArgument(std::string_view arg) {
 
 const char* usage() {
     return "usage: morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [--input FILE]\n"
-           "             [--record FILE] [--trace-scripts] [TEST-PLAY...]\n"
+           "             [--record FILE] [--dump-state FILE] [--trace-scripts] [TEST-PLAY...]\n"
            "  GAME             a game folder or zip\n"
            "  -h, --help       print this and exit\n"
            "  --headless       render off-screen (also chosen when there is no display)\n"
@@ -34,7 +52,12 @@ const char* usage() {
            "  --screenshot PNG save the last frame as a PNG file\n"
            "  --seed S         seed the random generator, so that a run repeats\n"
            "  --input FILE     replay the input recorded in FILE instead of live input\n"
-           "  --record FILE    write the run's input to FILE (the format --input reads)\n"
+           "  --record FILE    write the run's input to FILE (the format --input reads); a window\n"
+           "                   then steps 1/60 s per frame, as a replay does\n"
+           "  --dump-state FILE\n"
+           "                   after the last frame, write the game's state to FILE as text (the\n"
+           "                   scene, map, party, items, switches, variables, play time); FILE\n"
+           "                   must be a regular file or a new one in an existing folder\n"
            "  --trace-scripts  log each script that starts and each command it runs\n"
            "  /SkipLogo        start at the title, in test-play mode (F1 saves, F2 loads slot 0)\n"
            "  /SkipTitle       start a new game on the start map\n"
@@ -84,14 +107,14 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
                 return std::nullopt;
             }
             options.seed = seed;
-        } else if (arg == "--input" || arg == "--record") {
+        } else if (arg == "--input" || arg == "--record" || arg == "--dump-state") {
             const std::string* v = value(arg.c_str());
             if (!v) return std::nullopt;
             if (v->empty()) {
                 error = arg + " needs a file name";
                 return std::nullopt;
             }
-            (arg == "--input" ? options.input : options.record) = *v;
+            (arg == "--input" ? options.input : arg == "--record" ? options.record : options.dumpState) = *v;
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option \"" + arg + "\"";
             return std::nullopt;
@@ -108,7 +131,7 @@ std::optional<CommandLine> parseCommandLine(const std::vector<std::string>& args
     return options;
 }
 
-bool checkOutputFiles(const CommandLine& options, std::string& error) {
+bool checkOutputFiles(CommandLine& options, std::string& error) {
     if (!options.input.empty() && !options.record.empty()) {
         struct stat input = {}, record = {};
         if (::stat(options.input.c_str(), &input) == 0 && ::stat(options.record.c_str(), &record) == 0 &&
@@ -126,6 +149,19 @@ bool checkOutputFiles(const CommandLine& options, std::string& error) {
                 "--screenshot \"" + options.screenshot + "\": there is no folder \"" + folder.string() + "\"";
             return false;
         }
+    }
+    if (!options.dumpState.empty()) {
+        // The dump would replace the recording (or the picture) that the run reads or writes.
+        for (const auto& [name, path] : {std::pair<const char*, const std::string&>{"--input", options.input},
+                                         {"--record", options.record},
+                                         {"--screenshot", options.screenshot}})
+            if (!path.empty() && sameFile(options.dumpState, path)) {
+                error = "--dump-state \"" + options.dumpState + "\" is the " + name + " file; the dump would overwrite it";
+                return false;
+            }
+        const std::optional<std::string> file = checkDumpFile(options.dumpState, error);
+        if (!file) return false;
+        options.dumpState = *file;
     }
     return true;
 }

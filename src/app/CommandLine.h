@@ -1,7 +1,8 @@
 #pragma once
 // The options of the morva executable:
 //   morva [GAME] [--headless] [--frames N] [--screenshot PNG] [--seed S] [--input FILE]
-//         [--record FILE] [--trace-scripts] [/SkipLogo] [/SkipTitle] ["/BattleTest ..."]
+//         [--record FILE] [--dump-state FILE] [--trace-scripts] [/SkipLogo] [/SkipTitle]
+//         ["/BattleTest ..."]
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,7 @@ struct CommandLine {
     std::optional<std::uint64_t> seed; // seeds the random generator, so that a run repeats
     std::string input;                 // replay this input recording instead of live input
     std::string record;                // write the run's input events here
+    std::string dumpState;             // write the game's state here as text after the last frame
     bool traceScripts = false;         // log each script start and each command a script runs
     // The game-building tool's test-play arguments ("/SkipLogo", "/SkipTitle", "/BattleTest ..."),
     // in order; the game applies them when it starts.
@@ -31,7 +33,9 @@ const char* usage();
 // Refuses, before a run starts, what the run could only find out too late or would get wrong: a
 // --record file that is the --input file (by identity, so a link or another spelling of the path
 // counts too; writing it would destroy the recording before it is read), and a --screenshot in a
-// folder that does not exist. False with the reason in `error`.
-bool checkOutputFiles(const CommandLine& options, std::string& error);
+// folder that does not exist, a --dump-state that is not a regular file the run may write (see
+// checkDumpFile) or that is the --input, --record or --screenshot file. False with the reason in `error`. A --dump-state link becomes the file it
+// leads to, so that the write at the end follows no link.
+bool checkOutputFiles(CommandLine& options, std::string& error);
 
 } // namespace Morva::App

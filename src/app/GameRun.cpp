@@ -1,10 +1,12 @@
 #include "app/GameRun.h"
 
+#include "app/DumpFile.h"
 #include "field/MapScene.h"
 #include "game/EntryScene.h"
 #include "game/GameMain.h"
 #include "game/HostEntry.h"
 #include "game/RunState.h"
+#include "game/StateDump.h"
 #include "host/HostResolution.h"
 #include "host/adapter/Controller.h"
 #include "host/adapter/Touch.h"
@@ -71,6 +73,12 @@ std::filesystem::path storeFileFor(const std::string& gamePath) {
            (name + "-" + hash.str().substr(0, 12)) / "prefs.db";
 }
 
+void writeStateDump(const CommandLine& options, const std::string& text) {
+    if (options.dumpState.empty()) return;
+    std::string error;
+    if (!writeDumpFile(options.dumpState, text, error)) Platform::Log::error("morva: " + error);
+}
+
 std::optional<RunInput> prepareRunInput(const CommandLine& options, std::string& error) {
     RunInput input;
     if (!options.input.empty()) {
@@ -122,6 +130,9 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
     int status = 0;
     {
         Platform::FrameLoop loop(device);
+        // A run that is recorded or replayed steps the game by 1/60 s a frame in a window too, so
+        // that the recording replays headless into the same state; it still keeps to real time.
+        loop.setFixedStep(input.replay.has_value() || input.recorder != nullptr);
         std::optional<Platform::InputReplay> replay;
         if (input.replay) replay.emplace(std::move(*input.replay));
         // An event belongs to the frame whose update sees it first.
@@ -151,6 +162,13 @@ int runGame(const CommandLine& options, const std::string& gamePath, Platform::G
         };
         hooks.endOfFrame = [] { Host::endFrame(); };
         loop.run(hooks, options.frames);
+        if (input.recorder) input.recorder->end(loop.frameCount());
+        // The state as the last frame left it, before the shutdown takes it apart. A dump that
+        // cannot be written is logged and leaves the run's status as the game made it.
+        if (!options.dumpState.empty()) {
+            const Engine::GameMain* game = HostEntry::game();
+            writeStateDump(options, game ? Game::describeState(*game) : std::string(kNoGameState));
+        }
         // The app's objects hear of the end while the scenes still stand (the preferences are
         // saved then).
         Platform::AppLifecycle::quit();

@@ -29,6 +29,11 @@ std::optional<RunInput> prepareRunInput(const CommandLine& options, std::string&
 int runGame(const CommandLine& options, const std::string& gamePath, Platform::GraphicsDevice& device,
             RunInput input = {});
 
+// What the --dump-state file says when no game ran.
+inline constexpr const char* kNoGameState = "game: none\n";
+// Writes the --dump-state file, when the options name one; a failure is logged, nothing more.
+void writeStateDump(const CommandLine& options, const std::string& text);
+
 // The store file of a game's saves and preferences: one per game folder or zip, under the app's
 // data folder, so two games never share save slots.
 std::filesystem::path storeFileFor(const std::string& gamePath);

@@ -5,6 +5,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace Morva::Platform {
 namespace {
 
@@ -63,8 +65,19 @@ std::uint64_t FrameLoop::run(const FrameHooks& hooks, std::uint64_t maxFrames) {
     quit_ = false;
     const std::uint64_t start = frames_;
     const Uint64 frequency = SDL_GetPerformanceFrequency();
+    const bool paced = fixedStep_ && !device_.headless();
+    const Uint64 period = frequency / 60;
     Uint64 last = SDL_GetPerformanceCounter();
+    Uint64 due = last;
     while (!quit_ && (maxFrames == 0 || frames_ - start < maxFrames)) {
+        // Waits before the events are read, so that what comes during the wait reaches this frame.
+        if (paced) {
+            for (Uint64 now = SDL_GetPerformanceCounter(); now < due && !StopSignal::requested();
+                 now = SDL_GetPerformanceCounter())
+                SDL_Delay(static_cast<Uint32>(std::max<Uint64>(1, (due - now) * 1000 / frequency)));
+            const Uint64 now = SDL_GetPerformanceCounter();
+            due = std::max(now, due) + period;
+        }
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT ||
@@ -76,7 +89,7 @@ std::uint64_t FrameLoop::run(const FrameHooks& hooks, std::uint64_t maxFrames) {
         // Ctrl+C or SIGTERM ends the run as closing the window does.
         if (quit_ || StopSignal::requested()) break;
         float elapsed = headlessStep;
-        if (!device_.headless()) {
+        if (!device_.headless() && !fixedStep_) {
             const Uint64 now = SDL_GetPerformanceCounter();
             elapsed = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(frequency));
             last = now;

@@ -5,7 +5,10 @@
 // them into the app's pause and focus notices.
 //
 // In a window the elapsed time is the real time since the last frame; in a headless run every
-// frame is a fixed 1/60 s, so runs repeat exactly. The loop ends when the window is closed,
+// frame is a fixed 1/60 s, so runs repeat exactly. A window with a fixed step (setFixedStep)
+// also steps 1/60 s a frame and waits for each frame's time to come, so it never runs faster than
+// 60 frames a second; a frame that comes late is simply late, and the next is due a step after
+// it. The loop ends when the window is closed,
 // when quit() is called, on Ctrl+C or SIGTERM (StopSignal), or after the frame limit.
 #include "platform/GraphicsDevice.h"
 #include "platform/Overlay.h"
@@ -38,6 +41,8 @@ public:
     // Draws exactly one frame with the given elapsed time (no event handling, no limit).
     void frame(const FrameHooks& hooks, float elapsed);
     void quit() { quit_ = true; }
+    // Fixed 1/60 s steps, paced to the clock, in a window too (a headless run always has them).
+    void setFixedStep(bool fixed) { fixedStep_ = fixed; }
 
     std::uint64_t frameCount() const { return frames_; }
     // Sum of the elapsed times handed to update.
@@ -52,6 +57,7 @@ private:
     std::uint64_t frames_ = 0;
     double time_ = 0;
     bool quit_ = false;
+    bool fixedStep_ = false;
 };
 
 } // namespace Morva::Platform

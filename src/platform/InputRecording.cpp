@@ -295,4 +295,10 @@ void InputRecorder::add(const InputEvent& event) {
     out_.flush();
 }
 
+void InputRecorder::end(std::uint64_t frames) {
+    if (!out_.is_open()) return;
+    out_ << "# the run ended after " << frames << " frames: --frames " << frames << " replays it to its end\n";
+    out_.flush();
+}
+
 } // namespace Morva::Platform

@@ -54,6 +54,9 @@ public:
     // False (with `error`) when the file cannot be written.
     bool open(const std::string& path, std::string& error);
     void add(const InputEvent& event);
+    // A comment line with the number of frames the run drew, so that a replay can stop where
+    // the recorded run did.
+    void end(std::uint64_t frames);
     bool isOpen() const { return out_.is_open(); }
 
 private:

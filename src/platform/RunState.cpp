@@ -8,6 +8,7 @@
 #include "platform/Routine.h"
 #include "platform/SceneManager.h"
 #include "platform/StopSignal.h"
+#include "platform/WallClock.h"
 
 namespace Morva::Platform {
 
@@ -29,6 +30,7 @@ namespace Morva::Platform {
 // static: Morva::Platform::(anonymous namespace)::scaleValue()::scale
 // static: Morva::Platform::(anonymous namespace)::state()::s
 // static: Morva::Platform::Random::shared()::instance
+// static: Morva::Platform::(anonymous namespace)::fixedNow()::at
 // kept: Morva::Platform::(anonymous namespace)::logMutex()::m -- the log's lock
 // kept: Morva::Platform::(anonymous namespace)::currentRepeatLimit()::limit -- the innermost live repeat-limit scope of the thread; null outside one
 // kept: Morva::Platform::(anonymous namespace)::gSlots -- the live file maps, which records view until they are freed
@@ -47,6 +49,7 @@ void resetRunState() {
     Log::setEnabled(true);
     Log::setSink({});
     StopSignal::clear();
+    WallClock::setFixedNow(std::nullopt);
 }
 
 } // namespace Morva::Platform

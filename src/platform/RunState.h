@@ -5,6 +5,7 @@
 //   - the app lifecycle's listeners and its paused/focused state    AppLifecycle
 //   - the default seed of the random generators, and shared()       Random
 //   - the game-time scale (1)                                       GameTime
+//   - the wall clock (the real one, no fixed time)                  WallClock
 //   - the mounted asset store (none), its per-file limit (the default) AssetStore
 //   - the log's on switch (on) and sink (standard error)            Log
 // Not reset: the live graphics device (its owner ends it) and PhysicsFS itself, which stays

@@ -12,6 +12,7 @@
 #include "data/rom/Item.h"
 #include "data/rom/Skill.h"
 #include "field/FieldSeam.h"
+#include "platform/WallClock.h"
 #include "script/CommandTable.h"
 #include "script/IfConditions.h"
 #include "script/ScriptRunner.h"
@@ -137,9 +138,8 @@ std::int32_t heroStatusSource(ScriptRunner& r, const Common::Guid& guid, std::in
 }
 
 std::int32_t clockSource(std::int32_t part) {
-    const std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (!localtime_r(&now, &local)) return 0;
+    if (!Platform::WallClock::localTime(Platform::WallClock::now(), local)) return 0;
     using T = Values::VarTimeSourceType;
     switch (static_cast<T>(part)) {
     case T::YEAR:

@@ -1,6 +1,7 @@
 // Runs the morva executable headless, as a person checking what it shows would.
 #include "platform/Image.h"
 #include "support/GoldenFrame.h"
+#include "StartMorva.h"
 
 #include <chrono>
 #include <csignal>
@@ -350,7 +351,6 @@ TEST_F(MorvaExecutableTest, WithoutADisplayTheRunSaysOnceHowToGetFrames) {
 
 TEST_F(MorvaExecutableTest, AHeadlessRunEndsWithinASecondOfSigterm) {
     const auto log = dir_ / "run.log";
-    // Everything the child needs is made before the fork: after it only plain system calls.
     // In the sanitizer build the leak check after the exit scans the whole heap, which is no part
     // of the shutdown timed here (the other runs check for leaks).
     std::string sanitizer = "ASAN_OPTIONS=";
@@ -363,21 +363,8 @@ TEST_F(MorvaExecutableTest, AHeadlessRunEndsWithinASecondOfSigterm) {
             environment.emplace_back(variable);
     }
     environment.push_back(sanitizer + "detect_leaks=0");
-    std::vector<char*> envp;
-    for (std::string& e : environment)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string executable = MORVA_EXECUTABLE, headless = "--headless";
-    char* argv[] = {executable.data(), headless.data(), nullptr};
-    const pid_t child = ::fork();
+    const pid_t child = startMorva({"--headless"}, log, &environment);
     ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        ::dup2(out, 1);
-        ::dup2(out, 2);
-        ::execve(argv[0], argv, envp.data());
-        ::_exit(127);
-    }
     using Clock = std::chrono::steady_clock;
     // Well into the run: the game is on its first scene and two seconds of frames have been drawn.
     const auto until = Clock::now() + std::chrono::seconds(60);

@@ -34,14 +34,15 @@ Outcome scriptRun(const std::string& args) {
     return o;
 }
 
-TEST(ScriptRunTool, TheChestEventSetsItsSwitchAndGivesTheKeyOnlyOnItsFirstPage) {
+TEST(ScriptRunTool, TheChestEventSetsItsSwitchAndGivesTheKeyAndHerbsOnlyOnItsFirstPage) {
     const Outcome closed = scriptRun("\"" + kDemo + "\" Lakeside Chest");
     EXPECT_EQ(closed.status, 0) << closed.output;
     // The trace names the lines as they run, and the frame that runs them shows what they changed.
-    const auto item = closed.output.find("  line 2: ITEM\n  line 3: SWITCH\n");
+    const auto item = closed.output.find("  line 2: ITEM\n  line 3: ITEM\n  line 4: SWITCH\n");
     ASSERT_NE(item, std::string::npos) << closed.output;
     const std::string frame = closed.output.substr(item);
     EXPECT_NE(frame.find("  party item \"Cellar key\": none -> 1\n"), std::string::npos) << closed.output;
+    EXPECT_NE(frame.find("  party item \"Herb\": none -> 2\n"), std::string::npos) << closed.output;
     EXPECT_NE(frame.find("  switch 0000: off -> on\n"), std::string::npos) << closed.output;
     EXPECT_NE(closed.output.find("the script has ended"), std::string::npos);
     EXPECT_LT(closed.output.find("  line 1: MESSAGE"), item) << "the message comes first";
@@ -50,7 +51,7 @@ TEST(ScriptRunTool, TheChestEventSetsItsSwitchAndGivesTheKeyOnlyOnItsFirstPage) 
     const Outcome opened = scriptRun("\"" + kDemo + "\" Lakeside Chest 2");
     EXPECT_EQ(opened.status, 0) << opened.output;
     EXPECT_NE(opened.output.find("  line 0: MESSAGE"), std::string::npos) << opened.output;
-    EXPECT_EQ(opened.output.find("Cellar key"), std::string::npos) << opened.output;
+    EXPECT_EQ(opened.output.find("party item"), std::string::npos) << opened.output;
     EXPECT_EQ(opened.output.find("switch 0000"), std::string::npos) << opened.output;
 }
 
@@ -58,7 +59,7 @@ TEST(ScriptRunTool, AChoiceIsAnsweredWithTheOptionAsked) {
     // "Goodbye" is the third option: the guide tells nothing and sets no switch.
     const Outcome goodbye = scriptRun("\"" + kDemo + "\" Lakeside Guide --choose 2");
     EXPECT_EQ(goodbye.status, 0) << goodbye.output;
-    EXPECT_NE(goodbye.output.find("  line 7: MESSAGE"), std::string::npos) << goodbye.output;
+    EXPECT_NE(goodbye.output.find("  line 8: MESSAGE"), std::string::npos) << goodbye.output;
     EXPECT_EQ(goodbye.output.find("switch 0001"), std::string::npos) << goodbye.output;
     const Outcome tell = scriptRun("\"" + kDemo + "\" Lakeside Guide --choose 0");
     EXPECT_NE(tell.output.find("  switch 0001: off -> on\n"), std::string::npos) << tell.output;

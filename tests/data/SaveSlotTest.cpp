@@ -1,6 +1,7 @@
 // The saved game state as a whole and its slots: a new game, the slot keys and format, the
 // round trip of every field, damaged slots, failed saves and a save cut short by a kill.
 #include "support/ChildProcess.h"
+#include "support/FixedClock.h"
 #include "support/TestFolder.h"
 #include "SavedStateWorld.h"
 
@@ -748,6 +749,22 @@ TEST_F(SaveSlotTest, TheSaveDateReadsByTheLanguage) {
     // A slot without its date entry shows the time now.
     store.remove("savedata/Save_03.lms.date");
     EXPECT_EQ(GameDataManager::LoadDate(3).size(), date.size());
+}
+
+// The slot's date is the clock's local time in digits, whatever the locale; a test may fix it.
+TEST_F(SaveSlotTest, ASaveIsDatedByTheClockInTheLocalTimeZone) {
+    constexpr std::time_t kSunday = 1798415106; // 2026-12-27 23:45:06 UTC
+    {
+        FixedClock clock(kSunday, "UTC");
+        ASSERT_TRUE(GameDataManager::Save(*newGame(), 1));
+        EXPECT_EQ(store.get("savedata/Save_01.lms.date"), "2026-12-27 23:45:06");
+        EXPECT_EQ(Common::Util::getSaveDate(1, true), "12/27/26\n23:45:06");
+    }
+    {
+        FixedClock clock(kSunday + 60, "JST-9");
+        ASSERT_TRUE(GameDataManager::Save(*newGame(), 1));
+        EXPECT_EQ(GameDataManager::LoadDate(1), "2026-12-28 08:46:06");
+    }
 }
 
 // A save cut short by a killed process leaves the slot as the last finished save wrote it.

@@ -1,7 +1,8 @@
 // The demo's events played end to end on its field, booted with "/SkipTitle" as the program boots
 // it, with the player's keys pressed through the input devices: the chest and its second page,
-// the door's transfer to the cellar, the guide's tale and the story it starts, the credits, the
-// traveller's trick, and the ripples' loop counting while the hero walks.
+// the door's transfer to the cellar, the guide's tale and the story it starts, the credits and
+// the return to the title after them, the traveller's trick, and the ripples' loop counting
+// while the hero walks.
 #include "support/KeyEvents.h"
 #include "field/StartMap.h"
 
@@ -19,6 +20,8 @@
 #include "script/ScriptRunner.h"
 #include "ui/ChoicesWindow.h"
 #include "ui/MessageWindow.h"
+#include "ui/TitleDrawer.h"
+#include "ui/TitleScene.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,7 @@ namespace {
 
 using Engine::MapCharacter;
 using Engine::MapScene;
+using Scenes = Engine::GameMain::Scenes;
 
 // The demo's GUIDs (tools/demo).
 Common::Guid demoId(int n) {
@@ -40,8 +44,9 @@ Common::Guid demoId(int n) {
     std::snprintf(text, sizeof text, "de3a0000-0000-4000-8000-%012d", n);
     return *Common::Guid::Parse(text);
 }
-constexpr int CHEST_OPEN_SHEET = 15, ITEM_KEY = 33, BGM_TITLE = 70, BGM_FIELD = 71, MAP_START = 200,
-              MAP_CELLAR = 201, EVENT_CHEST = 310, EVENT_TRAVELLER = 340, EVENT_WELCOME = 350;
+constexpr int CHEST_OPEN_SHEET = 15, ITEM_HERB = 30, ITEM_KEY = 33, BGM_TITLE = 70, BGM_FIELD = 71,
+              MAP_START = 200, MAP_CELLAR = 201, EVENT_CHEST = 310, EVENT_TRAVELLER = 340,
+              EVENT_WELCOME = 350;
 constexpr int SWITCH_CHEST_OPENED = 0, SWITCH_TALKED_TO_GUIDE = 1, SWITCH_STORY_SEEN = 2,
               VARIABLE_RIPPLES = 0;
 // Directions: 0 toward -z (up the screen), 1 toward +z.
@@ -110,7 +115,7 @@ protected:
     MapScene* field = nullptr;
 };
 
-TEST_F(DemoEventsTest, TheChestGivesTheKeyOnceAndThenShowsItsOpenedPage) {
+TEST_F(DemoEventsTest, TheChestGivesTheKeyAndTwoHerbsOnceAndThenShowsItsOpenedPage) {
     MapCharacter* chest = event(EVENT_CHEST);
     ASSERT_NE(chest, nullptr);
     EXPECT_EQ(chest->currentPage, 0);
@@ -120,6 +125,7 @@ TEST_F(DemoEventsTest, TheChestGivesTheKeyOnceAndThenShowsItsOpenedPage) {
     EXPECT_EQ(party().GetItemNum(demoId(ITEM_KEY)), 0) << "only once the message is read";
     ASSERT_TRUE(readUntil([&] { return party().GetItemNum(demoId(ITEM_KEY)) > 0; }));
     EXPECT_EQ(party().GetItemNum(demoId(ITEM_KEY)), 1);
+    EXPECT_EQ(party().GetItemNum(demoId(ITEM_HERB)), 2) << "a new game carries none";
     EXPECT_TRUE(system().GetSwitch(SWITCH_CHEST_OPENED));
     // Once its switch is on, the opened page shows the open chest.
     ASSERT_TRUE(until([&] { return chest->currentPage == 1; }, 10));
@@ -132,6 +138,7 @@ TEST_F(DemoEventsTest, TheChestGivesTheKeyOnceAndThenShowsItsOpenedPage) {
     EXPECT_TRUE(messageShown());
     EXPECT_TRUE(readUntil([&] { return !messageShown(); }));
     EXPECT_EQ(party().GetItemNum(demoId(ITEM_KEY)), 1);
+    EXPECT_EQ(party().GetItemNum(demoId(ITEM_HERB)), 2);
 }
 
 TEST_F(DemoEventsTest, TheDoorIsLockedWithoutTheKeyAndWithItLeadsToTheCellarWhichFadesIn) {
@@ -201,7 +208,9 @@ TEST_F(DemoEventsTest, TheGuidesTaleStartsTheStoryWhichPlaysOnceWithItsMusicAndC
     EXPECT_FALSE(field->playerLocked.isLocked());
 }
 
-TEST_F(DemoEventsTest, TheGuidesSecondOptionRollsTheCreditsUpTheScreenOverThePicture) {
+TEST_F(DemoEventsTest, TheGuidesSecondOptionRollsTheCreditsUpTheScreenOverThePictureAndEndsAtTheTitle) {
+    // A journey written down before, so that the title offers to go on with it.
+    ASSERT_TRUE(Common::GameData::GameDataManager::Save(*game.game()->data, 0));
     place(12, 13, DOWN);
     decide();
     ASSERT_TRUE(readUntil([&] { return field->choicesWindow->IsActive(); }));
@@ -224,15 +233,27 @@ TEST_F(DemoEventsTest, TheGuidesSecondOptionRollsTheCreditsUpTheScreenOverThePic
         highestY = std::min(highestY, y);
     };
     key("Return", true);
-    const bool ended = until([&] { return firstY >= 0 && !field->playerLocked.isLocked(); }, 1200, watch);
+    bool wholeCredits = false;
+    const bool ended =
+        until([&] { return game.game()->getScenes() == Scenes::TITLE; }, 1200,
+              [&] {
+                  if (game.game()->getScenes() != Scenes::MAP) return;
+                  watch();
+                  wholeCredits =
+                      wholeCredits || (firstY >= 0 && highestY < 0 &&
+                                       !pictures.isVisible(Engine::SpriteManager::TELOP_SPRITE_TEXT));
+              });
     key("Return", false);
-    ASSERT_TRUE(ended) << "the credits end and the player walks on";
+    ASSERT_TRUE(ended) << "the credits end at the title";
+    EXPECT_TRUE(wholeCredits) << "the credits rolled whole before the game left the field";
     EXPECT_TRUE(picture) << "the splash picture behind the credits";
     EXPECT_GT(firstY, 540) << "from below the screen";
     EXPECT_LT(highestY, 0) << "to above it";
-    EXPECT_FALSE(pictures.isVisible(Engine::SpriteManager::TELOP_SPRITE_TEXT));
-    EXPECT_FALSE(pictures.isVisible(Engine::SpriteManager::TELOP_SPRITE_BG));
     EXPECT_FALSE(system().GetSwitch(SWITCH_TALKED_TO_GUIDE)) << "that was the other option";
+    // The title offers the saved journey.
+    game.frames(400);
+    EXPECT_EQ(game.game()->titleScene->titleDrawer.CurrentSelectItemKind(),
+              Engine::TitleDrawer::SelectItemKind::Continue);
 }
 
 TEST_F(DemoEventsTest, TheTravellersTrickWalksTurnsTheCameraShakesFlashesShowsAPictureAndABurst) {

@@ -1,12 +1,14 @@
 // The demo's recorded encounter runs, replayed as `morva --input` plays them: a random battle on
-// the start map won by keys (tools/demo/encounter_win.txt) and the boss on the terrace lost, the
-// game-over picture and the return to the title (tools/demo/boss_lose.txt). Each replay is checked
-// where it ends, against a second replay, by the map objects the field shows before and after the
-// battle, and on golden frames (MORVA_UPDATE_GOLDEN=1 writes them anew).
+// the start map won by keys, with a level-up and a drop (tools/demo/encounter_win.txt), and the
+// boss on the terrace lost, the game-over picture and the return to the title
+// (tools/demo/boss_lose.txt). Each replay is checked where it ends, against a second replay, by
+// the map objects the field shows before and after the battle, and on golden frames
+// (MORVA_UPDATE_GOLDEN=1 writes them anew).
 #include "host/GameHarness.h"
 #include "support/GoldenFrame.h"
 
 #include "battle/BattleSequenceManager.h"
+#include "battle/ResultViewer.h"
 #include "data/Catalog.h"
 #include "data/gamedata/GameDataManager.h"
 #include "data/gamedata/Hero.h"
@@ -36,6 +38,8 @@ using Result = Engine::BattleSequenceManager::BattleResultState;
 
 const std::string kGoldenDir = std::string(MORVA_SOURCE_DIR) + "/tests/field/golden/";
 const std::string kDemoDir = std::string(MORVA_SOURCE_DIR) + "/tools/demo/";
+// The demo's herb (…-000000000030).
+const Common::Guid kHerb = *Common::Guid::Parse("de3a0000-0000-4000-8000-000000000030");
 
 // What a run went through, frame by frame, and where it ended.
 struct RunLog {
@@ -51,6 +55,9 @@ struct RunLog {
     int x = -1, z = -1;
     int battleX = -1; // the hero's cell when the battle ended
     int money = 0;
+    int levelUpFrame = -1;     // the result screen's level-up window first shows its text
+    int firstLevel = 0;        // the first member's level at the end
+    int herbs = 0;             // the herbs the party holds at the end
     std::string bgm;           // the music playing at the end
     std::string bgmAtGameOver; // the music once the game-over picture is whole
     int shownBefore = -1; // the field's map objects shown on the last frame before the battle
@@ -106,6 +113,11 @@ RunLog replay(const std::string& file, int frames, const std::vector<int>& shotF
                 if (log.battleFrame < 0) log.shownBefore = shown;
                 if (log.battleEndFrame >= 0) log.shownAfter = shown;
             }
+            if (field->isBattle && log.levelUpFrame < 0)
+                if (auto* result =
+                        dynamic_cast<Engine::ResultViewer*>(field->battleSequenceManager->resultViewer);
+                    result && result->resultState == Engine::ResultViewer::ResultState::LevelUp)
+                    log.levelUpFrame = frame;
             if (field->isGameOver && log.gameOverFrame < 0) log.gameOverFrame = frame;
             if (field->isGameOver && field->gameoverColor.a == 255 && log.fullPictureFrame < 0) {
                 log.fullPictureFrame = frame;
@@ -119,8 +131,12 @@ RunLog replay(const std::string& file, int frames, const std::vector<int>& shotF
         for (int shot : shotFrames)
             if (shot == frame) log.shots[frame] = paintedFrame(game);
     }
-    if (game.game()->data && game.game()->data->party)
-        log.money = static_cast<int>(game.game()->data->party->GetMoney());
+    if (game.game()->data && game.game()->data->party) {
+        const Common::GameData::Party& party = *game.game()->data->party;
+        log.money = static_cast<int>(party.GetMoney());
+        if (!party.members.empty() && party.members[0]) log.firstLevel = party.members[0]->level;
+        log.herbs = party.GetItemNum(kHerb, false);
+    }
     log.bgm = nowBgm();
     Platform::InputDevices::reset();
     return log;
@@ -131,8 +147,8 @@ constexpr int kStartMoney = 100;
 
 TEST(EncounterRuns, ARandomBattleIsWonByKeysAndTheWalkGoesOnWithTheMapMusic) {
     // The hero's command menu in the battle, the result window, and the field again after it.
-    const int kMenu = 2110, kResult = 2772, kAfter = 3150;
-    const RunLog run = replay("encounter_win.txt", 3200, {kMenu, kResult, kAfter});
+    const int kMenu = 2110, kResult = 2772, kLevelUp = 2830, kAfter = 3150;
+    const RunLog run = replay("encounter_win.txt", 3200, {kMenu, kResult, kLevelUp, kAfter});
     if (!run.played) GTEST_SKIP() << "no graphics device";
     // With seed 29 a hornet comes on the 93rd step (frame 1978).
     EXPECT_GT(run.battleFrame, 0);
@@ -141,19 +157,27 @@ TEST(EncounterRuns, ARandomBattleIsWonByKeysAndTheWalkGoesOnWithTheMapMusic) {
     EXPECT_LT(run.battleEndFrame, 3000) << "the decide presses end before the walk goes on";
     EXPECT_EQ(run.result, Result::Win);
     EXPECT_GT(run.money, kStartMoney) << "the hornet's money";
+    // One hornet is worth a level to the fresh party, and it always leaves a herb.
+    EXPECT_GT(run.levelUpFrame, kResult);
+    EXPECT_LT(run.levelUpFrame, kLevelUp) << "the golden frame shows the level-up window";
+    EXPECT_EQ(run.firstLevel, 2);
+    EXPECT_EQ(run.herbs, 1) << "a new game carries none";
     EXPECT_EQ(run.bgm, "field");
     EXPECT_EQ(run.x, run.battleX + 3) << "walked on east";
     EXPECT_EQ(run.z, 14);
     EXPECT_GT(run.shownBefore, 0) << "the start map's house, trees and signboard";
     EXPECT_EQ(run.shownAfter, run.shownBefore) << "the field shows its map objects again after the battle";
-    bool wroteMenu = false, wroteResult = false, wroteAfter = false;
+    bool wroteMenu = false, wroteResult = false, wroteLevelUp = false, wroteAfter = false;
     EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kMenu), kGoldenDir + "encounter_battle.png",
                                              "encounter_battle", wroteMenu));
     EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kResult), kGoldenDir + "encounter_result.png",
                                              "encounter_result", wroteResult));
+    EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kLevelUp), kGoldenDir + "encounter_levelup.png",
+                                             "encounter_levelup", wroteLevelUp));
     EXPECT_TRUE(::Morva::Test::matchesGolden(run.shots.at(kAfter), kGoldenDir + "encounter_after.png",
                                              "encounter_after", wroteAfter));
-    if (wroteMenu || wroteResult || wroteAfter) GTEST_SKIP() << "wrote the encounter's golden images";
+    if (wroteMenu || wroteResult || wroteLevelUp || wroteAfter)
+        GTEST_SKIP() << "wrote the encounter's golden images";
 }
 
 TEST(EncounterRuns, TheBossWinsTheGameOverPictureFadesInAndDecideReturnsToTheTitle) {

@@ -162,8 +162,8 @@ TEST_F(DemoGameTest, EventPagesRunScriptsOfTheDatabase) {
             // Events that only run scripts show nothing.
             if (!page.graphic.isEmpty()) resource<Res::ResourceItem>(page.graphic, event->name);
         }
-    // The guide's choice: three options, its branches (the credits and a farewell) and the
-    // block's end.
+    // The guide's choice: three options, its branches (the credits with the return to the title
+    // after them, and a farewell) and the block's end.
     const Rom::Event* guide = catalog->getItemFromName<Rom::Event>("Guide");
     ASSERT_NE(guide, nullptr);
     const auto* talk = catalog->getItemFromGuid<Rom::Script>(guide->sheetList[0].script);
@@ -179,6 +179,7 @@ TEST_F(DemoGameTest, EventPagesRunScriptsOfTheDatabase) {
                                                                      {FuncType::SWITCH, 1},
                                                                      {FuncType::BRANCH, 0},
                                                                      {FuncType::TELOP, 1},
+                                                                     {FuncType::EXIT, 1},
                                                                      {FuncType::BRANCH, 0},
                                                                      {FuncType::MESSAGE, 1},
                                                                      {FuncType::ENDIF, 0}}));

@@ -2,6 +2,8 @@
 #include "RenderTestSupport.h"
 
 #include <SDL.h>
+#include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,36 @@ TEST_F(HeadlessTest, HeadlessRunsDrawTheSamePixels) {
                               << ") differs: " << Testing::describe(a.pixel(x, y)) << " then "
                               << Testing::describe(b.pixel(x, y));
     EXPECT_EQ(differing, 0);
+}
+
+// A window that steps fixed frames (a recorded or replayed run) hands the game 1/60 s each frame
+// whatever the clock says, and waits for each frame's time: never more than 60 frames a second.
+TEST(WindowFrameLoopTest, AFixedStepWindowStepsASixtiethAndKeepsToTheClock) {
+    // A window on SDL's off-screen driver: a display must be named for the window path.
+    const char* display = std::getenv("DISPLAY");
+    const std::string oldDisplay = display ? display : "";
+    if (GraphicsDevice::noDisplay()) ::setenv("DISPLAY", ":morva-offscreen", 1);
+    ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    auto window = GraphicsDevice::create({});
+    if (display)
+        ::setenv("DISPLAY", oldDisplay.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+    ::unsetenv("SDL_VIDEODRIVER");
+    if (!window || window->headless()) GTEST_SKIP() << "no OpenGL 3.3 window can be made here";
+
+    FrameLoop loop(*window);
+    loop.setFixedStep(true);
+    std::vector<float> elapsed;
+    FrameHooks hooks;
+    hooks.update = [&](float dt) { elapsed.push_back(dt); };
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(loop.run(hooks, 31), 31u);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    for (float dt : elapsed)
+        EXPECT_FLOAT_EQ(dt, 1.0f / 60.0f);
+    // The first frame is due at once, each later one a sixtieth after the one before.
+    EXPECT_GE(seconds, 30.0 / 60.0 - 0.002);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // ailments, text input and the game-over settings.
 #include "script/FakeScriptContext.h"
 #include "script/IfConditions.h"
+#include "support/FixedClock.h"
 
 #include "data/gamedata/Hero.h"
 #include "data/rom/Hero.h"
@@ -292,6 +293,16 @@ TEST_F(Data, TheClockIsTheLocalTime) {
     EXPECT_GE(var(2), 1);
     EXPECT_LE(var(2), 12);
     EXPECT_EQ(var(3), 0);
+}
+
+TEST_F(Data, TheClockReadsAFixedTimeInTheLocalTimeZone) {
+    FixedClock clock(1798415106, "UTC"); // Sunday 2026-12-27 23:45:06
+    const std::int32_t want[] = {2026, 12, 27, 0, 23, 45, 6};
+    for (std::int32_t part = 0; part < 7; ++part) {
+        setVar(1, -99);
+        run1(F::VARIABLE, {0, 1, 7, part, 0});
+        EXPECT_EQ(var(1), want[part]) << "part " << part;
+    }
 }
 
 TEST_F(Data, StringVariablesAndHeroNames) {

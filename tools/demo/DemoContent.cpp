@@ -595,9 +595,10 @@ struct MonsterRow {
     const char* name;
     std::int32_t hitpoint, attack, defense, speed, money, exp;
 };
+// Either one is worth a level to a party fresh from the start (26 EXP take a hero to level 2).
 const MonsterRow kMonsters[] = {
-    {Ids::MONSTER_SLIME, Ids::MONSTER_SLIME_IMAGE, "Slime", 18, 6, 2, 4, 5, 3},
-    {Ids::MONSTER_HORNET, Ids::MONSTER_HORNET_IMAGE, "Hornet", 12, 9, 1, 12, 8, 5},
+    {Ids::MONSTER_SLIME, Ids::MONSTER_SLIME_IMAGE, "Slime", 18, 6, 2, 4, 5, 28},
+    {Ids::MONSTER_HORNET, Ids::MONSTER_HORNET_IMAGE, "Hornet", 12, 9, 1, 12, 8, 32},
 };
 
 void addMonsters(DemoDatabase& db) {
@@ -611,8 +612,9 @@ void addMonsters(DemoDatabase& db) {
         m.speed = row.speed;
         m.money = row.money;
         m.exp = row.exp;
+        // Every one of them leaves a herb behind.
         m.dropItemA = demoId(Ids::ITEM_HERB);
-        m.dropItemAPercent = 25;
+        m.dropItemAPercent = 100;
         m.actionList.emplace_back();
     }
 }

@@ -78,7 +78,8 @@ Line message(std::string s) {
     return {FuncType::MESSAGE, {text(std::move(s)), num(kMessageBottom)}};
 }
 
-// The guide's second option rolls the credits over the splash picture.
+// The guide's second option rolls the credits over the splash picture, and the game goes back to
+// the title after them (EXIT kind 0), as at the end of a game.
 const std::vector<Line> kGuideTalk = {
     message("Welcome to the lake, traveller."),
     {FuncType::CHOICES,
@@ -90,6 +91,7 @@ const std::vector<Line> kGuideTalk = {
     {FuncType::TELOP,
      {text("Morva Demo\n\nMaps, people and music\nmade by the demo builder\n\nThank you for playing"), num(1),
       ref(Ids::SPLASH_IMAGE), num(1)}},
+    {FuncType::EXIT, {num(0)}},
     {FuncType::BRANCH, {num(2)}},
     message("Safe travels."),
     {FuncType::ENDIF, {}},
@@ -97,9 +99,10 @@ const std::vector<Line> kGuideTalk = {
 
 const std::vector<Line> kChestClosedTalk = {
     {FuncType::PLAYSE, {ref(Ids::SE_ITEM)}},
-    message("You open the chest. Inside lies the Cellar key!"),
-    // Item: the key, a constant 1, added.
+    message("You open the chest. Inside lie the Cellar key\nand two herbs!"),
+    // Item: the key, a constant 1, added; then two herbs, the journey's first.
     {FuncType::ITEM, {ref(Ids::ITEM_KEY), num(0), num(1), num(1)}},
+    {FuncType::ITEM, {ref(Ids::ITEM_HERB), num(0), num(2), num(1)}},
     {FuncType::SWITCH, {num(kSwitchChestOpened), num(0)}},
 };
 

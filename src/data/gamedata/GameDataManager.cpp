@@ -8,6 +8,7 @@
 #include "platform/Base64.h"
 #include "platform/KeyValueStore.h"
 #include "platform/Log.h"
+#include "platform/WallClock.h"
 
 #include <algorithm>
 #include <charconv>
@@ -50,11 +51,12 @@ std::string GameDataManager::GetDataPath(int n, bool legacyPath) {
 }
 
 std::string GameDataManager::currentDateText() {
-    const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    Platform::WallClock::localTime(Platform::WallClock::now(), local);
+    // Digits only, whatever the locale.
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", local.tm_year + 1900, local.tm_mon + 1,
+                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
     return text;
 }
 

@@ -89,7 +89,8 @@ public:
     static std::unique_ptr<GameDataManager> readSlotText(Catalog& catalog, std::string_view text,
                                                          std::string& why);
 
-    // The local date and time now, as the ".date" entry holds it.
+    // The local date and time now (platform/WallClock.h: a test may fix it), as the ".date" entry
+    // holds it.
     static std::string currentDateText();
 
     // ---- Chunks ----
