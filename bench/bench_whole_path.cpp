@@ -1,9 +1,10 @@
 // A recorded run of the demo replayed headless from launch to its end, seed 29, as `morva --headless
 // --input` plays it: the whole path through the demo (tools/demo/whole_path.txt, or the game-flow
-// run tools/demo/inn_boss_save.txt while the whole path is not recorded), and the 3D variant's
-// leg (tools/demo/battle3d_win.txt on the demo's 3D variant). MORVA_BENCH_PATH and
-// MORVA_BENCH_GAME replay another recording on another game; `--frames=N` plays N frames instead
-// of the recording's last event and two seconds after it.
+// run tools/demo/inn_boss_save.txt where it is missing), and the 3D variant's leg
+// (tools/demo/whole_path_3d.txt, or battle3d_win.txt, on the demo's 3D variant). MORVA_BENCH_PATH
+// and MORVA_BENCH_GAME replay another recording on another game. A run plays to its recording's
+// last checkpoint or recorded end, or else two seconds past its last event; `--frames=N` plays N
+// frames instead.
 //
 // Every frame is stepped once and painted twice, as bench_battle3d paints its frames: once as our
 // code alone (the 3D pass walks and sorts without GL calls, the overlay lays its calls out without
@@ -138,6 +139,22 @@ std::string sourceFile(const std::string& name) {
     return std::string(MORVA_SOURCE_DIR) + "/tools/demo/" + name;
 }
 
+// The frames a recording says its run took: past its last checkpoint ("# checkpoint FRAME NAME")
+// or its recorded end ("# the run ended after FRAMES frames"); 0 when it says neither.
+std::uint64_t markedEnd(const std::string& recording) {
+    std::ifstream in(recording);
+    std::string line;
+    std::uint64_t end = 0;
+    const std::string checkpoint = "# checkpoint ", ended = "# the run ended after ";
+    while (std::getline(in, line)) {
+        if (line.compare(0, checkpoint.size(), checkpoint) == 0)
+            end = std::max<std::uint64_t>(end, std::strtoull(line.c_str() + checkpoint.size(), nullptr, 10) + 1);
+        else if (line.compare(0, ended.size(), ended) == 0)
+            end = std::max<std::uint64_t>(end, std::strtoull(line.c_str() + ended.size(), nullptr, 10));
+    }
+    return end;
+}
+
 void replay(benchmark::State& state, std::string recording, std::string folder) {
     for (auto _ : state) {
         state.PauseTiming();
@@ -148,7 +165,8 @@ void replay(benchmark::State& state, std::string recording, std::string folder) 
             return;
         }
         const std::uint64_t last = events->empty() ? 0 : events->back().frame;
-        const std::uint64_t frames = sFrames > 0 ? std::uint64_t(sFrames) : last + 120;
+        const std::uint64_t marked = markedEnd(recording);
+        const std::uint64_t frames = sFrames > 0 ? std::uint64_t(sFrames) : marked > 0 ? marked : last + 120;
         Platform::Random::setDefaultSeed(29);
         Platform::InputReplay input(std::move(*events));
         // What an earlier run freed goes back to the system first, so that each run counts its own.
@@ -189,16 +207,19 @@ std::string chosen(const char* variable, const std::string& otherwise) {
     return value && *value ? std::string(value) : otherwise;
 }
 
+
+std::string firstThere(const std::string& name, const std::string& otherwise) {
+    return std::filesystem::exists(sourceFile(name)) ? sourceFile(name) : sourceFile(otherwise);
+}
+
 void BM_WholePath(benchmark::State& state) {
-    const std::string whole = sourceFile("whole_path.txt");
-    replay(state,
-           chosen("MORVA_BENCH_PATH", std::filesystem::exists(whole) ? whole : sourceFile("inn_boss_save.txt")),
+    replay(state, chosen("MORVA_BENCH_PATH", firstThere("whole_path.txt", "inn_boss_save.txt")),
            chosen("MORVA_BENCH_GAME", std::string(MORVA_BINARY_DIR) + "/demo"));
 }
 BENCHMARK(BM_WholePath)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_Demo3DLeg(benchmark::State& state) {
-    replay(state, sourceFile("battle3d_win.txt"), std::string(MORVA_BINARY_DIR) + "/demo3d");
+    replay(state, firstThere("whole_path_3d.txt", "battle3d_win.txt"), std::string(MORVA_BINARY_DIR) + "/demo3d");
 }
 BENCHMARK(BM_Demo3DLeg)->Unit(benchmark::kMillisecond)->Iterations(1);
 
