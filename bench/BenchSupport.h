@@ -1,6 +1,6 @@
 #pragma once
-// What several benchmarks share: counts taken from the program's own arguments, and the CPU time
-// of the whole process (the GL driver's threads included).
+// What several benchmarks share: counts taken from the program's own arguments, the CPU time of
+// the whole process (the GL driver's threads included) and of the calling thread.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +37,15 @@ inline void takeCounts(int& argc, char** argv, const std::vector<std::pair<std::
 inline double processSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// Seconds of CPU the calling thread has used. Our code runs on the main thread alone, while the
+// software rasteriser's threads may still be winding down the frame before (freeing its bins)
+// when our code's next frame starts: measured by the process's clock, that would count as ours.
+inline double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 

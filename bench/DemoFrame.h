@@ -41,10 +41,11 @@ private:
     const Platform::GraphicsDevice& device_;
 };
 
-// The game in `folder` booted to one scene on a headless device, with a store file of its own.
-class DemoFrame {
+// The game in `folder` booted on a headless device, with a store file of its own; the caller
+// steps its frames. Without a device (device() null) nothing else is made.
+class DemoGame {
 public:
-    DemoFrame(std::vector<std::string> arguments, Engine::GameMain::Scenes scene, const std::string& folder) {
+    DemoGame(std::vector<std::string> arguments, const std::string& folder) {
         Platform::Log::setEnabled(false);
         Platform::GraphicsOptions options;
         options.headless = true;
@@ -60,14 +61,8 @@ public:
         Engine::GameMain::setProcessArguments(std::move(arguments));
         renderer_ = std::make_unique<Platform::OverlayRenderer>();
         Host::loadEntryScene({folder, std::nullopt});
-        // Past the scene change and the frames that load what the scene shows.
-        for (int i = 0; i < 1200 && !ready_; ++i) {
-            frame(true);
-            if (Engine::HostEntry::game() && Engine::HostEntry::game()->getScenes() == scene)
-                ready_ = i > 240;
-        }
     }
-    ~DemoFrame() {
+    ~DemoGame() {
         renderer_.reset();
         Game::resetRunState();
         audio_.reset();
@@ -77,20 +72,49 @@ public:
         device_.reset();
         Platform::Log::setEnabled(true);
     }
+    DemoGame(const DemoGame&) = delete;
+    DemoGame& operator=(const DemoGame&) = delete;
+
+    Platform::GraphicsDevice* device() const { return device_.get(); }
+
+protected:
+    std::unique_ptr<Platform::GraphicsDevice> device_;
+    std::unique_ptr<FixedDisplay> display_;
+    std::unique_ptr<Platform::AudioDevice> audio_;
+    std::filesystem::path store_;
+    Platform::KeyValueStore keyValues_;
+    std::unique_ptr<Platform::OverlayRenderer> renderer_;
+    Platform::OverlayQueue queue_;
+};
+
+// The game in `folder` booted to one scene on a headless device, with a store file of its own.
+class DemoFrame : public DemoGame {
+public:
+    DemoFrame(std::vector<std::string> arguments, Engine::GameMain::Scenes scene, const std::string& folder)
+        : DemoGame(std::move(arguments), folder) {
+        if (!device_) return;
+        // Past the scene change and the frames that load what the scene shows.
+        for (int i = 0; i < 1200 && !ready_; ++i) {
+            frame(true);
+            if (Engine::HostEntry::game() && Engine::HostEntry::game()->getScenes() == scene)
+                ready_ = i > 240;
+        }
+    }
 
     bool ready() const { return ready_; }
 
     // The benchmark's frames, each painted twice: as our code alone and with the GL work, after
-    // `step` (outside the timing). The counters are CPU time of the whole process per frame:
-    // "whole ms" with the GL work, "ours ms" our code alone, "driver ms" the difference.
+    // `step` (outside the timing). The counters are CPU time per frame: "whole ms" of the whole
+    // process with the GL work, "ours ms" of the main thread with our code alone, "driver ms" the
+    // difference.
     void paint(benchmark::State& state, const std::function<void()>& step) {
         double ours = 0, whole = 0;
         for (auto _ : state) {
             state.PauseTiming();
             step();
-            double start = processSeconds();
+            double start = threadSeconds();
             frame(false);
-            ours += processSeconds() - start;
+            ours += threadSeconds() - start;
             state.ResumeTiming();
             start = processSeconds();
             frame(true);
@@ -128,13 +152,6 @@ public:
     }
 
 private:
-    std::unique_ptr<Platform::GraphicsDevice> device_;
-    std::unique_ptr<FixedDisplay> display_;
-    std::unique_ptr<Platform::AudioDevice> audio_;
-    std::filesystem::path store_;
-    Platform::KeyValueStore keyValues_;
-    std::unique_ptr<Platform::OverlayRenderer> renderer_;
-    Platform::OverlayQueue queue_;
     bool ready_ = false;
 };
 

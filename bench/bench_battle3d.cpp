@@ -4,9 +4,10 @@
 // window waits, and the overlay of status panels and monster names. The battle waits for the
 // command, so every frame shows the same scene.
 //
-// The counters are CPU time of the whole process per frame, as bench_game_frame measures it:
-// "ours ms" our code alone (the 3D pass walks and sorts without GL calls, the overlay lays out its
-// calls without drawing), "whole ms" with the GL work, "driver ms" the difference.
+// The counters are CPU time per frame, as bench_game_frame measures it: "ours ms" of the main
+// thread with our code alone (the 3D pass walks and sorts without GL calls, the overlay lays out
+// its calls without drawing), "whole ms" of the whole process with the GL work, "driver ms" the
+// difference.
 #include "BenchSupport.h"
 #include "DemoFrame.h"
 #include "battle/BattleSequenceManager.h"

@@ -7,9 +7,10 @@
 // overlay lays its calls out without drawing them) and once with the GL work, waited for to its end, so that
 // the time is the whole frame's CPU, the software rasteriser's threads included.
 //
-// The counters are CPU time of the whole process per frame: "whole" the frame with its GL work,
-// "ours" our code alone, "driver" the difference (the GL driver's work on the calling thread and
-// on its own threads). The benchmark's own CPU column counts the calling thread only.
+// The counters are CPU time per frame: "whole" of the whole process with the frame's GL work,
+// "ours" of the main thread with our code alone (the rasteriser's threads, still winding down the
+// frame before, are not ours), "driver" the difference (the GL driver's work on the calling thread
+// and on its own threads). The benchmark's own CPU column counts the calling thread only.
 #include "BenchSupport.h"
 #include "DemoFrame.h"
 #include "data/Catalog.h"

@@ -47,6 +47,7 @@ namespace Morva::Common {
 // static: Morva::Common::Rom::Map::ObjectGroup::currentMap
 // static: Morva::Common::Rom::Map::caches
 // static: Morva::Common::Rom::Map::cachesLog
+// static: Morva::Common::Rom::Map::cachesBytes
 // static: Morva::Common::RomVersion::sReading
 // static: Morva::Common::Util::file
 // constant: Morva::Common::Rom::(anonymous namespace)::builtInConverter()::table

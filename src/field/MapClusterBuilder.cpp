@@ -127,7 +127,7 @@ void MapClusterBuilder::updateGeometry() {
     MapData::BuildScope scope(*owner);
     updateInternal();
     geomInvalid = false;
-    data->setCache(ix, iz, op_vlist);
+    data->setCache(ix, iz, op_vlist, op_vlist->capacity() * sizeof(Vertex));
     createBuffer();
 }
 

@@ -333,8 +333,23 @@ TextLayout Font::layout(std::string_view text, float pixelSize) const {
 }
 
 TextSize Font::measure(std::string_view text, float pixelSize) const {
+    auto kept = std::find_if(measured_.begin(), measured_.end(),
+                             [pixelSize](const Measured& m) { return m.pixelSize == pixelSize; });
+    if (kept != measured_.end())
+        if (auto found = kept->sizes.find(text); found != kept->sizes.end()) return found->second;
     TextLayout laid = layout(text, pixelSize);
-    return {laid.width, laid.height};
+    const TextSize size{laid.width, laid.height};
+    // A size that equals no other (not a number) is not kept.
+    if (pixelSize != pixelSize) return size;
+    if (measuredCount_ >= MAX_MEASURED) {
+        measured_.clear();
+        measuredCount_ = 0;
+        kept = measured_.end();
+    }
+    if (kept == measured_.end()) kept = measured_.insert(measured_.end(), Measured{pixelSize, {}});
+    kept->sizes.emplace(std::string(text), size);
+    ++measuredCount_;
+    return size;
 }
 
 } // namespace Morva::Platform

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace Morva::Platform {
@@ -95,13 +96,28 @@ public:
     // Lays out UTF-8 text at a pixel size: lines split at '\n', each shaped with per-character
     // fallback. Bytes that are not UTF-8 show as U+FFFD.
     TextLayout layout(std::string_view text, float pixelSize) const;
+    // The size layout() gives the text; windows measure the same texts frame after frame, so
+    // the sizes are kept (up to MAX_MEASURED of them, then forgotten all at once).
     TextSize measure(std::string_view text, float pixelSize) const;
+    static constexpr size_t MAX_MEASURED = 4096;
     float ascent(float pixelSize) const;
     float lineHeight(float pixelSize) const;
 
 private:
     explicit Font(std::shared_ptr<FontFace> primary);
     std::vector<std::shared_ptr<FontFace>> chain_;
+
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    // The measured texts of one pixel size.
+    struct Measured {
+        float pixelSize;
+        std::unordered_map<std::string, TextSize, TextHash, std::equal_to<>> sizes;
+    };
+    mutable std::vector<Measured> measured_;
+    mutable size_t measuredCount_ = 0;
 };
 
 } // namespace Morva::Platform

@@ -218,7 +218,9 @@ struct Renderer3D::Impl {
     // ---- The frame's steps, in the order render takes them ----
 
     // Every active object's world matrix, its renderers and lights; the sun and the point lights.
+    // The walk is left out when renderCameras has just made the same lists (sceneWalked).
     void gatherScene(SceneManager& scenes);
+    bool sceneWalked = false;
     // The draws of the scene's renderers (with their bone matrices), then of the one-frame
     // meshes queued by drawMesh, each sub-mesh with its material, distance and shader variant.
     void collectRendererDraws(Vec3 eye);
@@ -366,23 +368,28 @@ void Renderer3D::renderCameras(SceneManager& scenes, const RenderTarget& target)
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const auto& a, const auto& b) { return a.first->depth() < b.first->depth(); });
     Stats total;
+    // Drawing changes nothing in the scenes: every camera's render uses the lists of this walk.
+    im.sceneWalked = true;
     for (auto& [cam, index] : cameras) {
         render(*cam, scenes, cam->targetTexture ? *cam->targetTexture : target);
         total.cameras += 1;
         total.drawCalls += stats_.drawCalls;
         total.skinnedDraws += stats_.skinnedDraws;
     }
+    im.sceneWalked = false;
     impl_->queued.clear();
     stats_ = total;
 }
 
 void Renderer3D::Impl::gatherScene(SceneManager& scenes) {
-    worlds.clear();
-    renderers.clear();
-    lights.clear();
-    for (Scene* s : scenes.loadedScenes())
-        for (SceneObject* root : s->rootObjects())
-            walk(root, Mat4::identity(), worlds, renderers, lights, nullptr);
+    if (!sceneWalked) {
+        worlds.clear();
+        renderers.clear();
+        lights.clear();
+        for (Scene* s : scenes.loadedScenes())
+            for (SceneObject* root : s->rootObjects())
+                walk(root, Mat4::identity(), worlds, renderers, lights, nullptr);
+    }
     worldIndex.reset(worlds.size());
     for (size_t i = 0; i < worlds.size(); ++i)
         worldIndex.add(worlds[i].first, i);

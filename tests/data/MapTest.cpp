@@ -732,6 +732,33 @@ TEST(MapRecord, VertexCacheDropsTheOldestStoredKey) {
     EXPECT_EQ(b.getCache(0, 0), nullptr);
 }
 
+TEST(MapRecord, VertexCacheKeepsItsBytesBounded) {
+    Map::clearAllCaches();
+    Map a, b;
+    auto list = [](int n) { return std::make_shared<std::vector<int>>(1, n); };
+    const std::size_t quarter = Map::MAX_CACHE_BYTES / 4;
+    for (int i = 0; i < 4; ++i)
+        a.setCache(i, 0, list(i), quarter);
+    EXPECT_EQ(Map::cacheBytes(), Map::MAX_CACHE_BYTES) << "up to the bound is kept";
+    a.setCache(0, 0, list(10), quarter); // stored again: its bytes are counted once
+    EXPECT_EQ(Map::cacheBytes(), Map::MAX_CACHE_BYTES);
+    b.setCache(0, 0, list(20), quarter + 1);
+    EXPECT_EQ(a.getCache(1, 0), nullptr) << "the oldest stored went";
+    EXPECT_EQ(a.getCache(2, 0), nullptr) << "and the next, until the bytes fit";
+    EXPECT_NE(a.getCache(0, 0), nullptr);
+    EXPECT_NE(a.getCache(3, 0), nullptr);
+    EXPECT_EQ(Map::cacheBytes(), 2 * quarter + quarter + 1);
+
+    b.setCache(1, 0, list(30), 2 * Map::MAX_CACHE_BYTES);
+    ASSERT_EQ(Map::cacheLog().size(), 1u) << "a list over the bound alone stays, the others go";
+    EXPECT_NE(b.getCache(1, 0), nullptr);
+    b.clearCache();
+    EXPECT_EQ(Map::cacheBytes(), 0u);
+    a.setCache(5, 0, list(5), quarter);
+    Map::clearAllCaches();
+    EXPECT_EQ(Map::cacheBytes(), 0u);
+}
+
 // ---- Battle settings ----
 
 TEST(BattleSettingRecord, StepsAreClampedAndPutInOrder) {

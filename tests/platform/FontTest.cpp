@@ -5,6 +5,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <string>
+#include <utility>
 
 namespace Morva::Platform {
 namespace {
@@ -12,6 +14,29 @@ namespace {
 std::vector<std::uint8_t> readFile(const char* path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Kept sizes are the sizes layout gives, by text and pixel size, also after the kept ones were
+// forgotten for being too many.
+TEST(FontTest, KeptMeasuresAreTheLaidOutSizes) {
+    auto font = Font::fromFamily("DejaVu Sans");
+    ASSERT_NE(font, nullptr);
+    const auto laidOut = [&](const std::string& text, float size) {
+        const TextLayout l = font->layout(text, size);
+        return std::pair(l.width, l.height);
+    };
+    const auto measured = [&](const std::string& text, float size) {
+        const TextSize m = font->measure(text, size);
+        return std::pair(m.width, m.height);
+    };
+    for (int round = 0; round < 2; ++round)
+        for (const auto& [text, size] : {std::pair<std::string, float>{"Gold", 20}, {"Gold", 26.5f},
+                                         {"Gold\nback", 20}, {"Golden", 20}})
+            EXPECT_EQ(measured(text, size), laidOut(text, size)) << text << " at " << size;
+    for (size_t i = 0; i <= Font::MAX_MEASURED; ++i)
+        font->measure(std::to_string(i), 12);
+    EXPECT_EQ(measured("Gold", 20), laidOut("Gold", 20));
+    EXPECT_EQ(measured("4096", 12), laidOut("4096", 12));
 }
 
 TEST(FontTest, MeasuresWidthAndLines) {

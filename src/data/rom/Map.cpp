@@ -838,20 +838,29 @@ void Map::load(BinaryReader& r) {
 
 // ---- Vertex cache ----
 
-void Map::setCache(std::int32_t x, std::int32_t z, CachedVertices list) {
+void Map::setCache(std::int32_t x, std::int32_t z, CachedVertices list, std::size_t bytes) {
     const CacheInfo key{guId, x, z};
     auto it = caches.find(key);
     if (it != caches.end()) {
+        cachesBytes -= it->second.bytes;
         it->second.list = std::move(list);
+        it->second.bytes = bytes;
         cachesLog.splice(cachesLog.end(), cachesLog, it->second.inLog);
     } else {
         cachesLog.push_back(key);
-        caches.emplace(key, CacheEntry{std::move(list), std::prev(cachesLog.end())});
+        caches.emplace(key, CacheEntry{std::move(list), std::prev(cachesLog.end()), bytes});
     }
-    while (cachesLog.size() > static_cast<std::size_t>(MAX_CACHE_NUM)) {
-        caches.erase(cachesLog.front());
-        cachesLog.pop_front();
-    }
+    cachesBytes += bytes;
+    while (cachesLog.size() > static_cast<std::size_t>(MAX_CACHE_NUM) ||
+           (cachesBytes > MAX_CACHE_BYTES && cachesLog.size() > 1))
+        dropOldestCache();
+}
+
+void Map::dropOldestCache() {
+    auto it = caches.find(cachesLog.front());
+    cachesBytes -= it->second.bytes;
+    caches.erase(it);
+    cachesLog.pop_front();
 }
 
 Map::CachedVertices Map::getCache(std::int32_t x, std::int32_t z) const {
@@ -862,7 +871,9 @@ Map::CachedVertices Map::getCache(std::int32_t x, std::int32_t z) const {
 void Map::clearCache() {
     for (auto it = cachesLog.begin(); it != cachesLog.end();) {
         if (it->guid == guId) {
-            caches.erase(*it);
+            auto entry = caches.find(*it);
+            cachesBytes -= entry->second.bytes;
+            caches.erase(entry);
             it = cachesLog.erase(it);
         } else {
             ++it;
@@ -873,6 +884,7 @@ void Map::clearCache() {
 void Map::clearAllCaches() {
     caches.clear();
     cachesLog.clear();
+    cachesBytes = 0;
 }
 
 } // namespace Morva::Common::Rom

@@ -29,6 +29,7 @@
 #include "data/rom/ThirdPersonCameraSettings.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -50,6 +51,10 @@ public:
 
     static constexpr std::int32_t nowVersion = RomVersion::MapVersion::CURRENT;
     static constexpr std::int32_t MAX_CACHE_NUM = 512;
+    // The bytes the vertex cache's lists may hold together (a large cluster's list is about a
+    // third of a megabyte, so 512 of them would hold some 175 MB); beyond it the oldest stored go,
+    // and are built again, the same, when their map is shown again.
+    static constexpr std::size_t MAX_CACHE_BYTES = std::size_t(48) << 20;
     static constexpr std::int32_t TERRAIN_DEFAULT_WIDTH = 30;
     static constexpr std::int32_t TERRAIN_DEFAULT_HEIGHT = 30;
     static constexpr std::int32_t DEFAULT_WIDTH = 20;
@@ -388,9 +393,10 @@ public:
     // itself, not a copy.
     using CachedVertices = std::shared_ptr<void>;
 
-    // Stores (or replaces) the list of the cluster (x, z) of this map and makes its key the
-    // newest; beyond MAX_CACHE_NUM keys the oldest stored is dropped.
-    void setCache(std::int32_t x, std::int32_t z, CachedVertices list);
+    // Stores (or replaces) the list of the cluster (x, z) of this map, of `bytes` bytes, and makes
+    // its key the newest; beyond MAX_CACHE_NUM keys, or MAX_CACHE_BYTES bytes, the oldest stored
+    // are dropped (the newest stays, however large).
+    void setCache(std::int32_t x, std::int32_t z, CachedVertices list, std::size_t bytes = 0);
     // The stored list; none when there is none.
     CachedVertices getCache(std::int32_t x, std::int32_t z) const;
     // Drops every list of this map.
@@ -399,6 +405,8 @@ public:
     static void clearAllCaches();
     // The keys held, oldest stored first.
     static const std::list<CacheInfo>& cacheLog() { return cachesLog; }
+    // The bytes the lists held take, as their setCache calls gave them.
+    static std::size_t cacheBytes() { return cachesBytes; }
 
     // ---- Fields ----
 
@@ -461,9 +469,12 @@ private:
     struct CacheEntry {
         CachedVertices list;
         std::list<CacheInfo>::iterator inLog;
+        std::size_t bytes = 0;
     };
+    static void dropOldestCache();
     static inline std::unordered_map<CacheInfo, CacheEntry, CacheInfoHash> caches;
     static inline std::list<CacheInfo> cachesLog;
+    static inline std::size_t cachesBytes = 0;
 };
 
 } // namespace Morva::Common::Rom

@@ -124,11 +124,21 @@ void ModelData::Release() {
 
 namespace {
 
+// The descendant that activeDescendants(o) lists at `left` (counted down on the way), found
+// without making the list: a model's draw states ask for each of their renderers every frame.
+SceneObject* nthActiveDescendant(SceneObject* o, int& left) {
+    SceneObject* found = nullptr;
+    o->forEachChild([&](SceneObject* child) {
+        if (found || !child->activeSelf()) return;
+        found = left-- == 0 ? child : nthActiveDescendant(child, left);
+    });
+    return found;
+}
+
 MeshRenderer* meshAt(SceneObject* root, int idx) {
     if (!root || idx < 0) return nullptr;
-    auto below = activeDescendants(root);
-    if (static_cast<size_t>(idx) < below.size())
-        return below[static_cast<size_t>(idx)]->getComponent<MeshRenderer>();
+    int left = idx;
+    if (SceneObject* below = nthActiveDescendant(root, left)) return below->getComponent<MeshRenderer>();
     return idx == 0 ? root->getComponent<MeshRenderer>() : nullptr;
 }
 
