@@ -2,7 +2,7 @@
 // keys pressed through the input devices: the innkeeper's rest and its refusal, the save crystal,
 // Old Tusk's battle that a defeat survives, the signpost back to the title, the sponsor's
 // rewarded video and the page of each of its outcomes, the rubbish pit, and the shopkeeper's one
-// given price.
+// given price, a sword bought and a herb sold there.
 #include "field/StartMap.h"
 #include "support/KeyEvents.h"
 
@@ -12,6 +12,7 @@
 #include "data/gamedata/Hero.h"
 #include "data/gamedata/Party.h"
 #include "data/gamedata/SystemData.h"
+#include "data/rom/Item.h"
 #include "field/MapCharacter.h"
 #include "field/MapScene.h"
 #include "host/Audio.h"
@@ -44,7 +45,7 @@ Common::Guid demoId(int n) {
     return *Common::Guid::Parse(text);
 }
 // The demo's ids and cells (tools/demo/DemoGameFlowContent.h).
-constexpr int ITEM_HERB = 30, BGM_FIELD = 71, BGM_INN_JINGLE = 3600, EVENT_SPONSOR = 3650;
+constexpr int ITEM_HERB = 30, ITEM_SWORD = 31, BGM_FIELD = 71, BGM_INN_JINGLE = 3600, EVENT_SPONSOR = 3650;
 constexpr int kInnPrice = 20, kStartMoney = 100;
 constexpr int kSwitchVideoWatched = 900, kSwitchVideoFailed = 901, kSwitchVideoNone = 902;
 struct Spot {
@@ -274,6 +275,64 @@ TEST_F(DemoGameFlowEventsTest, TheShopkeeperGivesTheHerbsPriceAndLeavesTheOthers
     ASSERT_GE(prices.size(), 2u);
     EXPECT_EQ(prices[0], 8) << "the herb at the command's price";
     EXPECT_EQ(prices[1], 80) << "the sword at the database's";
+}
+
+// The player's visit: the bronze sword bought for its 80 G, then one of the chest's two herbs
+// sold back for half its database price, by keys.
+TEST_F(DemoGameFlowEventsTest, AtTheShopkeeperTheSwordIsBoughtAndAHerbSoldByKeys) {
+    using State = Engine::ShopWindow::WindowState;
+    party().AddItem(demoId(ITEM_HERB), 2);
+    talkTo(kShopkeeper);
+    ASSERT_TRUE(choicesShown()) << "Buy, Sell, Leave";
+    Engine::ShopWindow& shop = *field->shopWindow;
+    // The shop waits while its toast ("You bought ...") shows.
+    auto listShown = [&] { return until([&] { return shop.getWndowState() == State::SHOW_WINDOW; }, 300); };
+    auto menuShown = [&] {
+        return until(
+            [&] { return field->choicesWindow->windowState == ChoicesWindow::WindowState::SHOW_CHOICES; },
+            60);
+    };
+    auto confirmShown = [&] {
+        return until([&] { return shop.getWndowState() == State::SHOW_CONFIRM_WINDOW; }, 60);
+    };
+    press("Return", 2);
+    ASSERT_TRUE(listShown());
+    press("Down", 4); // the herb, then the sword
+    press("Return", 2);
+    ASSERT_TRUE(confirmShown());
+    EXPECT_EQ(shop.confirmNum, 1) << "buying starts at one";
+    press("Return", 2);
+    ASSERT_TRUE(listShown());
+    EXPECT_EQ(party().GetMoney(), kStartMoney - 80);
+    EXPECT_EQ(party().GetItemNum(demoId(ITEM_SWORD)), 1);
+
+    press("Escape", 2); // back to Buy, Sell, Leave
+    ASSERT_TRUE(menuShown());
+    press("Down", 6);
+    press("Return", 2);
+    ASSERT_TRUE(listShown());
+    EXPECT_EQ(shop.type, Engine::ShopWindow::ShopType::SELL);
+    ASSERT_EQ(shop.itemList->items.size(), 2u);
+    EXPECT_EQ(shop.itemList->items[0].item->guId, demoId(ITEM_HERB)) << "the stacks as the party holds them";
+    // The cursor stays on the row it had in the goods list (the sword's); Up goes to the herbs.
+    press("Up", 4);
+    EXPECT_EQ(shop.itemList->selected, 0);
+    press("Return", 2);
+    ASSERT_TRUE(confirmShown());
+    EXPECT_EQ(shop.confirmNum, 0) << "selling starts at none";
+    press("Up", 4);
+    press("Return", 2);
+    ASSERT_TRUE(listShown());
+    EXPECT_EQ(party().GetMoney(), kStartMoney - 80 + 5) << "half the herb's 10 G";
+    EXPECT_EQ(party().GetItemNum(demoId(ITEM_HERB)), 1);
+
+    // Leaving thanks the buyer.
+    press("Escape", 2);
+    ASSERT_TRUE(menuShown());
+    press("Escape", 2);
+    std::set<std::string> texts;
+    ASSERT_TRUE(until([&] { return idle(); }, 400, 20, [&] { texts.insert(shownText()); }));
+    EXPECT_TRUE(texts.count("Thank you kindly! Come back soon."));
 }
 
 } // namespace

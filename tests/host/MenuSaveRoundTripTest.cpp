@@ -1,9 +1,11 @@
 // The demo game saved through its pause menu and loaded again: the menu's save screen writes
 // slot 3, its exit entry returns to the title, and the game main object's load of slot 3 brings
-// back the same party, switches and place.
+// back the same party, switches and place. And the menu's other screens a player reaches by keys:
+// a herb used on the hurt first hero, the options.
 #include "support/KeyEvents.h"
 #include "GameHarness.h"
 
+#include "data/Guid.h"
 #include "data/gamedata/GameDataManager.h"
 #include "data/gamedata/Hero.h"
 #include "data/gamedata/Party.h"
@@ -25,6 +27,9 @@ namespace {
 using Engine::GameMain;
 using Engine::MenuController;
 using State = MenuController::State;
+
+// The demo's herb (…-000000000030): 30 HP.
+const Common::Guid kHerb = *Common::Guid::Parse("de3a0000-0000-4000-8000-000000000030");
 
 void key(const std::string& name, bool down) { ::Morva::Test::applyKey(name, down); }
 
@@ -90,6 +95,40 @@ TEST(MenuSaveRoundTrip, ASaveMadeThroughTheMenuLoadsBackAfterTheTitle) {
     EXPECT_EQ(int(loaded->GetHero()->x), 4);
     EXPECT_EQ(int(loaded->GetHero()->z), 6);
     EXPECT_EQ(loaded->playerLocked.value(), 0) << "the menu's lock did not travel into the save";
+    Platform::InputDevices::reset();
+}
+
+TEST(MenuSaveRoundTrip, TheDemosHerbHealsTheHurtHeroAndTheOptionsOpenFromTheMainMenu) {
+    GameHarness run({"/SkipLogo", "/SkipTitle"});
+    ASSERT_TRUE(run.runUntil(GameMain::Scenes::MAP, 900));
+    run.frames(30);
+    Engine::MapScene* field = run.game()->mapScene.get();
+    ASSERT_TRUE(field && field->GetHero() && !field->isLoading);
+    Common::GameData::Party& party = *run.game()->data->party;
+    party.AddItem(kHerb, 2); // what the chest gives
+    Common::GameData::Hero& aldo = *party.members[0];
+    aldo.hitpoint = 5;
+
+    // Cancel opens the menu; Items is its first entry, the herb the only stack, Aldo the first
+    // target.
+    press(run, "X");
+    ASSERT_EQ(MenuController::state, State::MAIN);
+    press(run, "Z");
+    ASSERT_EQ(MenuController::state, State::ITEM);
+    press(run, "Z");
+    ASSERT_EQ(MenuController::state, State::ITEMTARGET);
+    press(run, "Z");
+    run.frames(30);
+    EXPECT_EQ(aldo.hitpoint, 35);
+    EXPECT_EQ(party.GetItemNum(kHerb), 1);
+
+    // Back to the main menu, and down to Settings (the seventh entry).
+    for (int i = 0; i < 4 && MenuController::state != State::MAIN; ++i)
+        press(run, "X");
+    ASSERT_EQ(MenuController::state, State::MAIN);
+    press(run, "Down", 6);
+    press(run, "Z");
+    EXPECT_EQ(MenuController::state, State::CONFIG);
     Platform::InputDevices::reset();
 }
 

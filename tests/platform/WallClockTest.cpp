@@ -1,5 +1,5 @@
-// The calendar time of the game's dates: the real clock, a fixed time, and local time by the
-// time zone as it is at each reading.
+// The calendar time of the game's dates: the real clock, a time fixed in the process or by the
+// environment, and local time by the time zone as it is at each reading.
 #include "support/FixedClock.h"
 
 #include "platform/RunState.h"
@@ -28,6 +28,21 @@ TEST(WallClock, AFixedTimeHoldsUntilClearedOrReset) {
     WallClock::setFixedNow(kSunday);
     Platform::resetRunState();
     EXPECT_GE(WallClock::now(), before) << "a new run starts on the real clock";
+}
+
+// A run of the program fixes it through its environment; a fixed time in the process comes first.
+TEST(WallClock, TheEnvironmentFixesTheTimeForAWholeRun) {
+    const std::time_t before = std::time(nullptr);
+    setenv("MORVA_FIXED_TIME", "1798415106", 1);
+    EXPECT_EQ(WallClock::now(), kSunday);
+    WallClock::setFixedNow(kSunday + 5);
+    EXPECT_EQ(WallClock::now(), kSunday + 5);
+    WallClock::setFixedNow(std::nullopt);
+    for (const char* notANumber : {"", "soon", "1798415106s", " 1798415106", "99999999999999999999"}) {
+        setenv("MORVA_FIXED_TIME", notANumber, 1);
+        EXPECT_GE(WallClock::now(), before) << "\"" << notANumber << "\" leaves the real clock";
+    }
+    unsetenv("MORVA_FIXED_TIME");
 }
 
 TEST(WallClock, LocalTimeFollowsTheTimeZoneSetLast) {
