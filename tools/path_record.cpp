@@ -35,6 +35,11 @@
 // for a command), result (the battle's result), gameover, continue (the title's slot list).
 // --trace prints every plan line as it starts, with the frame.
 #include "battle/BattleSequenceManager.h"
+#include "data/gamedata/GameDataManager.h"
+#include "data/gamedata/Hero.h"
+#include "data/gamedata/Party.h"
+#include "data/rom/Hero.h"
+#include "data/rom/Item.h"
 #include "data/rom/Map.h"
 #include "field/MapCharacter.h"
 #include "field/MapScene.h"
@@ -59,11 +64,6 @@
 #include "ui/MessageWindow.h"
 #include "ui/ShopWindow.h"
 #include "ui/TitleScene.h"
-#include "data/gamedata/GameDataManager.h"
-#include "data/gamedata/Hero.h"
-#include "data/gamedata/Party.h"
-#include "data/rom/Hero.h"
-#include "data/rom/Item.h"
 
 #include <charconv>
 #include <cstdio>
@@ -239,10 +239,10 @@ const char* sceneName(GameMain::Scenes s) {
     }
 }
 
-const char* const kMenuStates[] = {"HIDE",          "MAIN",      "ITEM",       "ITEMTARGET", "SKILL",
-                                   "SKILLLIST",     "SKILLTARGET", "EQUIP",    "EQUIPLIST",  "EQUIPITEMLIST",
-                                   "STATUS",        "STATUSLIST", "SAVE",      "SAVE_DIRECT", "ASKSAVE",
-                                   "ASKSAVE_DIRECT", "LOAD",     "EXIT",       "CONFIG"};
+const char* const kMenuStates[] = {"HIDE",           "MAIN",        "ITEM",  "ITEMTARGET",  "SKILL",
+                                   "SKILLLIST",      "SKILLTARGET", "EQUIP", "EQUIPLIST",   "EQUIPITEMLIST",
+                                   "STATUS",         "STATUSLIST",  "SAVE",  "SAVE_DIRECT", "ASKSAVE",
+                                   "ASKSAVE_DIRECT", "LOAD",        "EXIT",  "CONFIG"};
 
 // One line of what the game shows, for the failure message and the trace.
 std::string describe(const Run& run) {
@@ -255,7 +255,8 @@ std::string describe(const Run& run) {
     if (MapScene* f = run.field()) {
         if (f->map) s << ", map \"" << f->map->name << "\"";
         if (const Engine::MapCharacter* hero = f->GetHero())
-            s << ", hero on (" << int(hero->x) << ", " << int(hero->z) << ")" << (hero->IsMoving() ? " moving" : "");
+            s << ", hero on (" << int(hero->x) << ", " << int(hero->z) << ")"
+              << (hero->IsMoving() ? " moving" : "");
         if (inBattle(*f))
             s << ", battle state " << int(f->battleSequenceManager->battleState) << " (result "
               << int(f->battleSequenceManager->BattleResult) << (f->isBattle ? "" : ", loading") << ")";
@@ -408,14 +409,18 @@ public:
         } else if (op == "fight") {
             fight(within == kLimit ? kLimit * 4 : within);
         } else if (op == "erase") {
-            pressUntil("X", [](const Run& r) {
-                MapScene* f = r.field();
-                return f && f->textEntry && f->textEntry->GetInputString().empty();
-            }, kHold + kGap + 2, within);
+            pressUntil(
+                "X",
+                [](const Run& r) {
+                    MapScene* f = r.field();
+                    return f && f->textEntry && f->textEntry->GetInputString().empty();
+                },
+                kHold + kGap + 2, within);
         } else if (op == "type") {
             for (char16_t c : rest(text, 1))
                 typeKey([c](const Engine::InputObject& o) {
-                    return o.GetInputState() == Engine::InputObject::InputType::CHARACTER && o.GetCharacter() == c;
+                    return o.GetInputState() == Engine::InputObject::InputType::CHARACTER &&
+                           o.GetCharacter() == c;
                 });
         } else if (op == "enter") {
             typeKey([](const Engine::InputObject& o) {
@@ -450,7 +455,8 @@ private:
     }
 
     [[noreturn]] void fail(const std::string& why) const {
-        throw PlanError{why + " at frame " + std::to_string(run_.frame()) + "; the game shows " + describe(run_)};
+        throw PlanError{why + " at frame " + std::to_string(run_.frame()) + "; the game shows " +
+                        describe(run_)};
     }
 
     void waitFor(const std::function<bool(const Run&)>& done, int limit) {
@@ -549,8 +555,8 @@ private:
             if (f && f->GetHero() && int(f->GetHero()->x) == tx && int(f->GetHero()->z) == tz) {
                 ++done;
             } else if (!arrived && f && !inBattle(*f) && idle(*f)) {
-                fail("the hero could not step " + dirName + " to (" + std::to_string(tx) + ", " + std::to_string(tz) +
-                     ")");
+                fail("the hero could not step " + dirName + " to (" + std::to_string(tx) + ", " +
+                     std::to_string(tz) + ")");
             }
         }
         return false;
@@ -559,10 +565,13 @@ private:
     // Waits for the choice to take keys, moves its cursor down to the option containing `text`
     // and decides.
     void choose(const std::string& text, int limit) {
-        waitFor([](const Run& r) {
-            MapScene* f = r.field();
-            return f && f->choicesWindow->getWindowState() == Engine::ChoicesWindow::WindowState::SHOW_CHOICES;
-        }, limit);
+        waitFor(
+            [](const Run& r) {
+                MapScene* f = r.field();
+                return f &&
+                       f->choicesWindow->getWindowState() == Engine::ChoicesWindow::WindowState::SHOW_CHOICES;
+            },
+            limit);
         const Engine::ChoicesWindow& c = *run_.field()->choicesWindow;
         for (int i = 0; c.choices.at(size_t(c.nowSelected)).find(text) == std::string::npos; ++i) {
             if (i >= int(c.choices.size())) fail("the choice has no option " + text);
@@ -580,7 +589,8 @@ private:
             const Common::Rom::Item* item = nullptr;
             if (f->shopWindow->IsVisible() && f->shopWindow->itemList)
                 item = f->shopWindow->itemList->selectedItem;
-            else if (Engine::MenuController::state == Engine::MenuController::State::ITEM && f->menuWindow->itemList)
+            else if (Engine::MenuController::state == Engine::MenuController::State::ITEM &&
+                     f->menuWindow->itemList)
                 item = f->menuWindow->itemList->selectedItem;
             return item && item->name == name;
         };
@@ -609,8 +619,10 @@ private:
         if (row < 0) fail("the keyboard's page has no such key");
         for (int i = 0; k.selectingRow != row || k.selectingColumn != column; ++i) {
             if (i > 40) fail("the keyboard's highlight did not reach its key");
-            if (k.selectingRow != row) run_.tap(k.selectingRow < row ? "Down" : "Up");
-            else run_.tap(k.selectingColumn < column ? "Right" : "Left");
+            if (k.selectingRow != row)
+                run_.tap(k.selectingRow < row ? "Down" : "Up");
+            else
+                run_.tap(k.selectingColumn < column ? "Right" : "Left");
         }
         run_.tap("Z");
     }
@@ -629,9 +641,12 @@ int main(int argc, char** argv) {
     bool trace = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a == "--seed" && i + 1 < argc) seed = std::strtoull(argv[++i], nullptr, 10);
-        else if (a == "--trace") trace = true;
-        else plain.push_back(a);
+        if (a == "--seed" && i + 1 < argc)
+            seed = std::strtoull(argv[++i], nullptr, 10);
+        else if (a == "--trace")
+            trace = true;
+        else
+            plain.push_back(a);
     }
     if (plain.size() != 3) {
         std::fprintf(stderr, "usage: path_record GAME PLAN OUT [--seed S] [--trace]\n");
@@ -665,8 +680,8 @@ int main(int argc, char** argv) {
         try {
             player.line(line);
         } catch (const PlanError& e) {
-            std::fprintf(stderr, "path_record: %s line %d \"%s\": %s\n", plain[1].c_str(), number, line.c_str(),
-                         e.what.c_str());
+            std::fprintf(stderr, "path_record: %s line %d \"%s\": %s\n", plain[1].c_str(), number,
+                         line.c_str(), e.what.c_str());
             out.close();
             return 1;
         }

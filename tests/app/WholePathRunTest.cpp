@@ -55,10 +55,12 @@ TEST(WholePathRun, TwoRunsOfTheExecutableEndAlikeByteForByte) {
         const fs::path home = dir / ("run" + std::to_string(i));
         fs::create_directories(home);
         const fs::path dump = home / "state.txt", png = home / "last.png";
-        const std::string command = "TZ=UTC XDG_DATA_HOME=\"" + home.string() + "\" \"" + MORVA_EXECUTABLE +
-                                    "\" --headless --seed 29 --frames " + std::to_string(frame + 1) + " --input \"" +
-                                    kRun + "\" --dump-state \"" + dump.string() + "\" --screenshot \"" +
-                                    png.string() + "\" >\"" + (home / "log.txt").string() + "\" 2>&1";
+        // The clock fixed as in the in-process replay, so that the saved slot shows one date.
+        const std::string command = "TZ=UTC MORVA_FIXED_TIME=1780308000 XDG_DATA_HOME=\"" + home.string() +
+                                    "\" \"" + MORVA_EXECUTABLE + "\" --headless --seed 29 --frames " +
+                                    std::to_string(frame + 1) + " --input \"" + kRun + "\" --dump-state \"" +
+                                    dump.string() + "\" --screenshot \"" + png.string() + "\" >\"" +
+                                    (home / "log.txt").string() + "\" 2>&1";
         const int status = std::system(command.c_str());
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << readFile(home / "log.txt");
         dumps[i] = readFile(dump);

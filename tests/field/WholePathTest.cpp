@@ -44,7 +44,8 @@ std::vector<Checkpoint> checkpoints(const std::string& file) {
         std::istringstream words(line);
         std::string hash, word;
         Checkpoint c;
-        if (words >> hash >> word >> c.frame >> c.name && hash == "#" && word == "checkpoint") out.push_back(c);
+        if (words >> hash >> word >> c.frame >> c.name && hash == "#" && word == "checkpoint")
+            out.push_back(c);
     }
     return out;
 }
@@ -84,7 +85,8 @@ void replayWithCheckpoints(const std::string& run, const std::string& folder, co
         if (update) {
             std::ofstream(golden, std::ios::binary) << state;
         } else {
-            EXPECT_EQ(state, readText(golden)) << "the state at checkpoint " << name << " (frame " << frame << ")";
+            EXPECT_EQ(state, readText(golden))
+                << "the state at checkpoint " << name << " (frame " << frame << ")";
         }
         Platform::OverlayRenderer().draw(game.lastOverlay, game.device()->frame());
         bool written = false;
