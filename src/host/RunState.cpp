@@ -99,6 +99,7 @@ namespace Morva::Host {
 // static: Morva::Engine::HostResolution::sScreenSizeList
 // static: Morva::Engine::Input::sInstance
 // static: Morva::Engine::Touch::sInstance
+// static: Morva::Engine::Touch::sHeldByOverlay
 // static: ResourceManager::Image::sData
 // constant: BrisalGfx::(anonymous namespace)::CONTROLLER_NAME
 // constant: BrisalGfx::DynamicMotion::DEFAULT_CLIP_NAME
